@@ -1,0 +1,26 @@
+#include "platform/core/GameObject.h"
+
+#include "platform/core/Scene.h"
+
+namespace lx {
+
+GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)), transform_(this) {}
+GameObject::~GameObject() = default;
+
+void GameObject::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    scene_->onActiveChanged(this);
+}
+
+Component* GameObject::attach(std::unique_ptr<Component> c, uint8_t hooks, const std::string* typeName) {
+    Component* raw = c.get();
+    raw->owner_ = this;
+    raw->hooks_ = hooks;
+    raw->typeName_ = typeName;
+    components_.push_back(std::move(c));
+    scene_->onComponentAttached(raw);
+    return raw;
+}
+
+} // namespace lx

@@ -1,0 +1,34 @@
+#include "platform/core/Layers.h"
+
+namespace lx::layers {
+namespace {
+std::vector<std::string>& table() {
+    static std::vector<std::string> t{"Default", "TransparentFX", "IgnoreRaycast", "Character", "UI", "Ground",
+                                      "Letter"};
+    return t;
+}
+} // namespace
+
+int fromName(std::string_view n) {
+    auto& t = table();
+    for (size_t i = 0; i < t.size() && i < 32; ++i)
+        if (t[i] == n) return static_cast<int>(i);
+    return -1;
+}
+std::string name(int i) {
+    auto& t = table();
+    return i >= 0 && static_cast<size_t>(i) < t.size() ? t[i] : std::string();
+}
+void setNames(const std::vector<std::string>& names) {
+    auto& t = table();
+    t = names;
+    if (t.empty() || t[0] != "Default") t.insert(t.begin(), "Default");
+    if (t.size() > 32) t.resize(32);
+}
+unsigned mask(const std::vector<std::string>& names) {
+    unsigned m = 0;
+    for (auto& n : names)
+        if (int i = fromName(n); i >= 0) m |= 1u << i;
+    return m;
+}
+} // namespace lx::layers

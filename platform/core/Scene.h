@@ -1,0 +1,151 @@
+#pragma once
+// The set of live scene objects, their lifecycle, lookups and templates.
+#include "platform/core/GameObject.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lx {
+
+class Scene;
+
+/// A template of an object tree that can be instantiated many times.
+class Prefab {
+public:
+    virtual ~Prefab() = default;
+    /// Builds the tree under `parent` (or at the root); lifecycle steps run after the build.
+    virtual GameObject* build(Scene& scene, Transform* parent) const = 0;
+    /// Content path of the template, for messages.
+    virtual const std::string& path() const = 0;
+};
+using PrefabRef = std::shared_ptr<const Prefab>;
+
+/// A template made in code: the builder fills the given root.
+class CodePrefab : public Prefab {
+public:
+    CodePrefab(std::string name, std::function<void(GameObject&)> fill)
+        : name_(std::move(name)), fill_(std::move(fill)) {}
+    GameObject* build(Scene& scene, Transform* parent) const override;
+    const std::string& path() const override { return name_; }
+
+private:
+    std::string name_;
+    std::function<void(GameObject&)> fill_;
+};
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    /// Makes an object under `parent` (or at the root), active; lifecycle steps as for addComponent.
+    GameObject* createObject(std::string name, Transform* parent = nullptr);
+
+    /// Instantiates a template under `parent`, keeping the template's local pose.
+    GameObject* instantiate(const Prefab& prefab, Transform* parent = nullptr);
+    /// Instantiates a template at a world position and rotation.
+    GameObject* instantiate(const Prefab& prefab, Vec3 position, Quat rotation, Transform* parent = nullptr);
+
+    /// Destroys the object at the end of the frame.
+    void destroy(GameObject* go);
+    /// Destroys the component at the end of the frame.
+    void destroy(Component* c);
+    /// Destroys at once: disable steps, destroy steps, then the memory goes.
+    void destroyImmediate(GameObject* go);
+    void destroyImmediate(Component* c);
+    /// Keeps a root object alive across scene reloads.
+    void keepAcrossReloads(GameObject* go);
+
+    /// First active component of type T in hierarchy order, or nullptr.
+    template <class T> T* findObjectOfType(bool includeInactive = false) const {
+        T* found = nullptr;
+        for (GameObject* r : roots_) {
+            r->visit(includeInactive, [&](const GameObject& g) {
+                for (auto& c : g.components()) {
+                    if (c->destroyed_ || (!includeInactive && !c->enabled())) continue;
+                    if (auto p = dynamic_cast<T*>(c.get())) {
+                        found = p;
+                        return false;
+                    }
+                }
+                return true;
+            });
+            if (found) break;
+        }
+        return found;
+    }
+    /// All active components of type T in hierarchy order.
+    template <class T> std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (GameObject* r : roots_)
+            r->visit(includeInactive, [&](const GameObject& g) {
+                for (auto& c : g.components()) {
+                    if (c->destroyed_ || (!includeInactive && !c->enabled())) continue;
+                    if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+                }
+                return true;
+            });
+        return out;
+    }
+    /// First active root-or-descendant object with this name.
+    GameObject* find(std::string_view name) const;
+
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    size_t objectCount() const { return storage_.size(); }
+    size_t componentCount() const;
+
+    /// Disables and destroys every object that is not kept across reloads.
+    void clear();
+
+    // --- run by the main loop ----------------------------------------------------------
+    void runStarts();
+    void runFrame();
+    void runPhysicsStep();
+    void flushDestroyed();
+    size_t pendingStarts() const { return startQueue_.size(); }
+
+    // --- engine bookkeeping ------------------------------------------------------------
+    void onActiveChanged(GameObject* go);
+    void onComponentEnabledChanged(Component* c);
+    void onComponentAttached(Component* c);
+    void onParentChanged(GameObject* go, Transform* oldParent);
+    /// While a build runs, lifecycle steps wait until the outermost build ends.
+    void beginBuild() { ++buildDepth_; }
+    void endBuild();
+    bool building() const { return buildDepth_ > 0; }
+
+private:
+    friend class GameObject;
+    friend class Transform;
+    void activateTree(GameObject* root);
+    void deactivateTree(GameObject* root);
+    void refreshActive(GameObject* go);
+    void enableComponent(Component* c);
+    void disableComponent(Component* c);
+    void registerHooks(Component* c);
+    void unregisterHooks(Component* c);
+    void destroyComponentNow(Component* c);
+    void freeTree(GameObject* go);
+    void removeRoot(GameObject* go);
+
+    std::vector<std::unique_ptr<GameObject>> storage_;
+    std::vector<GameObject*> roots_;
+    std::vector<Component*> frameList_;
+    std::vector<Component*> physicsList_;
+    bool frameListHoles_ = false, physicsListHoles_ = false;
+    int iterating_ = 0;
+    std::vector<Ref<Component>> startQueue_;
+    std::vector<Ref<GameObject>> pendingObjects_;
+    std::vector<Ref<Component>> pendingComponents_;
+    std::vector<GameObject*> builtRoots_;
+    int buildDepth_ = 0;
+};
+
+/// Calls a lifecycle step; an error that escapes it is logged and the game goes on.
+void callSafely(Component* c, void (Component::*step)());
+
+} // namespace lx

@@ -1,0 +1,174 @@
+#include "platform/core/Transform.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+
+namespace lx {
+
+const LifeToken& Transform::lifeToken() const { return owner_->lifeToken(); }
+
+void Transform::markDirty() {
+    ++version_;
+    if (dirty_) {
+        // Children of a dirty transform are dirty already, but their versions still move.
+        for (Transform* c : children_) c->markDirty();
+        return;
+    }
+    dirty_ = true;
+    for (Transform* c : children_) c->markDirty();
+}
+
+void Transform::updateWorld() const {
+    if (!dirty_) return;
+    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1), localScale_);
+    if (parent_) {
+        world_ = parent_->localToWorld() * local;
+        worldRotation_ = parent_->rotation() * localRotation_;
+        worldScale_ = parent_->lossyScale() * localScale_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldPosition_ = Vec3(world_[3]);
+    dirty_ = false;
+}
+
+const Mat4& Transform::localToWorld() const {
+    updateWorld();
+    return world_;
+}
+Vec3 Transform::position() const {
+    updateWorld();
+    return worldPosition_;
+}
+Quat Transform::rotation() const {
+    updateWorld();
+    return worldRotation_;
+}
+Vec3 Transform::lossyScale() const {
+    updateWorld();
+    return worldScale_;
+}
+
+Vec3 Transform::inverseTransformPoint(Vec3 p) const { return Vec3(glm::inverse(localToWorld()) * Vec4(p, 1)); }
+
+void Transform::setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    markDirty();
+}
+void Transform::setLocalRotation(Quat q) {
+    localRotation_ = glm::normalize(q);
+    markDirty();
+}
+void Transform::setLocalScale(Vec3 s) {
+    localScale_ = s;
+    markDirty();
+}
+void Transform::setPosition(Vec3 p) {
+    if (parent_)
+        setLocalPosition(parent_->inverseTransformPoint(p));
+    else
+        setLocalPosition(p);
+}
+void Transform::setRotation(Quat q) {
+    if (parent_)
+        setLocalRotation(glm::inverse(parent_->rotation()) * q);
+    else
+        setLocalRotation(q);
+}
+
+void Transform::lookAt(Vec3 target, Vec3 up) {
+    Vec3 d = target - position();
+    if (glm::length(d) < kNormalizeEpsilon) return;
+    setRotation(lookRotation(d, up));
+}
+
+void Transform::translate(Vec3 delta, Space space) {
+    if (space == Space::Self) delta = rotation() * delta;
+    setPosition(position() + delta);
+}
+
+void Transform::rotate(Vec3 euler, Space space) {
+    Quat q = fromEuler(euler);
+    if (space == Space::Self)
+        setLocalRotation(localRotation_ * q);
+    else
+        setRotation(q * rotation());
+}
+
+void Transform::rotate(Vec3 axis, float angle, Space space) {
+    Quat q = glm::angleAxis(glm::radians(angle), normalized(axis));
+    if (space == Space::Self)
+        setLocalRotation(localRotation_ * q);
+    else
+        setRotation(q * rotation());
+}
+
+int Transform::siblingIndex() const {
+    const std::vector<Transform*>* list = parent_ ? &parent_->children_ : nullptr;
+    if (list) {
+        auto it = std::find(list->begin(), list->end(), this);
+        return static_cast<int>(it - list->begin());
+    }
+    auto& roots = owner_->scene().roots();
+    auto it = std::find(roots.begin(), roots.end(), owner_);
+    return it == roots.end() ? -1 : static_cast<int>(it - roots.begin());
+}
+
+Transform* Transform::find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty() && cur) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_)
+            if (c->owner_->name() == part) {
+                next = c;
+                break;
+            }
+        cur = next;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(cur);
+}
+
+bool Transform::isChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == other) return true;
+    return false;
+}
+
+void Transform::setParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    if (parent && parent->isChildOf(this)) return; // a cycle would detach a subtree from the scene
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossyScale();
+    Transform* old = parent_;
+    if (parent_) {
+        auto& v = parent_->children_;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        if (parent_) {
+            localPosition_ = parent_->inverseTransformPoint(wp);
+            localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * wr);
+            Vec3 ps = parent_->lossyScale();
+            localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
+        } else {
+            localPosition_ = wp;
+            localRotation_ = wr;
+            localScale_ = ws;
+        }
+    }
+    markDirty();
+    owner_->scene().onParentChanged(owner_, old);
+}
+
+} // namespace lx

@@ -1,0 +1,105 @@
+#pragma once
+// Position, rotation and scale of a scene object, and its place in the hierarchy.
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+#include <string_view>
+#include <vector>
+
+namespace lx {
+
+class GameObject;
+
+enum class Space { Self, World };
+
+class Transform {
+public:
+    explicit Transform(GameObject* owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    /// World position in metres.
+    Vec3 position() const;
+    void setPosition(Vec3 p);
+    /// Position relative to the parent.
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p);
+    /// World rotation.
+    Quat rotation() const;
+    void setRotation(Quat q);
+    /// Rotation relative to the parent.
+    Quat localRotation() const { return localRotation_; }
+    void setLocalRotation(Quat q);
+    /// Local rotation as Euler angles in degrees, each in [0, 360).
+    Vec3 localEulerAngles() const { return toEuler(localRotation_); }
+    void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(fromEuler(degrees)); }
+    /// World rotation as Euler angles in degrees.
+    Vec3 eulerAngles() const { return toEuler(rotation()); }
+    void setEulerAngles(Vec3 degrees) { setRotation(fromEuler(degrees)); }
+    /// Scale relative to the parent.
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s);
+    /// Approximate world scale (product of the local scales).
+    Vec3 lossyScale() const;
+    /// World +Z, +Y and +X axes.
+    Vec3 forward() const { return rotation() * kForward; }
+    Vec3 up() const { return rotation() * kUp; }
+    Vec3 right() const { return rotation() * kRight; }
+    /// Turns the object so that its forward points at `target`.
+    void lookAt(Vec3 target, Vec3 up = kUp);
+
+    /// Parent transform, or nullptr at the root.
+    Transform* parent() const { return parent_; }
+    /// Reparents; with `worldPositionStays` the world pose is kept, else the local one.
+    void setParent(Transform* parent, bool worldPositionStays = true);
+    /// Children in order.
+    const std::vector<Transform*>& children() const { return children_; }
+    size_t childCount() const { return children_.size(); }
+    Transform* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    /// Index among the parent's children (or among the scene roots).
+    int siblingIndex() const;
+    /// Finds a descendant by a "a/b/c" path of names.
+    Transform* find(std::string_view path) const;
+    /// Whether this is `other` or below it.
+    bool isChildOf(const Transform* other) const;
+
+    /// Moves by `delta`, in local axes (Self) or world axes.
+    void translate(Vec3 delta, Space space = Space::Self);
+    /// Rotates by Euler degrees, about local axes (Self) or world axes.
+    void rotate(Vec3 eulerDegrees, Space space = Space::Self);
+    /// Rotates by `angle` degrees about `axis`.
+    void rotate(Vec3 axis, float angleDegrees, Space space = Space::Self);
+
+    /// Local-to-world matrix.
+    const Mat4& localToWorld() const;
+    Vec3 transformPoint(Vec3 p) const { return Vec3(localToWorld() * Vec4(p, 1)); }
+    Vec3 inverseTransformPoint(Vec3 p) const;
+    Vec3 transformDirection(Vec3 d) const { return rotation() * d; }
+    Vec3 inverseTransformDirection(Vec3 d) const { return glm::inverse(rotation()) * d; }
+
+    GameObject& gameObject() const { return *owner_; }
+    const LifeToken& lifeToken() const;
+    /// Grows each time the world pose of this transform may have changed.
+    uint64_t version() const { return version_; }
+
+private:
+    friend class Scene;
+    friend class GameObject;
+    void markDirty();
+    void updateWorld() const;
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1};
+    mutable bool dirty_ = true;
+    mutable Mat4 world_{1};
+    mutable Vec3 worldPosition_{0};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1};
+    uint64_t version_ = 0;
+};
+
+} // namespace lx
