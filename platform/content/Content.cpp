@@ -21,7 +21,7 @@ std::string LoadContext::where() const {
     std::string s = file + ":";
     bool first = true;
     for (auto& seg : path) {
-        if (!seg.empty() && seg[0] == '[')
+        if (!seg.empty() && (seg[0] == '[' || seg[0] == '('))
             s += seg;
         else {
             s += first ? " " : ".";
@@ -258,7 +258,7 @@ public:
         try {
             root = buildNode(scene, doc_, parent, ctx, depth);
             ctx.root = root;
-            for (auto& f : ctx.fixups) f();
+            for (auto& f : ctx.fixups) f(root);
         } catch (...) {
             if (root) scene.destroyImmediate(root);
             throw;
@@ -277,7 +277,7 @@ GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadCon
     if (!node.is_object()) ctx.fail("expected an object node, found " + jsonTypeName(node));
     if (depth > kMaxNesting) ctx.fail("templates nest too deeply (a template includes itself?)");
     static const char* known[] = {"name", "active", "layer", "tag", "position", "rotation", "scale",
-                                  "components", "children", "template"};
+                                  "components", "children", "template", "overrides"};
     for (auto it = node.begin(); it != node.end(); ++it)
         if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) ==
             std::end(known)) {
@@ -308,6 +308,36 @@ GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadCon
             bool a = true;
             Codec<bool>::read(*it, a, ctx);
             go->setActive(a);
+        }
+        if (auto it = node.find("overrides"); it != node.end()) {
+            // Field values set on components of a nested template: [{"path", "type", "fields"}].
+            LoadContext::Push p(ctx, "overrides");
+            if (!it->is_array()) ctx.fail("expected a list of overrides");
+            for (size_t i = 0; i < it->size(); ++i) {
+                const Json& oj = (*it)[i];
+                LoadContext::Push pi(ctx, "[" + std::to_string(i) + "]");
+                if (!oj.is_object() || !oj.contains("type") || !oj["type"].is_string() || !oj.contains("fields"))
+                    ctx.fail("an override holds \"type\", \"fields\" and an optional \"path\"");
+                std::string path = oj.value("path", std::string("."));
+                GameObject* target = objectAt(go, path);
+                if (!target) ctx.fail("no object at \"" + path + "\"");
+                const TypeInfo* info = TypeRegistry::get().find(oj["type"].get<std::string>());
+                if (!info || !info->addTo) ctx.fail("unknown component type \"" + oj["type"].get<std::string>() + "\"");
+                Component* comp = nullptr;
+                for (auto& c : target->components())
+                    if (TypeRegistry::get().typeOf(c.get()) == info) {
+                        comp = c.get();
+                        break;
+                    }
+                if (!comp) ctx.fail("\"" + path + "\" has no " + info->name);
+                LoadContext::Push pf(ctx, "fields");
+                // References in overrides resolve from the nested template's root.
+                LoadContext sub;
+                sub.file = ctx.file;
+                sub.path = ctx.path;
+                readFields(info->fields, const_cast<void*>(info->componentObject(comp)), oj["fields"], sub);
+                for (auto& f : sub.fixups) f(go);
+            }
         }
         if (auto it = node.find("components"); it != node.end()) {
             LoadContext::Push p(ctx, "components");
@@ -416,7 +446,7 @@ std::shared_ptr<DataAsset> Content::loadAsset(std::string_view name) {
     auto asset = info->make();
     asset->assetName_ = std::string(name);
     // Cached first, so assets may refer to each other.
-    auto [it, ok] = assets_.emplace(std::string(name), asset);
+    assets_.emplace(std::string(name), asset);
     try {
         readFields(info->fields, info->assetObject(asset.get()), j, ctx, "type");
         if (!ctx.fixups.empty()) ctx.fail("data assets cannot refer to scene objects");

@@ -55,7 +55,8 @@ struct LoadContext {
     std::string file;
     std::vector<std::string> path;
     GameObject* root = nullptr;
-    std::vector<std::function<void()>> fixups;
+    /// Run once the tree is built, with the root that paths start from.
+    std::vector<std::function<void(GameObject* root)>> fixups;
     std::string where() const;
     [[noreturn]] void fail(const std::string& problem) const;
     struct Push {
@@ -405,9 +406,8 @@ template <class T> struct Codec<Ref<T>> {
         if (!j.is_string()) c.fail("expected an object path, found " + jsonTypeName(j));
         std::string path = j.get<std::string>();
         std::string where = c.where();
-        GameObject* root = c.root;
         Ref<T>* slot = &v;
-        c.fixups.push_back([slot, path, where, root] {
+        c.fixups.push_back([slot, path, where](GameObject* root) {
             GameObject* go = objectAt(root, path);
             if (!go) throw ContentError(where + ": broken reference: no object at \"" + path + "\"");
             if constexpr (std::is_same_v<T, GameObject>) {

@@ -1,0 +1,132 @@
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace lx;
+
+namespace {
+
+struct Tuning {
+    float speed = 1;
+    int count = 0;
+    static void describe(Fields<Tuning>& f) { f("speed", &Tuning::speed)("count", &Tuning::count); }
+};
+
+class TestAsset : public DataAsset {
+public:
+    std::string title;
+    Tuning tuning;
+    std::shared_ptr<TestAsset> other;
+    static void describe(Fields<TestAsset>& f) {
+        f("title", &TestAsset::title)("tuning", &TestAsset::tuning)("other", &TestAsset::other);
+    }
+};
+LX_REGISTER_ASSET(TestAsset, "TestAsset")
+
+class Holder : public Component {
+public:
+    std::string label;
+    std::vector<int> numbers;
+    Ref<Transform> anchor;
+    Ref<Holder> peer;
+    std::shared_ptr<TestAsset> data;
+    static void describe(Fields<Holder>& f) {
+        f("label", &Holder::label)("numbers", &Holder::numbers)("anchor", &Holder::anchor)("peer", &Holder::peer)(
+            "data", &Holder::data);
+    }
+};
+LX_REGISTER_COMPONENT(Holder, "Holder")
+
+void write(const std::filesystem::path& p, const std::string& text) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+}
+
+struct ContentFixture : ::testing::Test {
+    std::filesystem::path root = lxtest::makeTempDir("content");
+    ~ContentFixture() override {
+        Content::get().setRoot(LEXIRUN_CONTENT_DIR);
+        std::filesystem::remove_all(root);
+    }
+};
+
+} // namespace
+
+TEST_F(ContentFixture, TemplatesResolveReferencesAndSharedAssets) {
+    write(root / "data/A.json", R"({"type": "TestAsset", "title": "a", "tuning": {"speed": 2.5}, "other": "A"})");
+    write(root / "t/Tree.json", R"({"name": "Root", "components": [
+        {"type": "Holder", "label": "top", "numbers": [1, 2], "anchor": "Arm/Hand", "peer": "Arm", "data": "A"}],
+        "children": [{"name": "Arm", "position": [1, 0, 0], "components": [{"type": "Holder"}],
+                      "children": [{"name": "Hand", "position": [0, 2, 0]}]}]})");
+    lxtest::TestWorld tw(root);
+    auto pref = Content::get().loadPrefab("t/Tree");
+    GameObject* a = tw.scene().instantiate(*pref);
+    GameObject* b = tw.scene().instantiate(*pref, {0, 0, 5}, Quat(1, 0, 0, 0));
+    auto* h = a->getComponent<Holder>();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->numbers, (std::vector<int>{1, 2}));
+    EXPECT_EQ(h->anchor->position(), Vec3(1, 2, 0));
+    EXPECT_EQ(h->peer.get(), a->transform().child(0)->gameObject().getComponent<Holder>());
+    EXPECT_EQ(h->data, b->getComponent<Holder>()->data) << "one object per asset name";
+    EXPECT_EQ(h->data->other, h->data);
+    EXPECT_FLOAT_EQ(h->data->tuning.speed, 2.5f);
+    EXPECT_EQ(b->getComponent<Holder>()->anchor->position(), Vec3(1, 2, 5));
+}
+
+TEST_F(ContentFixture, BrokenFilesNameTheFileAndTheField) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {R"({"name": "R", "components": [{"type": "Holder", "label": 3}]})",
+         "t/Bad.json: components[0](Holder).label: expected a text, found an integer"},
+        {R"({"name": "R", "components": [{"type": "Holder", "colour": 3}]})",
+         "t/Bad.json: components[0](Holder).colour: unknown field"},
+        {R"({"name": "R", "components": [{"type": "Nope"}]})", "t/Bad.json: components[0]: unknown component type \"Nope\""},
+        {R"({"name": "R", "components": [{"type": "Holder", "anchor": "Missing"}]})",
+         "t/Bad.json: components[0](Holder).anchor: broken reference: no object at \"Missing\""},
+        {R"({"name": "R", "components": [{"type": "Holder", "data": "Absent"}]})",
+         "t/Bad.json: components[0](Holder).data: broken reference: data/Absent.json: file not found in the content root"},
+        {R"({"name": "R", "children": [{"name": "C", "scale": [1, 2]}]})",
+         "t/Bad.json: children[0].scale: expected a list of 3 numbers, found a list"},
+        {R"({"name": )", "t/Bad.json: bad JSON"},
+    };
+    lxtest::TestWorld tw(root);
+    for (auto& c : cases) {
+        write(root / "t/Bad.json", c.text);
+        Content::get().reset();
+        try {
+            Content::get().loadPrefab("t/Bad");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const ContentError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+        EXPECT_EQ(tw.scene().objectCount(), 0u);
+    }
+}
+
+TEST_F(ContentFixture, NamesThatLeaveTheContentRootAreRefused) {
+    lxtest::TestWorld tw(root);
+    for (const char* bad : {"../x", "/etc/passwd", "a/../../b", ""}) {
+        EXPECT_THROW(Content::get().loadPrefab(bad), ContentError) << bad;
+        EXPECT_THROW(Content::get().loadAsset(bad), ContentError) << bad;
+    }
+}
+
+TEST_F(ContentFixture, NestedTemplatesTakeFieldOverrides) {
+    write(root / "t/Leaf.json", R"({"name": "Leaf", "components": [{"type": "Holder", "label": "plain"}],
+        "children": [{"name": "Tip"}]})");
+    write(root / "t/Top.json", R"({"name": "Top", "children": [{"template": "t/Leaf", "name": "L1",
+        "overrides": [{"type": "Holder", "fields": {"label": "custom", "anchor": "Tip"}}]}]})");
+    lxtest::TestWorld tw(root);
+    GameObject* top = tw.scene().instantiate(*Content::get().loadPrefab("t/Top"));
+    auto* h = top->transform().child(0)->gameObject().getComponent<Holder>();
+    EXPECT_EQ(h->gameObject().name(), "L1");
+    EXPECT_EQ(h->label, "custom");
+    EXPECT_EQ(h->anchor->gameObject().name(), "Tip");
+    Json out = Content::serialize(*top);
+    EXPECT_EQ(out["children"][0]["components"][0]["label"], "custom");
+    EXPECT_EQ(out["children"][0]["components"][0]["anchor"], "L1/Tip") << "paths of a written tree start at its root";
+}
