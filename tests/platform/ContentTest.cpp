@@ -55,7 +55,8 @@ struct ContentFixture : ::testing::Test {
 } // namespace
 
 TEST_F(ContentFixture, TemplatesResolveReferencesAndSharedAssets) {
-    write(root / "data/A.json", R"({"type": "TestAsset", "title": "a", "tuning": {"speed": 2.5}, "other": "A"})");
+    write(root / "data/A.json", R"({"type": "TestAsset", "title": "a", "tuning": {"speed": 2.5}, "other": "B"})");
+    write(root / "data/B.json", R"({"type": "TestAsset", "title": "b"})");
     write(root / "t/Tree.json", R"({"name": "Root", "components": [
         {"type": "Holder", "label": "top", "numbers": [1, 2], "anchor": "Arm/Hand", "peer": "Arm", "data": "A"}],
         "children": [{"name": "Arm", "position": [1, 0, 0], "components": [{"type": "Holder"}],
@@ -70,7 +71,7 @@ TEST_F(ContentFixture, TemplatesResolveReferencesAndSharedAssets) {
     EXPECT_EQ(h->anchor->position(), Vec3(1, 2, 0));
     EXPECT_EQ(h->peer.get(), a->transform().child(0)->gameObject().getComponent<Holder>());
     EXPECT_EQ(h->data, b->getComponent<Holder>()->data) << "one object per asset name";
-    EXPECT_EQ(h->data->other, h->data);
+    EXPECT_EQ(h->data->other, Content::get().loadAsset("B"));
     EXPECT_FLOAT_EQ(h->data->tuning.speed, 2.5f);
     EXPECT_EQ(b->getComponent<Holder>()->anchor->position(), Vec3(1, 2, 5));
 }
