@@ -1,0 +1,79 @@
+#include "app/Headless.h"
+
+#include "flow/GameConfig.h"
+#include "flow/GameController.h"
+#include "flow/LevelLoader.h"
+#include "flow/OrvixConsts.h"
+#include "platform/content/Content.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/SaveStore.h"
+
+#include <cstdio>
+#include <random>
+
+namespace app {
+
+std::vector<HeadlessExtension>& headlessExtensions() {
+    static std::vector<HeadlessExtension> e;
+    return e;
+}
+
+void setUpServices(const Options& o) {
+    if (o.seed)
+        lx::random::seed(*o.seed);
+    else
+        lx::random::seed((static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}());
+    std::filesystem::path dir =
+        o.dataDir.empty() ? lx::SaveStore::defaultDataDir() : std::filesystem::path(o.dataDir);
+    lx::SaveStore::get().open(dir);
+    lx::analytics::setSink(std::make_shared<lx::JsonLinesAnalytics>(dir));
+    if (!o.content.empty()) lx::Content::get().setRoot(o.content);
+}
+
+int runHeadless(const Options& o, FrameHook perFrame) {
+    setUpServices(o);
+    lx::World world;
+    auto& content = lx::Content::get();
+    content.attach(world);
+    std::shared_ptr<Orvix::SOCodes::GameConfig> config;
+    try {
+        // Checked up front so a broken configuration is one clear line, not a cascade.
+        config = content.load<Orvix::SOCodes::GameConfig>(Orvix::Editor::OrvixConsts::currentGameDataName);
+        world.loadSceneNow(0);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lexirun: %s\n", e.what());
+        return 2;
+    }
+    // Boot before the first frame so the level is known up front.
+    world.scene().runStarts();
+    auto* loader = world.scene().findObjectOfType<Code::Base::LevelLoader>();
+    if (config->autoLevelLoad && (!loader || loader->loadedLevelName().empty())) {
+        // The loader's error line is already on standard error.
+        if (!loader) std::fprintf(stderr, "lexirun: the scene has no LevelLoader\n");
+        return 2;
+    }
+    std::string label = "-";
+    if (config->levelsData && lx::SaveStore::get().hasKey(Orvix::UserData::kKey))
+        label = Orvix::GameController::LevelLabel(config->levelsData->LevelNo());
+    std::printf("level: %s\nlabel: %s\n",
+                loader && !loader->loadedLevelName().empty() ? loader->loadedLevelName().c_str() : "-",
+                label.c_str());
+    std::fflush(stdout);
+
+    std::vector<FrameHook> hooks;
+    if (perFrame) hooks.push_back(std::move(perFrame));
+    for (auto& ext : headlessExtensions())
+        if (auto h = ext(world, o)) hooks.push_back(std::move(h));
+    for (int i = 0; i < o.frames; ++i) {
+        world.frame(o.frameDt);
+        bool go = true;
+        for (auto& h : hooks)
+            go = h(world) && go;
+        if (!go) break;
+    }
+    return 0;
+}
+
+} // namespace app

@@ -1,0 +1,67 @@
+#pragma once
+// A bot for headless rounds: it steers the player's runner through the joystick only and starts
+// each round with a touch in the lower part of the screen, like a player would.
+#include "flow/DataContainer.h"
+#include "platform/core/Math.h"
+#include "platform/core/World.h"
+
+#include <functional>
+#include <string>
+
+namespace Code {
+
+class Character;
+
+/// One finished round as the bot saw it.
+struct RoundResult {
+    int round = 0;
+    bool win = false;
+    int trueScore = 0;
+    int failScore = 0;
+    /// Seconds of game time from the start of the round to its end.
+    double gameSeconds = 0;
+    std::string level;
+};
+
+class Autoplay {
+public:
+    Autoplay();
+    ~Autoplay();
+    Autoplay(const Autoplay&) = delete;
+    Autoplay& operator=(const Autoplay&) = delete;
+
+    /// Rounds to play before step() returns false (at least 1).
+    int rounds = 1;
+    /// Game seconds after a round's end before the bot moves on itself when no end screen did.
+    double advanceAfter = 3.0;
+    /// Game seconds a round may last before the bot gives up on it.
+    double roundLimit = 600.0;
+    /// Called with each finished round (the headless runner prints it).
+    std::function<void(const RoundResult&)> onRound;
+
+    /// Call after every frame; false once every round is played (or a round ran out of time).
+    bool step(lx::World& world);
+
+    int roundsPlayed() const { return played_; }
+    bool timedOut() const { return timedOut_; }
+
+    void OnEndGame(Orvix::DataContainerPtr data);
+    void OnStartGame(Orvix::DataContainerPtr data);
+
+    /// The joystick direction the bot wants for its runner now (x right, y = world +z).
+    static lx::Vec2 steer(Character& runner);
+
+private:
+    enum class Phase { WaitBoot, Touching, Playing, Ended };
+    Phase phase_ = Phase::WaitBoot;
+    int touchFrames_ = 0;
+    double startTime_ = 0;
+    double endTime_ = 0;
+    int sceneLoadsAtEnd_ = 0;
+    int played_ = 0;
+    bool timedOut_ = false;
+    bool startedSeen_ = false;
+    RoundResult pending_;
+};
+
+} // namespace Code

@@ -1,0 +1,14 @@
+#pragma once
+// Decides a bump between two runners: the strictly faster one knocks the other out.
+namespace Code {
+
+class Character;
+
+class CollisionController {
+public:
+    CollisionController() = delete;
+    /// Called by a runner on a solid contact, with itself as c1.
+    static void Collision(Character* c1, Character* c2);
+};
+
+} // namespace Code

@@ -1,0 +1,86 @@
+#pragma once
+// The root configuration "GameData" and its gameplay tuning record.
+#include "flow/GameState.h"
+#include "flow/LevelsData.h"
+#include "flow/UserData.h"
+#include "flow/UserInput.h"
+#include "platform/content/Content.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Scene.h"
+#include "utils/Boundaries.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Orvix::SOCodes {
+
+/// Gameplay tuning, authored inline in GameConfig.
+struct Config {
+    /// Player's world units per second; rivals run at 0.95 of it.
+    float speed = 0;
+    /// Letter slot template (nothing reads it).
+    lx::PrefabRef letterAreaPrefab;
+    /// Letter cube template.
+    lx::PrefabRef letterBlockPrefab;
+    /// Shortest (x) and longest (y) seconds before a taken cube is replaced.
+    lx::Vec2 reSpawnRandomDuration{0, 0};
+    /// Height step between stacked cubes.
+    float letterBagSpace = 1;
+    /// Jump height per stack position of a cube flying onto a stack.
+    float blockJumpPower = 0.25f;
+    float oscillation = 0;
+    float oscillationSpeed = 0.95f;
+    float oscillationCorrectSpeed = 0.85f;
+    /// Where runners move.
+    Orvix::Utils::Boundaries characterMovementBounds;
+    lx::Vec3 stackOffset{0, 0, 0};
+    /// Not read by the game.
+    std::int32_t difficult = 0;
+    /// Point popup template (an object carrying OnePoint).
+    lx::PrefabRef onePoint;
+
+    static void describe(lx::Fields<Config>& f) {
+        f("speed", &Config::speed)("letterAreaPrefab", &Config::letterAreaPrefab)(
+            "letterBlockPrefab", &Config::letterBlockPrefab)("reSpawnRandomDuration",
+                                                             &Config::reSpawnRandomDuration)(
+            "letterBagSpace", &Config::letterBagSpace)("blockJumpPower", &Config::blockJumpPower)(
+            "oscillation", &Config::oscillation)("oscillationSpeed", &Config::oscillationSpeed)(
+            "oscillationCorrectSpeed", &Config::oscillationCorrectSpeed)(
+            "characterMovementBounds", &Config::characterMovementBounds)("stackOffset", &Config::stackOffset)(
+            "difficult", &Config::difficult)("onePoint", &Config::onePoint);
+    }
+};
+
+class GameConfig : public lx::DataAsset {
+  public:
+    std::shared_ptr<LevelsData> levelsData;
+    /// Must be the asset the touch capture writes.
+    std::shared_ptr<UserInput> userInput;
+    /// True: the level loader instantiates the level at boot; false: the level is already in the scene.
+    bool autoLevelLoad = false;
+    /// The progress as loaded at boot (set by the boot component only).
+    Orvix::UserData currentUserData{};
+
+    /// Level content the loader instantiated (run time only).
+    lx::GameObject* LevelGo() const { return levelGo_.get(); }
+    void LevelGo(lx::GameObject* go) { levelGo_.reset(go); }
+    /// Round state kept by the round controller (not the hub's copy).
+    ::GameState GameState() const { return gameState_; }
+    void GameState(::GameState s) { gameState_ = s; }
+
+    Config config;
+
+    static void describe(lx::Fields<GameConfig>& f) {
+        f("levelsData", &GameConfig::levelsData)("userInput", &GameConfig::userInput)(
+            "autoLevelLoad", &GameConfig::autoLevelLoad)("currentUserData", &GameConfig::currentUserData)(
+            "config", &GameConfig::config);
+    }
+
+  private:
+    lx::Ref<lx::GameObject> levelGo_;
+    ::GameState gameState_ = ::GameState::Boot;
+};
+
+} // namespace Orvix::SOCodes

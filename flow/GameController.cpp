@@ -1,0 +1,84 @@
+#include "flow/GameController.h"
+
+#include "flow/OrvixEvents.h"
+#include "platform/core/Log.h"
+#include "platform/services/Analytics.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace Orvix {
+
+LX_REGISTER_COMPONENT(Orvix::GameController, "GameController")
+
+void GameController::onCreate() {
+    lx::time().targetFrameRate = kTargetFrameRate;
+    Data().GameState(::GameState::Boot);
+}
+
+void GameController::onEnable() {
+    OrvixEvents::OnStartGame.Subscribe(this, &GameController::StartGame);
+    OrvixEvents::OnRestartGame.Subscribe(this, &GameController::RestartGame);
+    OrvixEvents::OnNextLevel.Subscribe(this, &GameController::NextLevel);
+    OrvixEvents::OnEndGame.Subscribe(this, &GameController::Endgame);
+}
+
+void GameController::onDisable() {
+    OrvixEvents::OnStartGame.Unsubscribe(this, &GameController::StartGame);
+    OrvixEvents::OnRestartGame.Unsubscribe(this, &GameController::RestartGame);
+    OrvixEvents::OnNextLevel.Unsubscribe(this, &GameController::NextLevel);
+    OrvixEvents::OnEndGame.Unsubscribe(this, &GameController::Endgame);
+}
+
+std::string GameController::LevelLabel(std::int32_t levelNo) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "LEVEL%04d", static_cast<int>(levelNo));
+    return buf;
+}
+
+SOCodes::LevelsData& GameController::Levels() {
+    auto& data = Data();
+    if (!data.levelsData) throw lx::ContentError(data.assetName() + ": levelsData is not set");
+    return *data.levelsData;
+}
+
+void GameController::StartGame(DataContainerPtr) {
+    if (Data().GameState() == ::GameState::Boot) Data().GameState(::GameState::Game);
+    lx::analytics::sink().gameStarted(LevelLabel(Levels().LevelNo()));
+}
+
+void GameController::Endgame(DataContainerPtr data) {
+    if (!data) data = DataContainer::Make();
+    if (Data().GameState() == ::GameState::Game)
+        Data().GameState(data->Get<bool>("state") ? ::GameState::Win : ::GameState::Fail);
+    std::string label = LevelLabel(Levels().LevelNo());
+    auto score = [&](const char* key) -> long long {
+        return data->Contains(key) ? data->Get<std::int32_t>(key) : 0;
+    };
+    // Summed wide: two large 32-bit scores must not overflow.
+    double total = static_cast<double>(score("trueScore") + score("failScore"));
+    bool complete = data->Get<bool>("state");
+    lx::analytics::sink().gameFinished(complete, total, label);
+}
+
+void GameController::NextLevel(DataContainerPtr) {
+    auto s = Data().GameState();
+    if (s != ::GameState::Win && s != ::GameState::Fail) return;
+    auto& levels = Levels();
+    std::int32_t n = levels.LevelNo();
+    if (n == std::numeric_limits<std::int32_t>::max())
+        lx::log::warning("the saved level number is at its highest; it stays at " + std::to_string(n),
+                         &gameObject());
+    else
+        levels.LevelNo(n + 1);
+    // Last statement: an immediate reload frees this component.
+    lx::World::current().loadScene(0);
+}
+
+void GameController::RestartGame(DataContainerPtr) {
+    auto s = Data().GameState();
+    if (s != ::GameState::Win && s != ::GameState::Fail) return;
+    lx::World::current().loadScene(0);
+}
+
+} // namespace Orvix

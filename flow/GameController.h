@@ -1,0 +1,33 @@
+#pragma once
+// Keeps the round state, reports starts and ends to analytics, and reloads for the next level or a retry.
+#include "flow/DataBehaviour.h"
+#include "flow/DataContainer.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Orvix {
+
+class GameController : public DataBehaviour<> {
+  public:
+    /// Target frame rate the round asks for, frames per second.
+    static constexpr int kTargetFrameRate = 140;
+
+    void onCreate() override;
+    void onEnable() override;
+    void onDisable() override;
+
+    void StartGame(DataContainerPtr data);
+    /// Reads "state"; missing "trueScore" / "failScore" count as 0 (the HUD's forced failure has none).
+    void Endgame(DataContainerPtr data);
+    void NextLevel(DataContainerPtr obj);
+    void RestartGame(DataContainerPtr obj);
+
+    /// "LEVEL" and the number with at least four digits: 12 -> "LEVEL0012".
+    static std::string LevelLabel(std::int32_t levelNo);
+
+  private:
+    SOCodes::LevelsData& Levels();
+};
+
+} // namespace Orvix

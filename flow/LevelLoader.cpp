@@ -1,0 +1,74 @@
+#include "flow/LevelLoader.h"
+
+#include "flow/OrvixEvents.h"
+#include "platform/core/Log.h"
+
+#include <algorithm>
+
+namespace Code::Base {
+
+LX_REGISTER_COMPONENT(Code::Base::LevelLoader, "LevelLoader")
+
+void LevelLoader::onEnable() {
+    Orvix::OrvixEvents::OnBootGame.Subscribe(this, &LevelLoader::OnBootGame);
+}
+
+void LevelLoader::onDisable() {
+    Orvix::OrvixEvents::OnBootGame.Unsubscribe(this, &LevelLoader::OnBootGame);
+}
+
+void LevelLoader::OnBootGame(Orvix::UserData) {
+    LoadLevel(Data().currentUserData.levelNo);
+}
+
+std::int32_t LevelLoader::LevelIndex(std::int32_t levelNo, size_t count, std::int32_t loopLevel,
+                                     std::string* warning) {
+    if (warning) warning->clear();
+    if (count == 0) throw lx::ContentError("the level list is empty");
+    if (levelNo < 0) throw std::out_of_range("level number " + std::to_string(levelNo) + " is negative");
+    const long long last = static_cast<long long>(count) - 1;
+    if (levelNo <= last) return levelNo;
+    if (count == 1) {
+        if (warning) *warning = "the level list holds one level; it is played again";
+        return 0;
+    }
+    long long loop = loopLevel;
+    if (loop < 0 || loop > last - 1) {
+        loop = std::clamp(loop, 0LL, last - 1);
+        if (warning)
+            *warning = "loopLevel " + std::to_string(loopLevel) + " is outside 0.." +
+                       std::to_string(last - 1) + "; repeating from level " + std::to_string(loop);
+    }
+    return static_cast<std::int32_t>(levelNo % (last - loop) + loop);
+}
+
+void LevelLoader::LoadLevel(std::int32_t levelNo) {
+    auto& data = Data();
+    if (data.autoLevelLoad) {
+        if (!data.levelsData)
+            throw lx::ContentError(data.assetName() + ": autoLevelLoad is on but levelsData is not set");
+        const auto& list = *data.levelsData;
+        std::string warning;
+        std::int32_t index;
+        try {
+            index = LevelIndex(levelNo, list.levels.size(), list.loopLevel, &warning);
+        } catch (const lx::ContentError& e) {
+            throw lx::ContentError("data/" + list.assetName() + ".json: " + e.what());
+        }
+        if (!warning.empty())
+            lx::log::warning("data/" + list.assetName() + ".json: " + warning, &gameObject());
+        const std::string& name = list.levels[static_cast<size_t>(index)];
+        lx::PrefabRef prefab;
+        try {
+            prefab = lx::Content::get().loadPrefab("LevelPrefabs/" + name);
+        } catch (const lx::ContentError& e) {
+            throw lx::ContentError("level " + std::to_string(index) + " \"" + name +
+                                   "\" cannot be loaded: " + e.what());
+        }
+        data.LevelGo(gameObject().scene().instantiate(*prefab));
+        loadedLevel_ = name;
+    }
+    Orvix::OrvixEvents::BootGameCompleted(Orvix::DataContainer::Make());
+}
+
+} // namespace Code::Base

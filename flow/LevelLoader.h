@@ -1,0 +1,34 @@
+#pragma once
+// Instantiates the level chosen by the saved level number and raises boot-completed.
+#include "flow/DataBehaviour.h"
+#include "flow/UserData.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Code::Base {
+
+class LevelLoader : public Orvix::DataBehaviour<> {
+  public:
+    void onEnable() override;
+    void onDisable() override;
+
+    /// Boot handler: loads Data().currentUserData.levelNo.
+    void OnBootGame(Orvix::UserData record);
+    /// Instantiates the level's template (when autoLevelLoad), then raises BootGameCompleted.
+    void LoadLevel(std::int32_t levelNo);
+
+    /// Index into a list of `count` levels for a stored level number: numbers past the end wrap
+    /// back from `loopLevel`. An empty list or a negative number is an error; a loop level that
+    /// breaks 0 <= loopLevel <= count - 2 is brought into that range and `warning` says so.
+    static std::int32_t LevelIndex(std::int32_t levelNo, size_t count, std::int32_t loopLevel,
+                                   std::string* warning = nullptr);
+
+    /// Name (from the level list) of the level this loader instantiated; empty when none.
+    const std::string& loadedLevelName() const { return loadedLevel_; }
+
+  private:
+    std::string loadedLevel_;
+};
+
+} // namespace Code::Base

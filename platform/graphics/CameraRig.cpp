@@ -1,0 +1,104 @@
+#include "platform/graphics/CameraRig.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/graphics/Camera.h"
+#include "platform/graphics/Screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace lx {
+
+Camera* CameraRig::camera() const {
+    if (auto* c = getComponentInChildren<Camera>()) return c;
+    return Camera::main();
+}
+
+std::vector<Vec3> CameraRig::targetPoints() const {
+    std::vector<Vec3> pts;
+    for (auto& t : targets)
+        if (t && t->gameObject().activeInHierarchy()) pts.push_back(t->position());
+    if (!targetTag.empty())
+        for (GameObject* r : World::current().scene().roots())
+            r->visit(false, [&](const GameObject& g) {
+                if (g.tag() == targetTag) pts.push_back(g.transform().position());
+                return true;
+            });
+    return pts;
+}
+
+// Each screen axis is a pair of linear bounds on (offset, depth) in the rig's rotated frame:
+// lo * depth <= coord - offset <= hi * depth for every point. The closest camera that meets
+// both bounds for all points has a closed form; the two axes then take the farther of the two.
+namespace {
+struct AxisFit {
+    float A = -std::numeric_limits<float>::infinity(); // max(c - hi * z)
+    float B = std::numeric_limits<float>::infinity();  // min(c - lo * z)
+    float hi = 1, lo = -1;
+    void add(float c, float z) {
+        A = std::max(A, c - hi * z);
+        B = std::min(B, c - lo * z);
+    }
+    float depth() const { return (B - A) / (hi - lo); }
+    float offset(float w) const { return 0.5f * ((A + hi * w) + (B + lo * w)); }
+};
+} // namespace
+
+Vec3 CameraRig::framedPosition(const std::vector<Vec3>& points, float fovDegrees, float aspect) const {
+    Quat rot = fromEuler(Vec3(pitch, yaw, roll));
+    if (points.empty()) return transform().position();
+    float tanV = std::tan(glm::radians(std::clamp(fovDegrees, 1.0f, 179.0f)) * 0.5f);
+    float tanH = tanV * std::max(aspect, 0.01f);
+    auto side = [](float p) { return std::clamp(p, 0.0f, 0.49f); };
+    AxisFit fx, fy;
+    fx.hi = (1 - 2 * side(paddingRight)) * tanH;
+    fx.lo = (-1 + 2 * side(paddingLeft)) * tanH;
+    fy.hi = (1 - 2 * side(paddingUp)) * tanV;
+    fy.lo = (-1 + 2 * side(paddingDown)) * tanV;
+    Quat inv = glm::inverse(rot);
+    float maxZ = -std::numeric_limits<float>::infinity();
+    for (Vec3 p : points) {
+        Vec3 q = inv * p;
+        fx.add(q.x, q.z);
+        fy.add(q.y, q.z);
+        maxZ = std::max(maxZ, q.z);
+    }
+    // The camera sits at depth w looking along +z: the smaller w, the farther back.
+    float w = std::min(fx.depth(), fy.depth());
+    // Keep a least distance from the farthest-forward target so one target does not fill the view.
+    Vec3 centre(0);
+    for (Vec3 p : points) centre += inv * p;
+    centre /= float(points.size());
+    w = std::min(w, centre.z - minDistance);
+    (void)maxZ;
+    Vec3 local(fx.offset(w), fy.offset(w), w);
+    return rot * local;
+}
+
+void CameraRig::apply(float dt, bool immediate) {
+    Camera* cam = camera();
+    float fov = cam ? cam->fieldOfView : 45.0f;
+    float aspect = Screen::get().aspect();
+    transform().setRotation(fromEuler(Vec3(pitch, yaw, roll)));
+    auto pts = targetPoints();
+    if (pts.empty()) return;
+    Vec3 goal = framedPosition(pts, fov, aspect);
+    if (immediate || moveSmoothTime <= 0 || dt <= 0) {
+        velocity_ = Vec3(0);
+        if (immediate || moveSmoothTime <= 0) transform().setPosition(goal);
+        return;
+    }
+    transform().setPosition(smoothDamp(transform().position(), goal, velocity_, moveSmoothTime, dt));
+}
+
+void CameraRig::onStart() { apply(0, true); }
+
+void CameraRig::onFrame() { apply(World::current().time().deltaTime, false); }
+
+void CameraRig::snap() { apply(0, true); }
+
+} // namespace lx
+
+LX_REGISTER_COMPONENT(lx::CameraRig, "CameraRig")

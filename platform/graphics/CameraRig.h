@@ -1,0 +1,64 @@
+#pragma once
+// Keeps a set of objects in view: the rig turns its object to pitch/yaw/roll and moves it
+// back until every target lies inside the screen minus the paddings.
+#include "platform/content/Content.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+#include <string>
+#include <vector>
+
+namespace lx {
+
+class Camera;
+
+class CameraRig : public Component {
+public:
+    /// Objects kept in view, by path in the same file.
+    std::vector<Ref<Transform>> targets;
+    /// Objects with this tag are kept in view too (found again every frame); empty for none.
+    std::string targetTag;
+    /// Rotation about the right axis in degrees (looking down is positive).
+    float pitch = 50;
+    /// Rotation about the up axis in degrees.
+    float yaw = 0;
+    /// Rotation about the view axis in degrees.
+    float roll = 0;
+    /// Room left above the targets, as a fraction of the screen height.
+    float paddingUp = 0.1f;
+    /// Room left below the targets, as a fraction of the screen height.
+    float paddingDown = 0.1f;
+    /// Room left of the targets, as a fraction of the screen width.
+    float paddingLeft = 0.1f;
+    /// Room right of the targets, as a fraction of the screen width.
+    float paddingRight = 0.1f;
+    /// Seconds of scaled game time the rig takes to catch up with its framing (0 = at once).
+    float moveSmoothTime = 0.19f;
+    /// Nearest distance kept from the targets in metres, so a single target is not filled into the screen.
+    float minDistance = 6;
+
+    static void describe(Fields<CameraRig>& f) {
+        f("targets", &CameraRig::targets)("targetTag", &CameraRig::targetTag)("pitch", &CameraRig::pitch)(
+            "yaw", &CameraRig::yaw)("roll", &CameraRig::roll)("paddingUp", &CameraRig::paddingUp)(
+            "paddingDown", &CameraRig::paddingDown)("paddingLeft", &CameraRig::paddingLeft)(
+            "paddingRight", &CameraRig::paddingRight)("moveSmoothTime", &CameraRig::moveSmoothTime)(
+            "minDistance", &CameraRig::minDistance);
+    }
+
+    void onStart() override;
+    void onFrame() override;
+
+    /// World points currently kept in view.
+    std::vector<Vec3> targetPoints() const;
+    /// Where the rig wants its object for these points, given the camera's field of view and aspect.
+    Vec3 framedPosition(const std::vector<Vec3>& points, float fovDegrees, float aspect) const;
+    /// Moves to the framing at once (skips the smoothing).
+    void snap();
+
+private:
+    void apply(float dt, bool immediate);
+    Camera* camera() const;
+    Vec3 velocity_{0};
+};
+
+} // namespace lx

@@ -1,0 +1,34 @@
+#pragma once
+// Sun light: shines along its object's +Z, plus a flat ambient term.
+#include "platform/content/Content.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace lx {
+
+class DirectionalLight : public Component {
+public:
+    /// Light colour.
+    Color color{1, 0.97f, 0.9f, 1};
+    /// Multiplier of the light colour.
+    float intensity = 1;
+    /// Light that reaches every surface, shadowed or not.
+    Color ambient{0.45f, 0.5f, 0.6f, 1};
+    /// Whether runners and cubes cast shadows from this light.
+    bool shadows = true;
+    /// How dark a fully shadowed surface is (0 = no shadow, 1 = ambient only).
+    float shadowStrength = 0.6f;
+
+    static void describe(Fields<DirectionalLight>& f) {
+        f("color", &DirectionalLight::color)("intensity", &DirectionalLight::intensity)(
+            "ambient", &DirectionalLight::ambient)("shadows", &DirectionalLight::shadows)(
+            "shadowStrength", &DirectionalLight::shadowStrength);
+    }
+
+    /// Direction the light travels in world space (unit).
+    Vec3 direction() const;
+    /// The first active light of the running scene, or nullptr.
+    static DirectionalLight* main();
+};
+
+} // namespace lx

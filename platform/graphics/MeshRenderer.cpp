@@ -1,0 +1,3 @@
+#include "platform/graphics/MeshRenderer.h"
+
+LX_REGISTER_COMPONENT(lx::MeshRenderer, "MeshRenderer")

@@ -1,0 +1,157 @@
+#include "platform/input/Touch.h"
+
+#include "platform/graphics/Screen.h"
+#include "platform/ui/Ui.h"
+
+#include <algorithm>
+
+namespace lx {
+
+void TouchSystem::setScreenSize(Vec2 pixels) {
+    Screen& s = Screen::get();
+    s.width = std::max(int(pixels.x), 1);
+    s.height = std::max(int(pixels.y), 1);
+    World::current().system<UiSystem>().screenSize = Vec2(s.width, s.height);
+}
+
+Vec2 TouchSystem::screenSize() const {
+    const Screen& s = Screen::get();
+    return Vec2(std::max(s.width, 1), std::max(s.height, 1));
+}
+
+float TouchSystem::scalingFactor() const { return kReferenceHeight / screenSize().y; }
+
+const Finger* TouchSystem::find(long long index) const {
+    for (auto& f : fingers_)
+        if (f.index == index) return &f;
+    return nullptr;
+}
+
+std::vector<const Finger*> TouchSystem::touching() const {
+    std::vector<const Finger*> out;
+    for (auto& f : fingers_)
+        if (f.set) out.push_back(&f);
+    return out;
+}
+
+void TouchSystem::inject(PointerPhase phase, long long id, Vec2 windowPixels) {
+    // Flip to the bottom-left origin that screen positions use.
+    pending_.push_back({phase, id, Vec2(windowPixels.x, screenSize().y - windowPixels.y)});
+}
+
+void TouchSystem::reset() {
+    pending_.clear();
+    fingers_.clear();
+}
+
+void TouchSystem::onSceneCleared(World&) {
+    // Notices belong to components of the old scene; they unsubscribed when disabled.
+}
+
+void TouchSystem::onFrameBegin(World& world) {
+    // Fingers lifted last frame are gone now.
+    std::erase_if(fingers_, [](const Finger& f) { return !f.set; });
+    float scale = scalingFactor();
+    for (auto& f : fingers_) {
+        f.lastSet = f.set;
+        f.lastScreenPosition = f.screenPosition;
+        f.scale = scale;
+        f.age += world.time().unscaledDeltaTime;
+    }
+
+    // Apply the queued events. A finger that went down in this frame keeps its up for the
+    // next one, so a tap shorter than a frame is still seen as a touch.
+    std::deque<Event> later;
+    std::vector<long long> deferred;
+    auto isDeferred = [&](long long id) { return std::find(deferred.begin(), deferred.end(), id) != deferred.end(); };
+    while (!pending_.empty()) {
+        Event e = pending_.front();
+        pending_.pop_front();
+        if (isDeferred(e.id)) {
+            later.push_back(e);
+            continue;
+        }
+        Finger* f = nullptr;
+        for (auto& g : fingers_)
+            if (g.index == e.id) f = &g;
+        switch (e.phase) {
+        case PointerPhase::Down:
+            if (!f) {
+                Finger n;
+                n.index = e.id;
+                n.set = true;
+                n.screenPosition = n.lastScreenPosition = n.startScreenPosition = e.pos;
+                n.scale = scale;
+                fingers_.push_back(n);
+            } else {
+                f->screenPosition = e.pos;
+            }
+            break;
+        case PointerPhase::Move:
+            if (f) f->screenPosition = e.pos;
+            break;
+        case PointerPhase::Up:
+            if (!f) break;
+            if (f->down()) {
+                deferred.push_back(e.id);
+                later.push_back(e);
+                break;
+            }
+            f->screenPosition = e.pos;
+            f->set = false;
+            break;
+        }
+    }
+    pending_ = std::move(later);
+
+    // The UI sees every press first, so a finger that lands on a control is marked before
+    // the notices go out.
+    auto uiId = [](long long index) { return index == kMouseFinger ? 0 : int(index % 0x3fffffff) + 1; };
+    if (forwardToUi) {
+        for (auto& f : fingers_) {
+            if (f.down()) {
+                ui::pointerDown(f.screenPosition, uiId(f.index));
+                f.startedOverControl = world.system<UiSystem>().hitTest(f.screenPosition) != nullptr;
+            } else if (f.set && f.screenDelta() != Vec2(0)) {
+                ui::pointerMove(f.screenPosition, uiId(f.index));
+            } else if (f.up()) {
+                ui::pointerUp(f.screenPosition, uiId(f.index));
+            }
+        }
+    }
+
+    // Work on a copy: handlers may inject or read the list.
+    std::vector<Finger> snapshot = fingers_;
+    for (auto& f : snapshot)
+        if (f.down()) onFingerDown.raise(f);
+    for (auto& f : snapshot)
+        if (f.set || f.up()) onFingerUpdate.raise(f);
+    for (auto& f : snapshot)
+        if (f.up()) onFingerUp.raise(f);
+}
+
+Vec2 Keyboard::direction() const {
+    Vec2 d(0);
+    if (held(Key::Left) || held(Key::A)) d.x -= 1;
+    if (held(Key::Right) || held(Key::D)) d.x += 1;
+    if (held(Key::Up) || held(Key::W)) d.y += 1;
+    if (held(Key::Down) || held(Key::S)) d.y -= 1;
+    return d;
+}
+
+namespace input {
+namespace {
+TouchSystem& touch() { return World::current().system<TouchSystem>(); }
+} // namespace
+void setScreenSize(float width, float height) { touch().setScreenSize(Vec2(width, height)); }
+void mouseDown(float x, float y) { touch().inject(PointerPhase::Down, kMouseFinger, Vec2(x, y)); }
+void mouseMove(float x, float y) { touch().inject(PointerPhase::Move, kMouseFinger, Vec2(x, y)); }
+void mouseUp(float x, float y) { touch().inject(PointerPhase::Up, kMouseFinger, Vec2(x, y)); }
+void touchDown(long long id, float x, float y) { touch().inject(PointerPhase::Down, id, Vec2(x, y)); }
+void touchMove(long long id, float x, float y) { touch().inject(PointerPhase::Move, id, Vec2(x, y)); }
+void touchUp(long long id, float x, float y) { touch().inject(PointerPhase::Up, id, Vec2(x, y)); }
+void keyDown(Key k) { World::current().system<Keyboard>().set(k, true); }
+void keyUp(Key k) { World::current().system<Keyboard>().set(k, false); }
+} // namespace input
+
+} // namespace lx

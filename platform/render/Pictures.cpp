@@ -1,0 +1,85 @@
+#include "platform/render/Pictures.h"
+
+#include "platform/content/Content.h"
+#include "platform/core/Log.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+namespace lx::render {
+
+Texture uploadSurface(SDL_Surface* surface) {
+    Texture t;
+    if (!surface) return t;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return t;
+    glGenTextures(1, &t.id);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    SDL_LockSurface(rgba);
+    // Rows may be padded; upload row by row when they are.
+    if (rgba->pitch == rgba->w * 4) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        for (int y = 0; y < rgba->h; ++y)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, rgba->w, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                            static_cast<uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch));
+    }
+    SDL_UnlockSurface(rgba);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    t.width = rgba->w;
+    t.height = rgba->h;
+    SDL_FreeSurface(rgba);
+    return t;
+}
+
+Pictures::~Pictures() {
+    if (emoji_) TTF_CloseFont(emoji_);
+    if (epoxy_glsl_version() > 0)
+        for (auto& [k, t] : cache_)
+            if (t.id) glDeleteTextures(1, &t.id);
+}
+
+SDL_Surface* Pictures::renderEmoji(const std::string& utf8) {
+    if (!emojiTried_) {
+        emojiTried_ = true;
+        if (!TTF_WasInit()) TTF_Init();
+        // The colour font holds one bitmap strike; 109 is the size that selects it.
+        emoji_ = TTF_OpenFont(kEmojiFont, 109);
+        if (!emoji_) log::error(std::string("cannot open the emoji font: ") + TTF_GetError());
+    }
+    if (!emoji_ || utf8.empty()) return nullptr;
+    SDL_Color white{255, 255, 255, 255};
+    return TTF_RenderUTF8_Blended(emoji_, utf8.c_str(), white);
+}
+
+const Texture& Pictures::get(const std::string& picture) {
+    if (auto it = cache_.find(picture); it != cache_.end()) return it->second;
+    Texture t;
+    SDL_Surface* s = nullptr;
+    if (picture.rfind("emoji:", 0) == 0) {
+        s = renderEmoji(picture.substr(6));
+        if (!s) log::error("cannot draw picture \"" + picture + "\"");
+    } else if (!picture.empty()) {
+        try {
+            auto file = Content::get().resolve(picture, "");
+            s = IMG_Load(file.string().c_str());
+            if (!s) log::error("cannot load picture \"" + picture + "\": " + IMG_GetError());
+        } catch (const ContentError& e) {
+            log::error(e.what());
+        }
+    }
+    if (s) {
+        t = uploadSurface(s);
+        SDL_FreeSurface(s);
+    }
+    return cache_.emplace(picture, t).first->second;
+}
+
+} // namespace lx::render

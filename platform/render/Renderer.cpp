@@ -1,0 +1,561 @@
+#include "platform/render/Renderer.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/effects/ParticleSystem.h"
+#include "platform/graphics/Camera.h"
+#include "platform/graphics/DirectionalLight.h"
+#include "platform/graphics/MeshRenderer.h"
+#include "platform/graphics/Screen.h"
+#include "platform/render/Meshes.h"
+#include "platform/render/Shaders.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/MaterialColor.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/SpriteRenderer.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextMesh.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace lx::render {
+
+namespace {
+
+constexpr int kShapeCount = int(MeshShape::Quad) + 1;
+constexpr int kShadowSize = 2048;
+constexpr Vec2 kWhiteUv{0.5f / 2048.0f, 0.5f / 2048.0f};
+
+struct Instance {
+    Mat4 model;
+    Vec4 color;
+    Vec4 params; // x: receives shadows, y: glossiness
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
+    GLsizei indexCount = 0;
+    size_t capacity = 0;
+};
+
+struct Batch {
+    GLuint texture;
+    GLint first;
+    GLsizei count;
+};
+
+// GL objects that outlive one world: programs, meshes, the glyph atlas and pictures.
+struct Shared {
+    GLuint meshProgram = 0, depthProgram = 0, quadProgram = 0, compositeProgram = 0;
+    std::array<GpuMesh, kShapeCount> meshes{};
+    GLuint quadVao = 0, quadVbo = 0, emptyVao = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    std::unique_ptr<TextAtlas> atlas;
+    std::unique_ptr<Pictures> pictures;
+    bool ready = false;
+    bool failed = false;
+
+    void init() {
+        if (ready || failed) return;
+        try {
+            meshProgram = buildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
+            depthProgram = buildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
+            quadProgram = buildProgram("quad", shaders::kQuadVertex, shaders::kQuadFragment);
+            compositeProgram = buildProgram("composite", shaders::kCompositeVertex, shaders::kCompositeFragment);
+        } catch (const std::exception& e) {
+            log::error(e.what());
+            failed = true;
+            return;
+        }
+        for (int s = 0; s < kShapeCount; ++s) {
+            MeshData d = buildMesh(MeshShape(s));
+            GpuMesh& m = meshes[size_t(s)];
+            glGenVertexArrays(1, &m.vao);
+            glBindVertexArray(m.vao);
+            glGenBuffers(1, &m.vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(),
+                         GL_STATIC_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+            glGenBuffers(1, &m.ibo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(uint16_t)), d.indices.data(),
+                         GL_STATIC_DRAW);
+            m.indexCount = GLsizei(d.indices.size());
+            glGenBuffers(1, &m.instances);
+            glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+            for (int k = 0; k < 6; ++k) {
+                GLuint loc = GLuint(2 + k);
+                glEnableVertexAttribArray(loc);
+                glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                      reinterpret_cast<void*>(sizeof(Vec4) * size_t(k)));
+                glVertexAttribDivisor(loc, 1);
+            }
+        }
+        glGenVertexArrays(1, &quadVao);
+        glBindVertexArray(quadVao);
+        glGenBuffers(1, &quadVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                              reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                              reinterpret_cast<void*>(offsetof(QuadVertex, color)));
+        glGenVertexArrays(1, &emptyVao);
+        glBindVertexArray(0);
+
+        glGenTextures(1, &shadowTex);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        ready = true;
+    }
+
+    void release() {
+        if (!ready) return;
+        for (auto& m : meshes) {
+            glDeleteVertexArrays(1, &m.vao);
+            GLuint bufs[3] = {m.vbo, m.ibo, m.instances};
+            glDeleteBuffers(3, bufs);
+            m = GpuMesh{};
+        }
+        glDeleteVertexArrays(1, &quadVao);
+        glDeleteVertexArrays(1, &emptyVao);
+        glDeleteBuffers(1, &quadVbo);
+        glDeleteFramebuffers(1, &shadowFbo);
+        glDeleteTextures(1, &shadowTex);
+        for (GLuint p : {meshProgram, depthProgram, quadProgram, compositeProgram}) glDeleteProgram(p);
+        atlas.reset();
+        pictures.reset();
+        ready = false;
+    }
+};
+
+Shared& shared() {
+    static auto* s = new Shared; // lives as long as the process's GL context
+    return *s;
+}
+
+GLint uni(GLuint p, const char* n) { return glGetUniformLocation(p, n); }
+Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
+Vec4 rgba(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+HAlign hAlign(TextAlign a) {
+    int k = int(a) % 3;
+    return k == 0 ? HAlign::Left : k == 1 ? HAlign::Center : HAlign::Right;
+}
+VAlign vAlign(TextAlign a) {
+    int k = int(a) / 3;
+    return k == 0 ? VAlign::Top : k == 1 ? VAlign::Middle : VAlign::Bottom;
+}
+
+} // namespace
+
+struct Renderer::Impl {
+    std::array<std::vector<Instance>, kShapeCount> opaque, casters, blended;
+    std::vector<QuadVertex> worldQuads, uiQuads;
+    std::vector<Batch> worldBatches, uiBatches;
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int fboW = 0, fboH = 0;
+    Mat4 viewProj{1};
+    Vec3 camRight{1, 0, 0}, camUp{0, 1, 0};
+    FrameStats* stats = nullptr;
+
+    ~Impl() {
+        if (sceneFbo && epoxy_glsl_version() > 0) {
+            glDeleteFramebuffers(1, &sceneFbo);
+            glDeleteTextures(1, &sceneColor);
+            glDeleteTextures(1, &sceneDepth);
+        }
+    }
+
+    void ensureSceneTarget(int w, int h) {
+        if (sceneFbo && fboW == w && fboH == h) return;
+        if (!sceneFbo) {
+            glGenFramebuffers(1, &sceneFbo);
+            glGenTextures(1, &sceneColor);
+            glGenTextures(1, &sceneDepth);
+        }
+        glBindTexture(GL_TEXTURE_2D, sceneColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, sceneDepth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneDepth, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            log::error("the scene framebuffer is incomplete; fog is off");
+        fboW = w;
+        fboH = h;
+    }
+
+    // Appends a textured quad (corners counter-clockwise from bottom left) to a batch list.
+    static void quad(std::vector<QuadVertex>& v, std::vector<Batch>& b, GLuint tex, const Vec3 p[4], Vec2 uv0, Vec2 uv1,
+                     Vec4 color) {
+        Vec2 uv[4] = {uv0, {uv1.x, uv0.y}, uv1, {uv0.x, uv1.y}};
+        if (b.empty() || b.back().texture != tex) b.push_back({tex, GLint(v.size()), 0});
+        for (int i : {0, 1, 2, 0, 2, 3}) v.push_back({p[i], uv[i], color});
+        b.back().count += 6;
+    }
+
+    void text(std::vector<QuadVertex>& v, std::vector<Batch>& b, std::string_view s, const Mat4& toSpace, float scale,
+              Vec4 color, HAlign h, VAlign va, float wrap, bool rich) {
+        TextAtlas& a = Renderer::atlas();
+        auto glyphs = a.layout(s, h, va, wrap > 0 ? wrap / scale : 0, rich);
+        GLuint tex = a.texture();
+        for (auto& g : glyphs) {
+            Vec3 p[4] = {Vec3(toSpace * Vec4(g.min * scale, 0, 1)), Vec3(toSpace * Vec4(g.max.x * scale, g.min.y * scale, 0, 1)),
+                         Vec3(toSpace * Vec4(g.max * scale, 0, 1)), Vec3(toSpace * Vec4(g.min.x * scale, g.max.y * scale, 0, 1))};
+            quad(v, b, tex, p, g.uv0, g.uv1, color * g.color);
+        }
+        if (stats) stats->glyphs += int(glyphs.size());
+    }
+
+    void flushQuads(std::vector<QuadVertex>& v, std::vector<Batch>& b, const Mat4& vp) {
+        if (v.empty()) return;
+        Shared& sh = shared();
+        glUseProgram(sh.quadProgram);
+        glUniformMatrix4fv(uni(sh.quadProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(vp));
+        glUniform1i(uni(sh.quadProgram, "uTex"), 0);
+        glBindVertexArray(sh.quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, sh.quadVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(QuadVertex)), v.data(), GL_STREAM_DRAW);
+        glActiveTexture(GL_TEXTURE0);
+        for (auto& batch : b) {
+            glBindTexture(GL_TEXTURE_2D, batch.texture);
+            glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
+            if (stats) stats->drawCalls++;
+        }
+        v.clear();
+        b.clear();
+    }
+
+    void drawInstances(GLuint program, std::array<std::vector<Instance>, kShapeCount>& lists) {
+        Shared& sh = shared();
+        glUseProgram(program);
+        for (int s = 0; s < kShapeCount; ++s) {
+            auto& list = lists[size_t(s)];
+            if (list.empty()) continue;
+            GpuMesh& m = sh.meshes[size_t(s)];
+            glBindVertexArray(m.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), list.data(), GL_STREAM_DRAW);
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(list.size()));
+            if (stats) stats->drawCalls++;
+        }
+    }
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+TextAtlas& Renderer::atlas() {
+    Shared& s = shared();
+    if (!s.atlas) s.atlas = std::make_unique<TextAtlas>(kTextFont, 64);
+    return *s.atlas;
+}
+
+Pictures& Renderer::pictures() {
+    Shared& s = shared();
+    if (!s.pictures) s.pictures = std::make_unique<Pictures>();
+    return *s.pictures;
+}
+
+void releaseSharedResources() { shared().release(); }
+
+void Renderer::onRender(World& world) {
+    const Screen& screen = world.system<Screen>();
+    draw(world, screen.width, screen.height);
+}
+
+void Renderer::screenQuad(Vec2 min, Vec2 max, Color color, const Texture* texture) {
+    Vec3 p[4] = {Vec3(min, 0), Vec3(max.x, min.y, 0), Vec3(max, 0), Vec3(min.x, max.y, 0)};
+    if (texture && *texture)
+        Impl::quad(impl_->uiQuads, impl_->uiBatches, texture->id, p, Vec2(0, 1), Vec2(1, 0), rgba(color));
+    else
+        Impl::quad(impl_->uiQuads, impl_->uiBatches, atlas().texture(), p, kWhiteUv, kWhiteUv, rgba(color));
+    stats_.uiQuads++;
+}
+
+void Renderer::screenText(std::string_view utf8, Vec2 anchor, float px, Color color, HAlign h, VAlign v,
+                          float wrapWidth, bool rich) {
+    float scale = px / atlas().basePixels();
+    Mat4 m = glm::translate(Mat4(1), Vec3(anchor, 0));
+    impl_->text(impl_->uiQuads, impl_->uiBatches, utf8, m, scale, rgba(color), h, v, wrapWidth, rich);
+}
+
+void Renderer::draw(World& world, int width, int height) {
+    Shared& sh = shared();
+    sh.init();
+    if (!sh.ready || width <= 0 || height <= 0) return;
+    Impl& I = *impl_;
+    stats_ = FrameStats{};
+    I.stats = &stats_;
+    Scene& scene = world.scene();
+    Camera* cam = scene.findObjectOfType<Camera>();
+    DirectionalLight* light = scene.findObjectOfType<DirectionalLight>();
+
+    // ---- gather meshes
+    for (auto& l : I.opaque) l.clear();
+    for (auto& l : I.casters) l.clear();
+    for (auto& l : I.blended) l.clear();
+    Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (MeshRenderer* mr : scene.findObjectsOfType<MeshRenderer>()) {
+        const Transform& t = mr->transform();
+        Color c = mr->color;
+        if (auto* mc = mr->gameObject().getComponent<MaterialColor>(); mc && mc->enabled()) {
+            c = Color(c.r * mc->color.r, c.g * mc->color.g, c.b * mc->color.b, c.a * mc->color.a);
+        }
+        if (c.a <= 0.001f) continue;
+        Instance in{t.localToWorld(), rgba(c), Vec4(mr->receiveShadows ? 1 : 0, mr->glossiness, 0, 0)};
+        size_t s = size_t(mr->mesh);
+        (c.a < 0.999f ? I.blended : I.opaque)[s].push_back(in);
+        if (mr->castShadows && mr->mesh != MeshShape::Plane) {
+            I.casters[s].push_back(in);
+            Vec3 p = t.position();
+            Vec3 r = t.lossyScale() * 1.2f;
+            lo = glm::min(lo, p - glm::abs(r));
+            hi = glm::max(hi, p + glm::abs(r));
+        }
+        stats_.meshInstances++;
+    }
+
+    // ---- shadow map, fitted around the casters
+    Mat4 lightVP(1);
+    bool shadowOn = false;
+    if (cam && light && light->shadows && lo.x <= hi.x) {
+        Vec3 dir = light->direction();
+        Vec3 centre = (lo + hi) * 0.5f;
+        float radius = glm::length(hi - lo) * 0.5f + 1.0f;
+        Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+        Mat4 view = glm::lookAt(centre - dir * radius * 2.0f, centre, up);
+        Vec3 vlo(std::numeric_limits<float>::max()), vhi(-std::numeric_limits<float>::max());
+        for (int k = 0; k < 8; ++k) {
+            Vec3 corner((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
+            Vec3 v = Vec3(view * Vec4(corner, 1));
+            vlo = glm::min(vlo, v);
+            vhi = glm::max(vhi, v);
+        }
+        Mat4 proj = glm::ortho(vlo.x, vhi.x, vlo.y, vhi.y, -vhi.z - 2.0f, -vlo.z + 50.0f);
+        lightVP = proj * view;
+        glBindFramebuffer(GL_FRAMEBUFFER, sh.shadowFbo);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glUseProgram(sh.depthProgram);
+        glUniformMatrix4fv(uni(sh.depthProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
+        I.drawInstances(sh.depthProgram, I.casters);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        shadowOn = true;
+    }
+
+    // ---- main pass
+    bool withDepth = cam && cam->rendersDepth();
+    if (withDepth) {
+        I.ensureSceneTarget(width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, I.sceneFbo);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    }
+    glViewport(0, 0, width, height);
+    Color clear = cam ? cam->clearColor : Color(0.12f, 0.13f, 0.16f, 1);
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (cam) {
+        Mat4 view = cam->viewMatrix();
+        float n = std::max(cam->nearClip, 0.001f), f = std::max(cam->farClip, n + 0.01f);
+        Mat4 proj = glm::perspective(glm::radians(cam->fieldOfView), float(width) / float(height), n, f);
+        I.viewProj = proj * view;
+        Quat cr = cam->transform().rotation();
+        I.camRight = cr * kRight;
+        I.camUp = cr * kUp;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        GLuint p = sh.meshProgram;
+        glUseProgram(p);
+        glUniformMatrix4fv(uni(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(I.viewProj));
+        glUniformMatrix4fv(uni(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
+        Vec3 ld = light ? light->direction() : normalized(Vec3(0.3f, -1, 0.5f));
+        Color lc = light ? light->color : Color(1, 1, 1);
+        float li = light ? light->intensity : 1.0f;
+        Color amb = light ? light->ambient : Color(0.5f, 0.5f, 0.55f);
+        glUniform3fv(uni(p, "uLightDir"), 1, glm::value_ptr(ld));
+        Vec3 lcol = rgb(lc) * li;
+        glUniform3fv(uni(p, "uLightColor"), 1, glm::value_ptr(lcol));
+        Vec3 ambv = rgb(amb);
+        glUniform3fv(uni(p, "uAmbient"), 1, glm::value_ptr(ambv));
+        Vec3 eye = cam->transform().position();
+        glUniform3fv(uni(p, "uEye"), 1, glm::value_ptr(eye));
+        glUniform1f(uni(p, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
+        glUniform1f(uni(p, "uShadowOn"), shadowOn ? 1.0f : 0.0f);
+        glUniform2f(uni(p, "uShadowTexel"), 1.0f / kShadowSize, 1.0f / kShadowSize);
+        glUniform1i(uni(p, "uShadow"), 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, sh.shadowTex);
+        glActiveTexture(GL_TEXTURE0);
+        I.drawInstances(p, I.opaque);
+
+        // World text, sprites and particles: blended, tested against depth but not writing it.
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        I.drawInstances(p, I.blended);
+        for (SpriteRenderer* sr : scene.findObjectsOfType<SpriteRenderer>()) {
+            if (sr->color.a <= 0.001f) continue;
+            const Texture* tex = sr->sprite.empty() ? nullptr : &pictures().get(sr->sprite.path);
+            const Mat4& m = sr->transform().localToWorld();
+            Vec2 h = sr->size * 0.5f;
+            Vec3 p4[4] = {Vec3(m * Vec4(-h.x, -h.y, 0, 1)), Vec3(m * Vec4(h.x, -h.y, 0, 1)), Vec3(m * Vec4(h.x, h.y, 0, 1)),
+                          Vec3(m * Vec4(-h.x, h.y, 0, 1))};
+            if (tex && *tex)
+                Impl::quad(I.worldQuads, I.worldBatches, tex->id, p4, Vec2(0, 1), Vec2(1, 0), rgba(sr->color));
+            else
+                Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv, rgba(sr->color));
+        }
+        for (TextMesh* tm : scene.findObjectsOfType<TextMesh>()) {
+            if (tm->text.empty() || tm->color.a <= 0.001f) continue;
+            float scale = tm->fontSize / atlas().lineHeight();
+            I.text(I.worldQuads, I.worldBatches, tm->text, tm->transform().localToWorld(), scale, rgba(tm->color),
+                   hAlign(tm->anchor), vAlign(tm->anchor), 0, tm->richText);
+        }
+        for (ParticleSystem* ps : scene.findObjectsOfType<ParticleSystem>()) {
+            const Mat4& m = ps->transform().localToWorld();
+            int k = 0;
+            for (auto& pt : ps->particles()) {
+                Vec3 c = ps->worldSpace ? pt.position : Vec3(m * Vec4(pt.position, 1));
+                // Confetti-like spin: each particle turns at its own rate.
+                float ang = float(k++) * 1.7f + pt.age * 6.0f;
+                Vec3 r = (I.camRight * std::cos(ang) + I.camUp * std::sin(ang)) * ps->size * 0.5f;
+                Vec3 u = (-I.camRight * std::sin(ang) + I.camUp * std::cos(ang)) * ps->size * 0.5f;
+                Vec3 p4[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
+                Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv, rgba(pt.color));
+            }
+        }
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
+        I.flushQuads(I.worldQuads, I.worldBatches, I.viewProj);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDepthMask(GL_TRUE);
+    }
+
+    // ---- depth effects: fog and sky from the depth texture
+    if (withDepth) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target_);
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        GLuint p = sh.compositeProgram;
+        glUseProgram(p);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, I.sceneColor);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, I.sceneDepth);
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1i(uni(p, "uColor"), 0);
+        glUniform1i(uni(p, "uDepth"), 1);
+        glUniform2f(uni(p, "uClip"), std::max(cam->nearClip, 0.001f), std::max(cam->farClip, cam->nearClip + 0.01f));
+        glUniform2f(uni(p, "uFog"), cam->fogStart, std::max(cam->fogEnd, cam->fogStart + 0.01f));
+        Vec3 low = rgb(clear), high = glm::mix(rgb(clear), Vec3(1), 0.35f) * Vec3(0.85f, 0.92f, 1.0f);
+        glUniform3fv(uni(p, "uSkyLow"), 1, glm::value_ptr(low));
+        glUniform3fv(uni(p, "uSkyHigh"), 1, glm::value_ptr(high));
+        glBindVertexArray(sh.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        stats_.drawCalls++;
+    }
+
+    // ---- canvases on top, lowest sort order first, each in hierarchy order
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    auto canvases = scene.findObjectsOfType<Canvas>();
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    for (Canvas* cv : canvases) {
+        float sf = cv->scaleFactor();
+        cv->gameObject().visit(false, [&](const GameObject& g) {
+            if (&g != &cv->gameObject() && g.getComponent<Canvas>()) return false; // nested canvases draw themselves
+            auto* rt = g.getComponent<RectTransform>();
+            if (!rt) return true;
+            Rect r = rt->screenRect();
+            if (auto* im = g.getComponent<Image>(); im && im->enabled()) {
+                Color c = im->color;
+                if (auto* b = g.getComponent<Button>(); b && b->enabled()) {
+                    Color t = b->tint();
+                    c = Color(c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a);
+                }
+                if (c.a > 0.001f) {
+                    const Texture* tex = im->picture.empty() ? nullptr : &pictures().get(im->picture.path);
+                    Vec2 mn = r.min, mx = r.max();
+                    if (tex && *tex && im->preserveAspect && tex->height > 0 && r.size.y > 0) {
+                        float ta = float(tex->width) / float(tex->height), ra = r.size.x / r.size.y;
+                        Vec2 s = ta > ra ? Vec2(r.size.x, r.size.x / ta) : Vec2(r.size.y * ta, r.size.y);
+                        mn = r.center() - s * 0.5f;
+                        mx = r.center() + s * 0.5f;
+                    }
+                    screenQuad(mn, mx, c, tex && *tex ? tex : nullptr);
+                }
+            }
+            if (auto* tx = g.getComponent<Text>(); tx && tx->enabled() && !tx->text.empty() && tx->color.a > 0.001f) {
+                HAlign h = hAlign(tx->alignment);
+                VAlign v = vAlign(tx->alignment);
+                Vec2 a(h == HAlign::Left ? r.min.x : h == HAlign::Center ? r.center().x : r.max().x,
+                       v == VAlign::Top ? r.max().y : v == VAlign::Middle ? r.center().y : r.min.y);
+                float scale = tx->fontSize * sf / atlas().basePixels();
+                Mat4 m = glm::translate(Mat4(1), Vec3(a, 0));
+                I.text(I.uiQuads, I.uiBatches, tx->text, m, scale, rgba(tx->color), h, v, r.size.x, tx->richText);
+            }
+            return true;
+        });
+    }
+    Mat4 ortho = glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
+    for (auto& o : overlays) o(*this, width, height);
+    I.flushQuads(I.uiQuads, I.uiBatches, ortho);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    I.stats = nullptr;
+}
+
+} // namespace lx::render

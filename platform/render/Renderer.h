@@ -1,0 +1,69 @@
+#pragma once
+// Draws the running scene: shadowed lit meshes, world text, sprites, particles, then the UI canvases.
+// Needs a current GL context (a Window); reads the scene and never changes it.
+#include "platform/core/Math.h"
+#include "platform/core/World.h"
+#include "platform/render/Gl.h"
+#include "platform/render/Pictures.h"
+#include "platform/render/TextAtlas.h"
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace lx::render {
+
+/// Vertex of the textured quads (text, sprites, UI, particles).
+struct QuadVertex {
+    Vec3 position;
+    Vec2 uv;
+    Vec4 color;
+};
+
+/// Counts of the last frame, for tools and benchmarks.
+struct FrameStats {
+    int meshInstances = 0;
+    int drawCalls = 0;
+    int glyphs = 0;
+    int uiQuads = 0;
+};
+
+class Renderer : public Subsystem {
+public:
+    Renderer();
+    ~Renderer() override;
+    int order() const override { return 1000; }
+    void onRender(World& world) override;
+
+    /// Draws one frame of the world into the target framebuffer of `width` x `height` pixels.
+    void draw(World& world, int width, int height);
+    /// Framebuffer drawn into (0: the window's).
+    void setTarget(GLuint framebuffer) { target_ = framebuffer; }
+
+    // --- immediate drawing for overlays; valid during draw() -------------------------------
+    /// A screen rectangle in pixels (origin bottom left), optionally textured.
+    void screenQuad(Vec2 min, Vec2 max, Color color, const Texture* texture = nullptr);
+    /// Screen text: `px` is the line height in pixels; the box is aligned around `anchor`.
+    void screenText(std::string_view utf8, Vec2 anchor, float px, Color color, HAlign h = HAlign::Center,
+                    VAlign v = VAlign::Middle, float wrapWidth = 0, bool rich = false);
+    /// Runs after the canvases, on top of everything (pause overlay).
+    std::vector<std::function<void(Renderer&, int width, int height)>> overlays;
+
+    /// Text glyphs (DejaVu Sans Bold) and pictures, shared by every renderer of the process.
+    static TextAtlas& atlas();
+    static Pictures& pictures();
+    const FrameStats& stats() const { return stats_; }
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    FrameStats stats_;
+    GLuint target_ = 0;
+};
+
+/// Frees the GL objects shared by renderers; call before the GL context goes.
+void releaseSharedResources();
+
+} // namespace lx::render

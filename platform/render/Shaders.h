@@ -1,0 +1,156 @@
+#pragma once
+// Shader sources shared by GL 3.3 core and GLES 3.0; Gl.cpp adds the version line.
+
+namespace lx::render::shaders {
+
+inline constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iM0;
+layout(location = 3) in vec4 iM1;
+layout(location = 4) in vec4 iM2;
+layout(location = 5) in vec4 iM3;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec4 iParams;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+out vec4 vParams;
+out vec4 vLight;
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec4 w = m * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = transpose(inverse(mat3(m))) * aNormal;
+    vColor = iColor;
+    vParams = iParams;
+    vLight = uLightViewProj * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+in vec4 vParams;
+in vec4 vLight;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform float uShadowStrength;
+uniform float uShadowOn;
+uniform vec2 uShadowTexel;
+uniform sampler2DShadow uShadow;
+out vec4 oColor;
+float shadowAt(vec3 p) {
+    float s = 0.0;
+    s += texture(uShadow, p + vec3(-0.5 * uShadowTexel.x, -0.5 * uShadowTexel.y, 0.0));
+    s += texture(uShadow, p + vec3(0.5 * uShadowTexel.x, -0.5 * uShadowTexel.y, 0.0));
+    s += texture(uShadow, p + vec3(-0.5 * uShadowTexel.x, 0.5 * uShadowTexel.y, 0.0));
+    s += texture(uShadow, p + vec3(0.5 * uShadowTexel.x, 0.5 * uShadowTexel.y, 0.0));
+    return s * 0.25;
+}
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 toLight = -uLightDir;
+    float ndl = max(dot(n, toLight), 0.0);
+    float lit = 1.0;
+    if (uShadowOn > 0.5 && vParams.x > 0.5) {
+        vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+        if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
+            float bias = 0.0015 + 0.003 * (1.0 - ndl);
+            lit = shadowAt(vec3(p.xy, p.z - bias));
+        }
+    }
+    float light = ndl * mix(1.0 - uShadowStrength, 1.0, lit);
+    // Sky from above, warm bounce from the ground.
+    vec3 ambient = uAmbient * mix(0.75, 1.1, 0.5 + 0.5 * n.y);
+    vec3 v = normalize(uEye - vWorld);
+    vec3 h = normalize(v + toLight);
+    float gloss = vParams.y;
+    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 80.0, gloss)) * gloss * lit;
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.15;
+    vec3 c = vColor.rgb * (ambient + uLightColor * light) + uLightColor * spec + vec3(rim);
+    oColor = vec4(c, vColor.a);
+}
+)";
+
+inline constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 iM0;
+layout(location = 3) in vec4 iM1;
+layout(location = 4) in vec4 iM2;
+layout(location = 5) in vec4 iM3;
+uniform mat4 uLightViewProj;
+void main() {
+    gl_Position = uLightViewProj * mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* kDepthFragment = R"(
+out vec4 oColor;
+void main() { oColor = vec4(1.0); }
+)";
+
+inline constexpr const char* kQuadVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* kQuadFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() {
+    vec4 c = texture(uTex, vUv) * vColor;
+    if (c.a < 0.004) discard;
+    oColor = c;
+}
+)";
+
+// Fullscreen pass: distance fog and a sky gradient from the camera's depth texture.
+inline constexpr const char* kCompositeVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kCompositeFragment = R"(
+in vec2 vUv;
+uniform sampler2D uColor;
+uniform sampler2D uDepth;
+uniform vec2 uClip;
+uniform vec2 uFog;
+uniform vec3 uSkyLow;
+uniform vec3 uSkyHigh;
+out vec4 oColor;
+void main() {
+    vec4 c = texture(uColor, vUv);
+    float d = texture(uDepth, vUv).r;
+    vec3 sky = mix(uSkyLow, uSkyHigh, smoothstep(0.0, 1.0, vUv.y));
+    if (d >= 1.0) { oColor = vec4(sky, 1.0); return; }
+    float z = d * 2.0 - 1.0;
+    float dist = 2.0 * uClip.x * uClip.y / (uClip.y + uClip.x - z * (uClip.y - uClip.x));
+    float fog = smoothstep(uFog.x, uFog.y, dist) * 0.85;
+    oColor = vec4(mix(c.rgb, uSkyLow, fog), 1.0);
+}
+)";
+
+} // namespace lx::render::shaders

@@ -1,0 +1,217 @@
+#include "platform/render/TextAtlas.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace lx::render {
+
+std::u32string decodeUtf8(std::string_view s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + size_t(n) > s.size()) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+        bool ok = true;
+        for (int k = 1; k < n; ++k) {
+            auto cc = static_cast<unsigned char>(s[i + size_t(k)]);
+            if ((cc >> 6) != 2) ok = false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        out.push_back(ok ? cp : char32_t(0xFFFD));
+        i += ok ? size_t(n) : 1;
+    }
+    return out;
+}
+
+TextAtlas::TextAtlas(const std::string& fontFile, int basePixels) : base_(basePixels) {
+    if (!TTF_WasInit() && TTF_Init() != 0) throw std::runtime_error(std::string("cannot start fonts: ") + TTF_GetError());
+    font_ = TTF_OpenFont(fontFile.c_str(), basePixels);
+    if (!font_) throw std::runtime_error("cannot open font " + fontFile + ": " + TTF_GetError());
+    lineHeight_ = float(TTF_FontHeight(font_));
+    // Transparent white, so filtering at glyph edges does not darken them.
+    pixels_.resize(size_t(size_) * size_t(size_) * 4);
+    for (size_t i = 0; i < pixels_.size(); i += 4) pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 255, pixels_[i + 3] = 0;
+    // A white 2 x 2 block in the corner lets plain coloured quads share the atlas.
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) pixels_[(size_t(y) * size_t(size_) + size_t(x)) * 4 + 3] = 255;
+    penX_ = 4;
+}
+
+TextAtlas::~TextAtlas() {
+    if (font_) TTF_CloseFont(font_);
+    if (tex_ && epoxy_glsl_version() > 0) glDeleteTextures(1, &tex_);
+}
+
+const Glyph& TextAtlas::glyph(char32_t c) {
+    if (auto it = glyphs_.find(c); it != glyphs_.end()) return it->second;
+    Glyph g;
+    SDL_Color white{255, 255, 255, 255};
+    char32_t use = TTF_GlyphIsProvided32(font_, Uint32(c)) ? c : char32_t('?');
+    int minx, maxx, miny, maxy, adv = 0;
+    TTF_GlyphMetrics32(font_, Uint32(use), &minx, &maxx, &miny, &maxy, &adv);
+    g.advance = float(adv);
+    SDL_Surface* s = (use == U' ') ? nullptr : TTF_RenderGlyph32_Blended(font_, Uint32(use), white);
+    if (s) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        if (rgba) {
+            int w = rgba->w, h = rgba->h;
+            if (penX_ + w + 1 > size_) {
+                penX_ = 1;
+                penY_ += rowH_ + 1;
+                rowH_ = 0;
+            }
+            if (penY_ + h + 1 <= size_) {
+                SDL_LockSurface(rgba);
+                for (int y = 0; y < h; ++y)
+                    std::memcpy(&pixels_[(size_t(penY_ + y) * size_t(size_) + size_t(penX_)) * 4],
+                                static_cast<uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), size_t(w) * 4);
+                SDL_UnlockSurface(rgba);
+                g.uv0 = Vec2(float(penX_) / float(size_), float(penY_) / float(size_));
+                g.uv1 = Vec2(float(penX_ + w) / float(size_), float(penY_ + h) / float(size_));
+                g.width = float(w);
+                g.height = float(h);
+                penX_ += w + 1;
+                rowH_ = std::max(rowH_, h);
+                dirty_ = true;
+            }
+            SDL_FreeSurface(rgba);
+        }
+    }
+    return glyphs_.emplace(c, g).first->second;
+}
+
+GLuint TextAtlas::texture() {
+    if (!tex_) {
+        glGenTextures(1, &tex_);
+        glBindTexture(GL_TEXTURE_2D, tex_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    if (dirty_) {
+        glBindTexture(GL_TEXTURE_2D, tex_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size_, size_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        dirty_ = false;
+    }
+    return tex_;
+}
+
+float TextAtlas::lineWidth(std::u32string_view line) {
+    float w = 0;
+    for (char32_t c : line) w += glyph(c).advance;
+    return w;
+}
+
+std::u32string stripMarkup(const std::u32string& text, std::vector<Vec4>* colors) {
+    std::u32string out;
+    std::vector<Vec4> stack{Vec4(1)};
+    auto hex = [](char32_t c) -> int {
+        if (c >= U'0' && c <= U'9') return int(c - U'0');
+        if (c >= U'a' && c <= U'f') return int(c - U'a') + 10;
+        if (c >= U'A' && c <= U'F') return int(c - U'A') + 10;
+        return -1;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == U'<') {
+            size_t end = text.find(U'>', i);
+            if (end != std::u32string::npos) {
+                std::u32string tag = text.substr(i + 1, end - i - 1);
+                bool known = tag == U"b" || tag == U"/b" || tag == U"i" || tag == U"/i" || tag == U"/size" ||
+                             tag.rfind(U"size=", 0) == 0 || tag == U"/color" || tag.rfind(U"color=", 0) == 0;
+                if (known) {
+                    if (tag == U"/color" && stack.size() > 1) stack.pop_back();
+                    if (tag.rfind(U"color=", 0) == 0) {
+                        std::u32string v = tag.substr(6);
+                        if (!v.empty() && v[0] == U'#') v = v.substr(1);
+                        Vec4 col(1);
+                        bool ok = v.size() == 6 || v.size() == 8;
+                        for (size_t k = 0; ok && k < v.size(); k += 2) {
+                            int hi = hex(v[k]), lo = hex(v[k + 1]);
+                            if (hi < 0 || lo < 0) ok = false;
+                            else col[int(k / 2)] = float(hi * 16 + lo) / 255.0f;
+                        }
+                        stack.push_back(ok ? col : stack.back());
+                    }
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        out.push_back(text[i]);
+        if (colors) colors->push_back(stack.back());
+    }
+    return out;
+}
+
+std::vector<PlacedGlyph> TextAtlas::layout(std::string_view utf8, HAlign h, VAlign v, float wrapWidth, bool rich) {
+    std::vector<Vec4> colors;
+    std::u32string text = decodeUtf8(utf8);
+    if (rich) text = stripMarkup(text, &colors);
+    colors.resize(text.size(), Vec4(1));
+    // Each line keeps where its characters started in `text`, for their colours.
+    std::vector<size_t> lineStart;
+    // Break into lines: hard breaks, then greedy wrapping at spaces.
+    std::vector<std::u32string> lines;
+    std::u32string cur;
+    size_t curStart = 0;
+    auto flush = [&] {
+        lines.push_back(cur);
+        lineStart.push_back(curStart);
+        cur.clear();
+    };
+    size_t i = 0;
+    while (i <= text.size()) {
+        if (i == text.size() || text[i] == U'\n') {
+            flush();
+            ++i;
+            curStart = i;
+            if (i > text.size()) break;
+            continue;
+        }
+        size_t j = i;
+        while (j < text.size() && text[j] != U' ' && text[j] != U'\n') ++j;
+        std::u32string word = text.substr(i, j - i);
+        std::u32string trial = cur.empty() ? word : cur + U' ' + word;
+        if (wrapWidth > 0 && !cur.empty() && lineWidth(trial) > wrapWidth) {
+            flush();
+            curStart = i;
+            cur = word;
+        } else {
+            if (cur.empty()) curStart = i;
+            cur = trial;
+        }
+        i = j < text.size() && text[j] == U' ' ? j + 1 : j;
+    }
+    float boxH = lineHeight_ * float(lines.size());
+    float top = v == VAlign::Top ? 0 : v == VAlign::Middle ? boxH * 0.5f : boxH;
+    std::vector<PlacedGlyph> out;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        float w = lineWidth(lines[l]);
+        float x = h == HAlign::Left ? 0 : h == HAlign::Center ? -w * 0.5f : -w;
+        float y = top - lineHeight_ * float(l);
+        for (size_t k = 0; k < lines[l].size(); ++k) {
+            const Glyph& g = glyph(lines[l][k]);
+            size_t src = std::min(lineStart[l] + k, colors.size() - 1);
+            if (g.width > 0)
+                out.push_back({Vec2(x, y - g.height), Vec2(x + g.width, y), Vec2(g.uv0.x, g.uv1.y),
+                               Vec2(g.uv1.x, g.uv0.y), colors.empty() ? Vec4(1) : colors[src]});
+            x += g.advance;
+        }
+    }
+    return out;
+}
+
+} // namespace lx::render

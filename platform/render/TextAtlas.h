@@ -1,0 +1,75 @@
+#pragma once
+// Glyphs of one font rendered with SDL2_ttf into a growing texture atlas.
+#include "platform/core/Math.h"
+#include "platform/render/Gl.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace lx::render {
+
+/// Where a glyph lies in the atlas and how it sits on the line, in pixels of the base size.
+struct Glyph {
+    Vec2 uv0{0}, uv1{0};
+    /// Cell size in base pixels; the cell's top is at the font's ascent above the baseline.
+    float width = 0, height = 0;
+    float advance = 0;
+};
+
+/// One positioned glyph of a laid-out text, in base pixels (y up, origin at the text box's top left).
+struct PlacedGlyph {
+    Vec2 min, max;
+    Vec2 uv0, uv1;
+    /// Colour set by a <color=#RRGGBB> tag of rich text; (1, 1, 1, 1) when none.
+    Vec4 color{1};
+};
+
+/// Alignment inside the text box.
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+
+class TextAtlas {
+public:
+    /// Opens `fontFile` at `basePixels`; throws std::runtime_error when it cannot.
+    TextAtlas(const std::string& fontFile, int basePixels);
+    ~TextAtlas();
+    TextAtlas(const TextAtlas&) = delete;
+    TextAtlas& operator=(const TextAtlas&) = delete;
+
+    /// The glyph of a code point, rendered into the atlas on first use.
+    const Glyph& glyph(char32_t c);
+    /// Uploads new glyphs and returns the texture.
+    GLuint texture();
+    /// Line height in base pixels.
+    float lineHeight() const { return lineHeight_; }
+    float basePixels() const { return float(base_); }
+
+    /// Lays out UTF-8 text ('\n' breaks lines; `wrapWidth` > 0 wraps at spaces) in base pixels.
+    /// The result spans the box [0, boxWidth] x [-boxHeight, 0] positioned by the alignment
+    /// around (0, 0): Center/Middle put the box's centre at the origin.
+    std::vector<PlacedGlyph> layout(std::string_view utf8, HAlign h, VAlign v, float wrapWidth = 0, bool rich = false);
+    /// Width in base pixels of a single line.
+    float lineWidth(std::u32string_view line);
+
+private:
+    TTF_Font* font_ = nullptr;
+    int base_;
+    float lineHeight_ = 0;
+    int size_ = 2048;
+    std::vector<uint8_t> pixels_;
+    std::unordered_map<char32_t, Glyph> glyphs_;
+    int penX_ = 1, penY_ = 1, rowH_ = 0;
+    bool dirty_ = true;
+    GLuint tex_ = 0;
+};
+
+/// Removes the markup of rich text (<b>, <i>, <color=..>, <size=..>), giving each character its colour.
+std::u32string stripMarkup(const std::u32string& text, std::vector<Vec4>* colors);
+/// Decodes UTF-8 into code points; bad bytes become U+FFFD.
+std::u32string decodeUtf8(std::string_view s);
+
+} // namespace lx::render

@@ -1,0 +1,133 @@
+#include "platform/render/Window.h"
+
+#include "platform/core/Log.h"
+#include "platform/render/Gl.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace lx::render {
+
+bool displayAvailable() {
+    auto set = [](const char* n) {
+        const char* v = std::getenv(n);
+        return v && *v;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+}
+
+bool savePng(const Image& image, const std::string& file) {
+    if (image.width <= 0 || image.height <= 0) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
+                                                        image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        log::error(std::string("screenshot: ") + SDL_GetError());
+        return false;
+    }
+    bool ok = IMG_SavePNG(s, file.c_str()) == 0;
+    if (!ok) log::error("screenshot: cannot write " + file + ": " + IMG_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+namespace {
+SDL_GLContext tryContext(SDL_Window* w, int profile, int major, int minor) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
+    return SDL_GL_CreateContext(w);
+}
+} // namespace
+
+Window::Window(const WindowOptions& o) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(std::string("cannot start video: ") + SDL_GetError());
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    fullscreen_ = o.fullscreen;
+    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    SDL_GLContext ctx = tryContext(window_, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3);
+    if (!ctx) ctx = tryContext(window_, SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
+    if (!ctx) {
+        std::string err = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        throw std::runtime_error("cannot make a GL 3.3 or GLES 3.0 context: " + err);
+    }
+    context_ = ctx;
+    SDL_GL_MakeCurrent(window_, ctx);
+    SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+int Window::drawableWidth() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+}
+int Window::drawableHeight() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+}
+int Window::width() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return w;
+}
+int Window::height() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return h;
+}
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+void Window::setFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+}
+
+Image Window::readPixels() const {
+    Image img;
+    img.width = drawableWidth();
+    img.height = drawableHeight();
+    img.rgba.resize(size_t(img.width) * size_t(img.height) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    // GL rows start at the bottom.
+    size_t row = size_t(img.width) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < img.height / 2; ++y) {
+        uint8_t* a = img.rgba.data() + size_t(y) * row;
+        uint8_t* b = img.rgba.data() + size_t(img.height - 1 - y) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    return img;
+}
+
+std::string Window::videoDriver() {
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d ? d : "";
+}
+
+} // namespace lx::render

@@ -1,0 +1,67 @@
+#pragma once
+// The SDL window and its GL context; with SDL_VIDEODRIVER=offscreen there is no display at all.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace lx::render {
+
+/// An RGBA8 picture, rows from the top.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    /// Pixel at (x, y) from the top-left corner, as 0xRRGGBBAA channels.
+    const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
+};
+
+/// Writes an image as PNG; false (and a log line) on failure.
+bool savePng(const Image& image, const std::string& file);
+
+struct WindowOptions {
+    std::string title = "Lexirun";
+    /// Window size in points.
+    int width = 720;
+    int height = 1280;
+    bool resizable = true;
+    bool hidden = false;
+    bool fullscreen = false;
+    /// Swap with the display's refresh (off when the game asks for its own frame rate).
+    bool vsync = false;
+};
+
+class Window {
+public:
+    /// Opens the window and a GL 3.3 core context (GLES 3.0 when core is refused); throws on failure.
+    explicit Window(const WindowOptions& options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* sdl() const { return window_; }
+    /// Drawable size in pixels.
+    int drawableWidth() const;
+    int drawableHeight() const;
+    /// Window size in points.
+    int width() const;
+    int height() const;
+    void swap();
+    void setFullscreen(bool on);
+    bool fullscreen() const { return fullscreen_; }
+    /// Reads back the current back buffer.
+    Image readPixels() const;
+    /// Name of the video driver in use ("x11", "offscreen", ...).
+    static std::string videoDriver();
+
+private:
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool fullscreen_ = false;
+};
+
+/// Whether a display is reachable: a DISPLAY or WAYLAND_DISPLAY, or an explicit SDL video driver.
+bool displayAvailable();
+
+} // namespace lx::render

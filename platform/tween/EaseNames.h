@@ -1,0 +1,10 @@
+#pragma once
+// Eases authored by name in content ("OutBack", "Linear", ...).
+#include "platform/content/Content.h"
+#include "platform/tween/Ease.h"
+
+namespace lx {
+template <> struct EnumNames<Ease> {
+    static const std::vector<std::pair<const char*, Ease>>& names();
+};
+} // namespace lx

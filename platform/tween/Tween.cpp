@@ -1,0 +1,748 @@
+#include "platform/tween/Tween.h"
+
+#include "platform/core/Component.h"
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/MaterialColor.h"
+#include "platform/ui/SpriteRenderer.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace lx {
+
+namespace tween::detail {
+size_t tagLength(std::string_view s, size_t i);
+} // namespace tween::detail
+
+namespace {
+constexpr double kEps = 1e-6;
+constexpr float kPi = 3.14159265358979f;
+
+enum Kind : int {
+    kFloat,
+    kMove,
+    kMoveLocal,
+    kMoveY,
+    kJump,
+    kJumpLocal,
+    kScale,
+    kRotate,
+    kRotateBy,
+    kPunchScale,
+    kPunchPosition,
+    kColor,
+    kAlpha,
+    kCounter,
+    kText,
+    kCall,
+    kSequence,
+};
+
+Vec4 toVec(Color c) { return {c.r, c.g, c.b, c.a}; }
+Color toColor(Vec4 v) { return {v.x, v.y, v.z, v.w}; }
+
+// Punch curve: out to the full strength and back; each vibrato adds a swing, dying down.
+float punchCurve(float x, int vibrato, float elasticity) {
+    if (x <= 0 || x >= 1) return 0;
+    if (vibrato <= 0) return std::sin(kPi * x);
+    float v = std::sin(kPi * (1 + 2 * vibrato) * x) * (1 - x);
+    if (v < 0) v *= std::clamp(elasticity, 0.0f, 1.0f);
+    return v;
+}
+
+void callSafe(const std::function<void()>& fn) {
+    // A failing callback must not take the whole tween update down with it.
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        log::error(e.what());
+    } catch (...) {
+        log::error("unknown error in a tween callback");
+    }
+}
+} // namespace
+
+struct TweenSystem::Data {
+    uint32_t gen = 0;
+    bool alive = false;
+    bool started = false;
+    bool fresh = true;
+    bool unscaled = false;
+    bool hasTarget = false;
+    bool inSequence = false;
+    bool snapping = false;
+    bool grouping = true;
+    bool richText = true;
+    int kind = kFloat;
+    Ease easeKind = Ease::Unset;
+    float overshoot = kDefaultOvershoot;
+    float period = 0;
+    double delay = 0, duration = 0, elapsed = 0;
+    const void* key = nullptr;
+    std::weak_ptr<const char> life;
+    Transform* tr = nullptr;
+    Color* col = nullptr;
+    std::string* str = nullptr;
+    Vec4 a{0}, b{0};
+    Quat qa{1, 0, 0, 0}, qb{1, 0, 0, 0};
+    float height = 0;
+    int jumps = 1;
+    int vibrato = 0;
+    float elasticity = 1;
+    long long ia = 0, ib = 0, lastInt = 0;
+    size_t lastN = static_cast<size_t>(-1);
+    std::string s0, s1;
+    std::function<float()> get;
+    std::function<void(float)> set;
+    std::function<void()> complete;
+    struct Entry {
+        double at = 0;
+        double end = 0;
+        double consumed = 0;
+        uint32_t idx = 0, gen = 0;
+        bool isCall = false;
+        bool fired = false;
+        std::function<void()> fn;
+    };
+    std::vector<Entry> entries;
+    double seqEnd = 0, lastStart = 0;
+};
+
+TweenSystem::Data& TweenSystem::slot(uint32_t i) { return chunks_[i >> kChunkBits][i & (kChunk - 1)]; }
+
+TweenSystem::TweenSystem() = default;
+TweenSystem::~TweenSystem() = default;
+
+TweenSystem::Data* TweenSystem::at(uint32_t index, uint32_t gen) {
+    if (index >= size_) return nullptr;
+    Data& d = slot(index);
+    return (d.alive && d.gen == gen) ? &d : nullptr;
+}
+
+void TweenSystem::reserve(size_t n) {
+    running_.reserve(n);
+    runningGen_.reserve(n);
+    free_.reserve(n);
+    while (chunks_.size() * kChunk < n) chunks_.push_back(std::make_unique<Data[]>(kChunk));
+}
+
+Tween TweenSystem::make(int kind, float duration) {
+    uint32_t i;
+    if (!free_.empty()) {
+        i = free_.back();
+        free_.pop_back();
+    } else {
+        i = size_++;
+        if ((i >> kChunkBits) >= chunks_.size()) chunks_.push_back(std::make_unique<Data[]>(kChunk));
+    }
+    Data& d = slot(i);
+    d.alive = true;
+    d.kind = kind;
+    d.duration = std::max(0.0f, duration);
+    ++active_;
+    running_.push_back(i);
+    runningGen_.push_back(d.gen);
+    return Tween(this, i, d.gen);
+}
+
+Sequence TweenSystem::makeSequence() {
+    Tween t = make(kSequence, 0);
+    return Sequence(this, t.index(), t.generation());
+}
+
+void TweenSystem::release(uint32_t i) {
+    Data& d = slot(i);
+    if (!d.alive) return;
+    uint32_t gen = d.gen + 1;
+    auto entries = std::move(d.entries);
+    d = Data{};
+    d.gen = gen;
+    entries.clear();
+    d.entries = std::move(entries); // keep the capacity for the next sequence
+    free_.push_back(i);
+    --active_;
+}
+
+void TweenSystem::finish(uint32_t i, bool runCallback) {
+    Data& d = slot(i);
+    if (!d.alive) return;
+    std::function<void()> fn = runCallback ? std::move(d.complete) : nullptr;
+    if (d.kind == kSequence) {
+        // Children live and die with their sequence.
+        std::vector<std::pair<uint32_t, uint32_t>> kids;
+        for (auto& e : d.entries)
+            if (!e.isCall) kids.emplace_back(e.idx, e.gen);
+        for (auto [ci, cg] : kids)
+            if (at(ci, cg)) finish(ci, false);
+    }
+    release(i);
+    if (fn) callSafe(fn);
+}
+
+void TweenSystem::begin(Data& d) {
+    switch (d.kind) {
+    case kFloat:
+        if (d.get) d.a.x = d.get();
+        break;
+    case kMove:
+    case kJump: d.a = Vec4(d.tr->position(), 0); break;
+    case kMoveLocal:
+    case kJumpLocal:
+    case kPunchPosition: d.a = Vec4(d.tr->localPosition(), 0); break;
+    case kMoveY: d.a.x = d.tr->position().y; break;
+    case kScale:
+    case kPunchScale: d.a = Vec4(d.tr->localScale(), 0); break;
+    case kRotate:
+    case kRotateBy: d.qa = d.tr->localRotation(); break;
+    case kColor:
+    case kAlpha: d.a = toVec(*d.col); break;
+    case kText: {
+        // Only the old text's visible characters stay behind the typed part.
+        d.s0.clear();
+        const std::string& old = *d.str;
+        for (size_t k = 0; k < old.size();) {
+            if (d.richText)
+                if (size_t t = tween::detail::tagLength(old, k)) {
+                    k += t;
+                    continue;
+                }
+            d.s0 += old[k++];
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void TweenSystem::apply(Data& d, float e, float raw) {
+    switch (d.kind) {
+    case kFloat:
+        if (d.set) d.set(d.a.x + (d.b.x - d.a.x) * e);
+        break;
+    case kMove: d.tr->setPosition(Vec3(d.a) + (Vec3(d.b) - Vec3(d.a)) * e); break;
+    case kMoveLocal: d.tr->setLocalPosition(Vec3(d.a) + (Vec3(d.b) - Vec3(d.a)) * e); break;
+    case kMoveY: {
+        Vec3 p = d.tr->position();
+        p.y = d.a.x + (d.b.x - d.a.x) * e;
+        d.tr->setPosition(p);
+        break;
+    }
+    case kJump:
+    case kJumpLocal: {
+        Vec3 p = Vec3(d.a) + (Vec3(d.b) - Vec3(d.a)) * e;
+        if (raw < 1) {
+            // Hops are evenly spaced in time; each is a parabola peaking at `height`.
+            float f = raw * static_cast<float>(std::max(1, d.jumps));
+            float frac = f - std::floor(f);
+            p.y += d.height * 4 * frac * (1 - frac);
+        }
+        if (d.snapping) p = glm::round(p);
+        if (d.kind == kJump)
+            d.tr->setPosition(p);
+        else
+            d.tr->setLocalPosition(p);
+        break;
+    }
+    case kScale: d.tr->setLocalScale(Vec3(d.a) + (Vec3(d.b) - Vec3(d.a)) * e); break;
+    case kRotate: d.tr->setLocalRotation(glm::slerp(d.qa, d.qb, e)); break;
+    case kRotateBy: d.tr->setLocalRotation(d.qa * fromEuler(Vec3(d.b) * e)); break;
+    case kPunchScale:
+    case kPunchPosition: {
+        Vec3 v = Vec3(d.a) + Vec3(d.b) * punchCurve(raw >= 1 ? 1 : e, d.vibrato, d.elasticity);
+        if (d.kind == kPunchScale)
+            d.tr->setLocalScale(v);
+        else
+            d.tr->setLocalPosition(v);
+        break;
+    }
+    case kColor: *d.col = toColor(d.a + (d.b - d.a) * e); break;
+    case kAlpha: d.col->a = d.a.w + (d.b.w - d.a.w) * e; break;
+    case kCounter: {
+        long long v = d.ia + std::llround(static_cast<double>(d.ib - d.ia) * e);
+        if (raw >= 1) v = d.ib;
+        if (v != d.lastInt || d.lastN != 0) {
+            d.lastInt = v;
+            d.lastN = 0;
+            *d.str = d.grouping ? tween::groupThousands(v) : std::to_string(v);
+        }
+        break;
+    }
+    case kText: {
+        size_t total = tween::visibleLength(d.s1, d.richText);
+        size_t n = raw >= 1 ? total : static_cast<size_t>(std::lround(e * static_cast<float>(total)));
+        n = std::min(n, total);
+        if (n == d.lastN) break;
+        d.lastN = n;
+        if (n >= total) {
+            *d.str = d.s1;
+            break;
+        }
+        // The new text's first n characters, then what is left of the old text after them.
+        std::string out = tween::visiblePrefix(d.s1, n, d.richText);
+        size_t keep = tween::visiblePrefix(d.s0, n, false).size();
+        if (keep < d.s0.size()) out.append(d.s0, keep, std::string::npos);
+        *d.str = std::move(out);
+        break;
+    }
+    default: break;
+    }
+}
+
+void TweenSystem::step(uint32_t i, double dt) {
+    Data* d = &slot(i);
+    if (!d->alive) return;
+    if (d->hasTarget && d->life.expired()) {
+        finish(i, false);
+        return;
+    }
+    d->elapsed += dt;
+    if (d->elapsed + kEps < d->delay) return;
+    if (!d->started) {
+        d->started = true;
+        begin(*d);
+    }
+    double t = d->elapsed - d->delay;
+    if (d->kind == kSequence) {
+        uint32_t gen = d->gen;
+        double total = d->seqEnd;
+        for (size_t k = 0; k < slot(i).entries.size(); ++k) {
+            Data::Entry& e = slot(i).entries[k];
+            if (t + kEps < e.at) continue;
+            if (e.isCall) {
+                if (e.fired) continue;
+                e.fired = true;
+                auto fn = std::move(e.fn);
+                if (fn) callSafe(fn);
+                if (!at(i, gen)) return; // the callback killed the sequence
+                continue;
+            }
+            Data* c = at(e.idx, e.gen);
+            if (!c) continue;
+            double local = t - e.at;
+            double cdt = local - e.consumed;
+            e.consumed = local;
+            step(e.idx, cdt);
+            if (!at(i, gen)) return;
+        }
+        d = &slot(i);
+        if (t + kEps >= total) finish(i, true);
+        return;
+    }
+    float raw = d->duration <= 0 ? 1.0f : static_cast<float>(std::min(1.0, t / d->duration));
+    if (t + kEps >= d->duration) raw = 1;
+    float e = raw >= 1 ? 1.0f : ease(d->easeKind, raw, d->overshoot, d->period);
+    if (raw >= 1 && (d->easeKind == Ease::Flash || d->easeKind == Ease::InFlash)) e = 1;
+    uint32_t gen = d->gen;
+    apply(*d, e, raw);
+    if (!at(i, gen)) return; // a setter killed it
+    if (raw >= 1) finish(i, true);
+}
+
+void TweenSystem::update(float scaledDt, float unscaledDt) {
+    ++updating_;
+    for (size_t k = 0; k < running_.size(); ++k) {
+        uint32_t i = running_[k];
+        Data& d = slot(i);
+        if (!d.alive || d.gen != runningGen_[k] || d.inSequence) continue;
+        double dt = d.fresh ? 0.0 : (d.unscaled ? unscaledDt : scaledDt);
+        d.fresh = false;
+        step(i, dt);
+    }
+    --updating_;
+    if (updating_ == 0) {
+        size_t w = 0;
+        for (size_t k = 0; k < running_.size(); ++k) {
+            Data& d = slot(running_[k]);
+            if (d.alive && d.gen == runningGen_[k] && !d.inSequence) {
+                running_[w] = running_[k];
+                runningGen_[w] = runningGen_[k];
+                ++w;
+            }
+        }
+        running_.resize(w);
+        runningGen_.resize(w);
+    }
+}
+
+void TweenSystem::onLateFrame(World& w) { update(w.time().deltaTime, w.time().unscaledDeltaTime); }
+
+int TweenSystem::kill(const void* key, bool complete) {
+    if (!key) return 0;
+    int n = 0;
+    for (uint32_t i = 0; i < size_; ++i) {
+        Data& d = slot(i);
+        if (!d.alive || d.key != key) continue;
+        ++n;
+        if (complete && !(d.hasTarget && d.life.expired())) {
+            if (!d.started) {
+                d.started = true;
+                begin(d);
+            }
+            apply(d, 1, 1);
+        }
+        finish(i, complete);
+    }
+    return n;
+}
+
+void TweenSystem::killAll() {
+    for (uint32_t i = 0; i < size_; ++i)
+        if (slot(i).alive) release(i);
+    running_.clear();
+    runningGen_.clear();
+}
+
+// ---------------------------------------------------------------- handles
+
+Tween& Tween::setEase(Ease e) {
+    if (auto* d = sys_ ? sys_->at(index_, gen_) : nullptr) d->easeKind = e;
+    return *this;
+}
+Tween& Tween::setEase(Ease e, float overshoot, float period) {
+    if (auto* d = sys_ ? sys_->at(index_, gen_) : nullptr) {
+        d->easeKind = e;
+        d->overshoot = overshoot;
+        d->period = period;
+    }
+    return *this;
+}
+Tween& Tween::setDelay(float seconds) {
+    if (auto* d = sys_ ? sys_->at(index_, gen_) : nullptr) d->delay = std::max(0.0f, seconds);
+    return *this;
+}
+Tween& Tween::onComplete(std::function<void()> fn) {
+    if (auto* d = sys_ ? sys_->at(index_, gen_) : nullptr) d->complete = std::move(fn);
+    return *this;
+}
+Tween& Tween::setUnscaled(bool unscaled) {
+    if (auto* d = sys_ ? sys_->at(index_, gen_) : nullptr) d->unscaled = unscaled;
+    return *this;
+}
+Tween& Tween::setTarget(const void* key, const LifeToken& life) {
+    if (auto* d = sys_ ? sys_->at(index_, gen_) : nullptr) {
+        d->key = key;
+        d->life = life;
+        d->hasTarget = life != nullptr;
+    }
+    return *this;
+}
+void Tween::kill(bool complete) {
+    auto* d = sys_ ? sys_->at(index_, gen_) : nullptr;
+    if (!d) return;
+    if (complete && !(d->hasTarget && d->life.expired())) {
+        if (!d->started) {
+            d->started = true;
+            sys_->begin(*d);
+        }
+        sys_->apply(*d, 1, 1);
+    }
+    sys_->finish(index_, complete);
+}
+bool Tween::isActive() const { return sys_ && sys_->at(index_, gen_); }
+bool Tween::isPlaying() const {
+    auto* d = sys_ ? sys_->at(index_, gen_) : nullptr;
+    return d && d->started;
+}
+float Tween::duration() const {
+    auto* d = sys_ ? sys_->at(index_, gen_) : nullptr;
+    if (!d) return 0;
+    return static_cast<float>(d->kind == kSequence ? d->seqEnd : d->duration);
+}
+
+namespace {
+TweenSystem::Data* seqData(TweenSystem* s, uint32_t i, uint32_t g) { return s ? s->at(i, g) : nullptr; }
+} // namespace
+
+Sequence& Sequence::insert(float atSeconds, Tween t) {
+    auto* d = seqData(sys_, index_, gen_);
+    auto* c = t.sys_ == sys_ ? seqData(sys_, t.index_, t.gen_) : nullptr;
+    if (!d || !c || c == d || c->inSequence) return *this;
+    c->inSequence = true;
+    TweenSystem::Data::Entry e;
+    e.at = std::max(0.0f, atSeconds);
+    e.end = e.at + c->delay + (c->kind == kSequence ? c->seqEnd : c->duration);
+    e.idx = t.index_;
+    e.gen = t.gen_;
+    d->lastStart = e.at;
+    d->seqEnd = std::max(d->seqEnd, e.end);
+    d->entries.push_back(std::move(e));
+    return *this;
+}
+Sequence& Sequence::append(Tween t) {
+    auto* d = seqData(sys_, index_, gen_);
+    if (!d) return *this;
+    return insert(static_cast<float>(d->seqEnd), t);
+}
+Sequence& Sequence::join(Tween t) {
+    auto* d = seqData(sys_, index_, gen_);
+    if (!d) return *this;
+    return insert(static_cast<float>(d->lastStart), t);
+}
+Sequence& Sequence::appendInterval(float seconds) {
+    if (auto* d = seqData(sys_, index_, gen_)) d->seqEnd += std::max(0.0f, seconds);
+    return *this;
+}
+Sequence& Sequence::appendCallback(std::function<void()> fn) {
+    if (auto* d = seqData(sys_, index_, gen_)) {
+        TweenSystem::Data::Entry e;
+        e.at = e.end = d->seqEnd;
+        e.isCall = true;
+        e.fn = std::move(fn);
+        d->entries.push_back(std::move(e));
+    }
+    return *this;
+}
+
+// ---------------------------------------------------------------- factories
+
+namespace tween {
+
+TweenSystem& system() { return World::current().system<TweenSystem>(); }
+
+namespace {
+Tween onTransform(int kind, Transform& t, float duration) {
+    Tween tw = system().make(kind, duration);
+    tw.setTarget(&t, t.lifeToken());
+    auto& d = system().data(tw);
+    d.tr = &t;
+    return tw;
+}
+Tween onColor(int kind, Color& field, const void* key, const LifeToken& life, Color end, float duration) {
+    Tween tw = system().make(kind, duration);
+    tw.setTarget(key, life);
+    auto& d = system().data(tw);
+    d.col = &field;
+    d.b = toVec(end);
+    return tw;
+}
+Tween fadeField(Color& field, const Component& owner, float alpha, float duration) {
+    Color end = field;
+    end.a = alpha;
+    return onColor(kAlpha, field, &owner, owner.lifeToken(), end, duration);
+}
+Tween counterInto(std::string& s, const Component& owner, int from, int to, float duration, bool grouping) {
+    Tween tw = system().make(kCounter, duration);
+    tw.setTarget(&owner, owner.lifeToken());
+    auto& d = system().data(tw);
+    d.str = &s;
+    d.ia = from;
+    d.ib = to;
+    d.lastInt = from;
+    d.grouping = grouping;
+    return tw;
+}
+Tween textInto(std::string& s, const Component& owner, std::string end, float duration, bool rich) {
+    Tween tw = system().make(kText, duration);
+    tw.setTarget(&owner, owner.lifeToken());
+    auto& d = system().data(tw);
+    d.str = &s;
+    d.s1 = std::move(end);
+    d.richText = rich;
+    return tw;
+}
+} // namespace
+
+Tween to(std::function<float()> get, std::function<void(float)> set, float end, float duration) {
+    Tween tw = system().make(kFloat, duration);
+    auto& d = system().data(tw);
+    d.get = std::move(get);
+    d.set = std::move(set);
+    d.b.x = end;
+    return tw;
+}
+Tween move(Transform& t, Vec3 end, float duration) {
+    Tween tw = onTransform(kMove, t, duration);
+    system().data(tw).b = Vec4(end, 0);
+    return tw;
+}
+Tween moveLocal(Transform& t, Vec3 end, float duration) {
+    Tween tw = onTransform(kMoveLocal, t, duration);
+    system().data(tw).b = Vec4(end, 0);
+    return tw;
+}
+Tween moveY(Transform& t, float endY, float duration) {
+    Tween tw = onTransform(kMoveY, t, duration);
+    system().data(tw).b.x = endY;
+    return tw;
+}
+namespace {
+Tween jumpOf(int kind, Transform& t, Vec3 end, float height, int jumps, float duration, bool snapping) {
+    Tween tw = onTransform(kind, t, duration);
+    auto& d = system().data(tw);
+    d.b = Vec4(end, 0);
+    d.height = height;
+    d.jumps = std::max(1, jumps);
+    d.snapping = snapping;
+    return tw;
+}
+Tween punchOf(int kind, Transform& t, Vec3 punch, float duration, int vibrato, float elasticity) {
+    Tween tw = onTransform(kind, t, duration);
+    auto& d = system().data(tw);
+    d.b = Vec4(punch, 0);
+    d.vibrato = std::max(0, vibrato);
+    d.elasticity = elasticity;
+    return tw;
+}
+} // namespace
+Tween jumpLocal(Transform& t, Vec3 end, float height, int jumps, float duration, bool snapping) {
+    return jumpOf(kJumpLocal, t, end, height, jumps, duration, snapping);
+}
+Tween jump(Transform& t, Vec3 end, float height, int jumps, float duration, bool snapping) {
+    return jumpOf(kJump, t, end, height, jumps, duration, snapping);
+}
+Tween scale(Transform& t, Vec3 end, float duration) {
+    Tween tw = onTransform(kScale, t, duration);
+    system().data(tw).b = Vec4(end, 0);
+    return tw;
+}
+Tween scale(Transform& t, float end, float duration) { return scale(t, Vec3(end), duration); }
+Tween rotateLocal(Transform& t, Quat end, float duration) {
+    Tween tw = onTransform(kRotate, t, duration);
+    system().data(tw).qb = end;
+    return tw;
+}
+Tween rotateLocal(Transform& t, Vec3 endEulerDegrees, float duration) {
+    return rotateLocal(t, fromEuler(endEulerDegrees), duration);
+}
+Tween rotateBy(Transform& t, Vec3 eulerDegrees, float duration) {
+    Tween tw = onTransform(kRotateBy, t, duration);
+    system().data(tw).b = Vec4(eulerDegrees, 0);
+    return tw;
+}
+Tween punchScale(Transform& t, Vec3 punch, float duration, int vibrato, float elasticity) {
+    return punchOf(kPunchScale, t, punch, duration, vibrato, elasticity);
+}
+Tween punchPosition(Transform& t, Vec3 punch, float duration, int vibrato, float elasticity) {
+    return punchOf(kPunchPosition, t, punch, duration, vibrato, elasticity);
+}
+
+Tween fade(Image& c, float a, float d) { return fadeField(c.color, c, a, d); }
+Tween fade(Text& c, float a, float d) { return fadeField(c.color, c, a, d); }
+Tween fade(TextMesh& c, float a, float d) { return fadeField(c.color, c, a, d); }
+Tween fade(SpriteRenderer& c, float a, float d) { return fadeField(c.color, c, a, d); }
+Tween fade(MaterialColor& c, float a, float d) { return fadeField(c.color, c, a, d); }
+Tween color(Image& c, Color e, float d) { return onColor(kColor, c.color, &c, c.lifeToken(), e, d); }
+Tween color(Text& c, Color e, float d) { return onColor(kColor, c.color, &c, c.lifeToken(), e, d); }
+Tween color(TextMesh& c, Color e, float d) { return onColor(kColor, c.color, &c, c.lifeToken(), e, d); }
+Tween color(SpriteRenderer& c, Color e, float d) { return onColor(kColor, c.color, &c, c.lifeToken(), e, d); }
+Tween color(MaterialColor& c, Color e, float d) { return onColor(kColor, c.color, &c, c.lifeToken(), e, d); }
+Tween color(Color& field, const LifeToken& owner, Color end, float duration) {
+    return onColor(kColor, field, &field, owner, end, duration);
+}
+
+Tween counter(Text& l, int from, int to, float d, bool g) { return counterInto(l.text, l, from, to, d, g); }
+Tween counter(TextMesh& l, int from, int to, float d, bool g) { return counterInto(l.text, l, from, to, d, g); }
+Tween text(Text& l, std::string end, float d, bool rich) { return textInto(l.text, l, std::move(end), d, rich); }
+Tween text(TextMesh& l, std::string end, float d, bool rich) {
+    return textInto(l.text, l, std::move(end), d, rich);
+}
+
+Sequence sequence() { return system().makeSequence(); }
+
+Tween delayedCall(float seconds, std::function<void()> fn) {
+    Tween tw = system().make(kCall, 0);
+    tw.setDelay(seconds).onComplete(std::move(fn));
+    return tw;
+}
+
+int kill(const Transform& t, bool complete) { return system().kill(&t, complete); }
+int kill(const Component& c, bool complete) { return system().kill(&c, complete); }
+
+std::string groupThousands(long long v) {
+    bool neg = v < 0;
+    unsigned long long u = neg ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    std::string digits = std::to_string(u);
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3 + 1);
+    if (neg) out += '-';
+    for (size_t k = 0; k < digits.size(); ++k) {
+        if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
+        out += digits[k];
+    }
+    return out;
+}
+
+namespace detail {
+// Length of the markup tag starting at s[i] ('<'), or 0 when it is not a tag.
+size_t tagLength(std::string_view s, size_t i) {
+    if (s[i] != '<' || i + 1 >= s.size()) return 0;
+    char c = s[i + 1];
+    if (!(c == '/' || std::isalpha(static_cast<unsigned char>(c)))) return 0;
+    size_t close = s.find('>', i + 1);
+    if (close == std::string_view::npos) return 0;
+    size_t open = s.find('<', i + 1);
+    if (open != std::string_view::npos && open < close) return 0;
+    return close - i + 1;
+}
+} // namespace detail
+namespace {
+size_t codePointLength(std::string_view s, size_t i) {
+    size_t n = 1;
+    while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
+    return n;
+}
+std::string tagName(std::string_view tag) {
+    // "<color=#fff>" -> "color", "</b>" -> "b"
+    size_t start = tag[1] == '/' ? 2 : 1;
+    size_t end = start;
+    while (end < tag.size() - 1 && tag[end] != '=' && tag[end] != ' ' && tag[end] != '>') ++end;
+    return std::string(tag.substr(start, end - start));
+}
+} // namespace
+
+size_t visibleLength(std::string_view s, bool richText) {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size();) {
+        if (richText)
+            if (size_t t = detail::tagLength(s, i)) {
+                i += t;
+                continue;
+            }
+        i += codePointLength(s, i);
+        ++n;
+    }
+    return n;
+}
+
+std::string visiblePrefix(std::string_view s, size_t n, bool richText) {
+    std::string out;
+    std::vector<std::string> open;
+    size_t shown = 0;
+    size_t i = 0;
+    while (i < s.size()) {
+        if (richText)
+            if (size_t t = detail::tagLength(s, i)) {
+                std::string_view tag = s.substr(i, t);
+                if (shown >= n && tag[1] != '/') break; // a tag opening after the cut shows nothing
+                std::string name = tagName(tag);
+                if (tag[1] == '/') {
+                    for (size_t k = open.size(); k-- > 0;)
+                        if (open[k] == name) {
+                            open.erase(open.begin() + static_cast<long>(k));
+                            break;
+                        }
+                } else {
+                    open.push_back(name);
+                }
+                out.append(tag);
+                i += t;
+                continue;
+            }
+        if (shown >= n) break;
+        size_t cp = codePointLength(s, i);
+        out.append(s.substr(i, cp));
+        i += cp;
+        ++shown;
+    }
+    for (size_t k = open.size(); k-- > 0;) out += "</" + open[k] + ">";
+    return out;
+}
+
+} // namespace tween
+
+} // namespace lx

@@ -1,0 +1,55 @@
+#pragma once
+// A horizontal slider: a value in a range, set by dragging across its rectangle.
+#include "platform/content/Content.h"
+#include "platform/ui/Selectable.h"
+
+#include <functional>
+#include <vector>
+
+namespace lx {
+
+class Slider : public Selectable {
+public:
+    using ListenerId = int;
+
+    float minValue = 0;
+    float maxValue = 1;
+    /// Rounds values to whole numbers.
+    bool wholeNumbers = false;
+
+    /// Current value, always inside [minValue, maxValue].
+    float value() const { return value_; }
+    /// Sets the value (clamped, rounded when wholeNumbers); listeners run when it changed.
+    void setValue(float v);
+    /// Sets the value without running listeners.
+    void setValueWithoutNotify(float v);
+    /// Position of the value in the range, 0 to 1.
+    float normalizedValue() const;
+    ListenerId addListener(std::function<void(float)> fn);
+    bool removeListener(ListenerId id);
+    void removeAllListeners();
+
+    void onPointerDown(const PointerEvent& e) override;
+    void onPointerDrag(const PointerEvent& e) override;
+
+    static void describe(Fields<Slider>& f) {
+        f("interactable", static_cast<bool Slider::*>(&Slider::interactable));
+        f("minValue", &Slider::minValue);
+        f("maxValue", &Slider::maxValue);
+        f("wholeNumbers", &Slider::wholeNumbers);
+        f("value", &Slider::value_);
+    }
+
+private:
+    float clampValue(float v) const;
+    void setFromPointer(Vec2 screen);
+    struct Listener {
+        ListenerId id;
+        std::function<void(float)> fn;
+    };
+    std::vector<Listener> listeners_;
+    ListenerId nextId_ = 1;
+    float value_ = 0;
+};
+
+} // namespace lx

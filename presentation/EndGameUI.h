@@ -1,0 +1,50 @@
+#pragma once
+// The end screen: opens two seconds after the round ends with the win or the fail group,
+// counts the score up, types in the answer word and offers retry and next level.
+#include "flow/DataBehaviour.h"
+#include "flow/DataContainer.h"
+#include "platform/content/Content.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace Code {
+
+class EndGameUI : public Orvix::DataBehaviour<> {
+public:
+    /// Seconds from the end of the round to the screen opening.
+    static constexpr float kOpenDelay = 2.0f;
+
+    lx::Ref<lx::GameObject> endGameContent;
+    lx::Ref<lx::GameObject> winGroup;
+    lx::Ref<lx::GameObject> failGroup;
+    lx::Ref<lx::Text> scoreText;
+    lx::Ref<lx::Button> retryButton;
+    lx::Ref<lx::Button> nextLevelButton;
+    lx::Ref<lx::Text> questionText;
+    lx::Ref<lx::Image> answerImage;
+    lx::Ref<lx::Text> levelCompleteText;
+
+    void onCreate() override;
+    void onEnable() override;
+    void onDisable() override;
+
+    /// End of the round: takes the level's picture and opens the screen two seconds later.
+    void ShowEndGroup(Orvix::DataContainerPtr obj);
+    /// Shows the screen with the group for "state" and starts the counters and the word.
+    void OpenWinOrFailGroup(Orvix::DataContainerPtr obj);
+    void RetryButtonClick();
+    void NextLevelButtonClick();
+
+    static void describe(lx::Fields<EndGameUI>& f) {
+        f("endGameContent", &EndGameUI::endGameContent)("winGroup", &EndGameUI::winGroup)(
+            "failGroup", &EndGameUI::failGroup)("scoreText", &EndGameUI::scoreText)(
+            "retryButton", &EndGameUI::retryButton)("nextLevelButton", &EndGameUI::nextLevelButton)(
+            "questionText", &EndGameUI::questionText)("answerImage", &EndGameUI::answerImage)(
+            "levelCompleteText", &EndGameUI::levelCompleteText);
+    }
+};
+
+} // namespace Code

@@ -1,0 +1,19 @@
+#pragma once
+// The floating "+N" popup over a delivered letter; faces the camera.
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+
+namespace Code {
+
+class OnePoint : public lx::Component {
+public:
+    void onCreate() override;
+    void onFrame() override;
+    /// Shows "+point": grows, rises and fades in, then fades out.
+    void Show(int point);
+
+private:
+    lx::Ref<lx::GameObject> camera1;
+};
+
+} // namespace Code

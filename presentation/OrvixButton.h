@@ -1,0 +1,18 @@
+#pragma once
+// A button that squashes while pressed, springs back with a bounce and drops clicks within 0.3 s.
+#include "platform/ui/Button.h"
+
+namespace Orvix::Utils::UI {
+
+class OrvixButton : public lx::Button {
+public:
+    void onCreate() override;
+    void onPointerDown(const lx::PointerEvent& eventData) override;
+    void onPointerUp(const lx::PointerEvent& eventData) override;
+    void onPointerClick(const lx::PointerEvent& eventData) override;
+
+private:
+    bool isClicked = false;
+};
+
+} // namespace Orvix::Utils::UI

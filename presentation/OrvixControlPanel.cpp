@@ -1,0 +1,53 @@
+#include "presentation/OrvixControlPanel.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+
+#include <charconv>
+#include <clocale>
+
+LX_REGISTER_COMPONENT(OrvixControlPanel, "OrvixControlPanel")
+
+std::string OrvixControlPanel::FormatNumber(float value) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    std::string s(buf, res.ptr);
+    const char* point = std::localeconv()->decimal_point;
+    if (point && std::string_view(point) != ".") {
+        if (auto dot = s.find('.'); dot != std::string::npos) s.replace(dot, 1, point);
+    }
+    return s;
+}
+
+void OrvixControlPanel::onEnable() {
+    if (!targetTranslate) return;
+    if (sensitivitySlider) sensitivitySlider->setValue(targetTranslate->sensitivity);
+    if (dampingSlider) dampingSlider->setValue(targetTranslate->damping);
+    if (inertiaSlider) inertiaSlider->setValue(targetTranslate->inertia);
+}
+
+void OrvixControlPanel::onFrame() {
+    if (sensitivitySlider) sensitivity = sensitivitySlider->value();
+    if (dampingSlider) damping = dampingSlider->value();
+    if (inertiaSlider) inertia = inertiaSlider->value();
+
+    if (targetTranslate) {
+        targetTranslate->sensitivity = sensitivity;
+        targetTranslate->damping = damping;
+        targetTranslate->inertia = inertia;
+    }
+
+    if (dampingText) dampingText->text = "Damping: \n" + FormatNumber(damping);
+    if (sensitivityText) sensitivityText->text = "Senstvty: \n" + FormatNumber(sensitivity);
+    if (inertiaText) inertiaText->text = "Inertia: \n" + FormatNumber(inertia);
+}
+
+void OrvixControlPanel::CloseButton() {
+    gameObject().setActive(false);
+    lx::time().timeScale = 1;
+}
+
+void OrvixControlPanel::TellumPanelClick() {
+    gameObject().setActive(true);
+    lx::time().timeScale = 0;
+}

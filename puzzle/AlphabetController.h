@@ -1,0 +1,98 @@
+#pragma once
+// The letter field: a grid of letter cubes drawn from the level's pool, refilled where runners
+// take cubes, and the registry of the answer boards.
+#include "flow/DataBehaviour.h"
+#include "platform/content/Content.h"
+#include "platform/core/Coroutine.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lx {
+/// Integer pairs are authored as [x, y].
+template <> struct Codec<glm::ivec2> {
+    static void read(const Json& j, glm::ivec2& v, LoadContext& c) {
+        if (!j.is_array() || j.size() != 2 || !j[0].is_number_integer() || !j[1].is_number_integer())
+            c.fail("expected two integers [x, y], found " + jsonTypeName(j));
+        v = {j[0].get<int>(), j[1].get<int>()};
+    }
+    static Json write(glm::ivec2 v, const GameObject*) { return Json::array({v.x, v.y}); }
+};
+} // namespace lx
+
+namespace Code {
+
+class LetterBlock;
+class WordArea;
+
+class AlphabetController : public Orvix::DataBehaviour<AlphabetController> {
+public:
+    /// The level's answer word (handed over by the level record when it is created).
+    std::string targetWord;
+    /// Columns along world X (x) and rows along world Z (y).
+    glm::ivec2 size{0, 0};
+    /// World units between neighbouring cubes along X (x) and Z (y).
+    lx::Vec2 space{0, 0};
+    /// Letters filler letters are drawn from ("A" to "Z").
+    std::vector<std::string> alphabet;
+    /// The pool every spawned cube draws its letter from; duplicates weight the draw.
+    std::vector<std::string> targetAlphabet;
+    /// Pool size factor: the pool holds word length x difficult letters.
+    int32_t difficult = 0;
+
+    static void describe(lx::Fields<AlphabetController>& f) {
+        f("targetWord", &AlphabetController::targetWord)("size", &AlphabetController::size)(
+            "space", &AlphabetController::space)("alphabet", &AlphabetController::alphabet)(
+            "targetAlphabet", &AlphabetController::targetAlphabet)("difficult", &AlphabetController::difficult);
+    }
+
+    /// Collects the answer boards active now.
+    void onCreate() override;
+    /// Lays out the grid and sets up every board with the word.
+    void onStart() override;
+
+    /// Same steps as the first activation.
+    void Init();
+    /// Spawns the whole grid from the field's position towards +X and +Z.
+    void SpawnLetterBlocks();
+    /// Sets up every board with targetWord.
+    void WordAreasInit();
+    /// Waits a random time, then spawns a fresh cube at `position`; run on whoever starts it.
+    lx::Co RespawnSequence(lx::Vec3 position);
+    /// Reserves a slot on the named runner's board; false when none is free or no board matches.
+    bool Check(const std::string& playerName, const std::string& letter);
+    /// Drops the reservations of the named runner's board.
+    void ClearWordArea(const std::string& playerName);
+    /// The first board of that runner, or nullptr.
+    WordArea* GetWordAreaByName(const std::string& playerName) const;
+
+    // Authoring.
+    /// Rebuilds alphabet as "A" to "Z".
+    void FillAlphabet();
+    /// Rebuilds the pool: the word's letters upper-cased, then filler letters.
+    void GenerateTargetAlphabet();
+    /// Appends one random letter of alphabet to the pool.
+    void AddRandomLetter();
+    /// Destroys every child of the field at once.
+    void ClearLetterBlocks();
+    /// Names the field's object "ALPHABET" followed by the word.
+    void UpdateTargetWord();
+
+    /// Every cube spawned, in spawn order.
+    const std::vector<lx::Ref<LetterBlock>>& blocks() const { return letterBlocks; }
+    /// The boards collected when the field was created.
+    const std::vector<lx::Ref<WordArea>>& boards() const { return wordAreas; }
+
+private:
+    void AddBlock(lx::Vec3 position);
+    std::string GetLetter();
+
+    std::vector<lx::Ref<LetterBlock>> letterBlocks;
+    std::vector<lx::Ref<WordArea>> wordAreas;
+    bool emptyPoolReported = false;
+};
+
+} // namespace Code

@@ -1,0 +1,66 @@
+#pragma once
+// A letter cube: lies in the field, rides a runner's stack, ends in a slot or on a trash pile.
+#include "flow/DataBehaviour.h"
+#include "platform/content/Content.h"
+#include "platform/core/Coroutine.h"
+#include "platform/core/Ref.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lx {
+class TextMesh;
+}
+namespace Orvix::Utils {
+class VelocityUtil;
+}
+
+namespace Code {
+
+class OrvixFeel;
+
+class LetterBlock : public Orvix::DataBehaviour<> {
+public:
+    LetterBlock();
+    ~LetterBlock() override;
+
+    /// The cube's feedback player, taken from its own object when created.
+    lx::Ref<OrvixFeel> orvixFeel;
+    /// The letter the cube shows.
+    std::string letter;
+    /// On a runner's stack.
+    bool stacked = false;
+    /// Knocked off a stack at least once; such a cube makes no replacement when picked up again.
+    bool destructed = false;
+    /// Tracks the cube's speed (world units per second), updated every frame.
+    std::unique_ptr<Orvix::Utils::VelocityUtil> velocityUtil;
+
+    static void describe(lx::Fields<LetterBlock>& f) {
+        f("letter", &LetterBlock::letter)("stacked", &LetterBlock::stacked)("destructed", &LetterBlock::destructed);
+    }
+
+    void onCreate() override;
+    /// Every frame: samples the cube's motion.
+    void onFrame() override;
+
+    /// Gives the cube its letter: names the object after it and writes it on every label.
+    void SetLetter(const std::string& letter);
+    /// Knocks the cube loose: physics moves it, and it is cleaned up unless picked up again.
+    void Destruct();
+    /// Every 5 seconds of game time: removes the cube if it is still loose.
+    lx::Co DestructCheck();
+    /// Plays "CorrectLetter" the first time only.
+    void DoCorrect();
+
+    /// Whether "CorrectLetter" has played.
+    bool isCorrectPlayed() const { return correct; }
+    /// Speed in world units per second, 0 before the first sample.
+    float speed() const;
+
+private:
+    std::vector<lx::Ref<lx::TextMesh>> letterTexts;
+    bool correct = false;
+};
+
+} // namespace Code

@@ -1,0 +1,37 @@
+#pragma once
+// The level record: answer word, question, picture and the level-wide feedback player.
+#include "flow/DataBehaviour.h"
+#include "platform/content/Content.h"
+#include "platform/core/Ref.h"
+#include "presentation/OrvixFeel.h"
+
+#include <string>
+
+namespace Code {
+
+class Level : public Orvix::DataBehaviour<Level> {
+public:
+    /// The answer word of this level.
+    std::string targetWord;
+    /// Level-wide feedback player ("enterWordArea" / "exitWordArea" + runner name).
+    lx::Ref<OrvixFeel> orvixFeel;
+    /// The question shown while the level is played.
+    std::string question;
+    /// The question's picture.
+    lx::Picture image;
+    /// Difficulty for authoring; unused by the running game.
+    int difficult = 0;
+
+    /// Authoring hook; does nothing in the running game.
+    void Generate() {}
+
+    static void describe(lx::Fields<Level>& f) {
+        f("targetWord", &Level::targetWord);
+        f("orvixFeel", &Level::orvixFeel);
+        f("question", &Level::question);
+        f("image", &Level::image);
+        f("difficult", &Level::difficult);
+    }
+};
+
+} // namespace Code

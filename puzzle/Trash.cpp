@@ -1,0 +1,3 @@
+#include "puzzle/Trash.h"
+
+LX_REGISTER_COMPONENT(Code::Trash, "Trash")

@@ -1,0 +1,200 @@
+#include "puzzle/WordArea.h"
+
+#include "characters/Transporter.h"
+#include "flow/DataContainer.h"
+#include "flow/OrvixEvents.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/graphics/MeshRenderer.h"
+#include "platform/physics/Collider.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/MaterialColor.h"
+#include "presentation/InGameUI.h"
+#include "presentation/OnePoint.h"
+#include "presentation/OrvixFeel.h"
+#include "puzzle/LetterArea.h"
+#include "puzzle/LetterBlock.h"
+#include "puzzle/TextUnits.h"
+#include "puzzle/Trash.h"
+
+#include <algorithm>
+
+namespace Code {
+
+namespace {
+
+// Wrong cubes turn white: the colour of the first thing that draws the cube.
+void paintWhite(lx::GameObject& cube) {
+    const lx::Color white{1, 1, 1, 1};
+    lx::GameObject* painted = nullptr;
+    cube.visit(false, [&](const lx::GameObject& g) {
+        if (g.getComponent<lx::MeshRenderer>() || g.getComponent<lx::MaterialColor>()) {
+            painted = const_cast<lx::GameObject*>(&g);
+            return false;
+        }
+        return true;
+    });
+    if (!painted) return;
+    if (auto* m = painted->getComponent<lx::MeshRenderer>()) m->color = white;
+    if (auto* c = painted->getComponent<lx::MaterialColor>()) c->color = white;
+}
+
+} // namespace
+
+Transporter* WordArea::carrier() const { return myTransporter.get(); }
+
+void WordArea::Setup(const std::string& word) {
+    trashHolder.reset();
+    for (Trash* t : lx::scene().findObjectsOfType<Trash>())
+        if (t->playerName == playerName) {
+            trashHolder.reset(&t->transform());
+            break;
+        }
+    targetWord = word;
+    letterAreas.clear();
+    for (LetterArea* a : getComponentsInChildren<LetterArea>()) letterAreas.emplace_back(a);
+    setUp = true;
+    if (trashHolder) {
+        trashPos = trashHolder->localPosition();
+    } else {
+        lx::log::error(name() + ": no Trash with playerName \"" + playerName +
+                           "\"; wrong letters pile up on the board itself",
+                       &gameObject());
+    }
+    myTransporter.reset(Transporter::FindByPlayerName(playerName));
+    if (!myTransporter)
+        lx::log::error(name() + ": no Transporter with playerName \"" + playerName +
+                           "\"; delivered cubes fly without an arc",
+                       &gameObject());
+}
+
+bool WordArea::CheckLetter(const std::string& letter) {
+    if (!setUp) return false;
+    for (auto& ref : letterAreas) {
+        LetterArea* a = ref.get();
+        if (!a || a->isComplete || a->isCorrect || a->neededLetter != letter) continue;
+        a->isCorrect = true;
+        if (a->orvixFeel) a->orvixFeel->Play("HighLight");
+        return true;
+    }
+    return false;
+}
+
+void WordArea::Clear() {
+    for (auto& ref : letterAreas) {
+        LetterArea* a = ref.get();
+        if (!a || a->isComplete) continue;
+        a->isCorrect = false;
+        a->Revert();
+    }
+}
+
+void WordArea::FillLetterArea(LetterBlock* letterBlock) {
+    if (!letterBlock) return;
+    lx::Transform& cube = letterBlock->transform();
+    // Finish a jump onto the stack that may still be running, so only the delivery moves the cube.
+    lx::tween::kill(cube, true);
+    cube.setParent(nullptr, true);
+
+    LetterArea* slot = nullptr;
+    for (auto& ref : letterAreas) {
+        LetterArea* a = ref.get();
+        if (a && !a->isComplete && a->neededLetter == letterBlock->letter) {
+            slot = a;
+            break;
+        }
+    }
+
+    lx::Transform* destination = trashHolder ? trashHolder.get() : &transform();
+    lx::Vec3 localEnd{0};
+    lx::Vec3 scale = cube.localScale();
+    int32_t point = 10;
+    if (slot) {
+        slot->isComplete = true;
+        destination = &slot->transform();
+        truePoint += 10;
+    } else {
+        paintWhite(letterBlock->gameObject());
+        trashCount += 1;
+        point = 1;
+        failPoint += 1;
+        localEnd = lx::Vec3(0, static_cast<float>(trashCount) * 0.3f, 0);
+    }
+
+    if (auto* ui = InGameUI::Instance()) ui->UpdatePoint(truePoint + failPoint);
+
+    if (auto* col = letterBlock->getComponent<lx::Collider>()) col->setEnabled(false);
+
+    cube.setParent(destination, true);
+    cube.setRotation(lx::lookRotation(destination->forward()));
+
+    if (letterBlock->orvixFeel) letterBlock->orvixFeel->Play("jumpToWordStart");
+    float height = myTransporter ? static_cast<float>(myTransporter->stackIndex) * 0.25f : 0.0f;
+    lx::Ref<LetterBlock> block(letterBlock);
+    lx::PrefabRef popup = Data().config.onePoint;
+    lx::tween::jumpLocal(cube, localEnd, height, 1, 0.5f, false).onComplete([block, popup, point, localEnd, scale] {
+        LetterBlock* b = block.get();
+        if (!b) return;
+        if (b->orvixFeel) b->orvixFeel->Play("jumpToWordComplete");
+        if (popup) {
+            lx::GameObject* go = lx::scene().instantiate(*popup, b->transform().position(), lx::Quat(1, 0, 0, 0));
+            if (auto* p = go ? go->getComponentInChildren<OnePoint>() : nullptr) p->Show(point);
+        }
+        b->transform().setLocalPosition(localEnd);
+        b->transform().setLocalScale(scale);
+    });
+
+    if (IsCompleteCheck()) {
+        auto data = Orvix::DataContainer::Make();
+        data->Add("state", playerName != "enemy");
+        data->Add("trueScore", truePoint);
+        data->Add("failScore", failPoint);
+        Orvix::OrvixEvents::EndGame(data);
+    }
+}
+
+bool WordArea::IsCompleteCheck() const {
+    size_t complete = 0;
+    for (auto& ref : letterAreas)
+        if (ref && ref->isComplete) ++complete;
+    return complete == Text::unitLength(targetWord);
+}
+
+lx::Vec3 WordArea::FindCenterOfTransforms(const std::vector<LetterArea*>& transforms) {
+    if (transforms.empty() || !transforms.front()) return lx::Vec3(0);
+    lx::Vec3 lo = transforms.front()->transform().position(), hi = lo;
+    for (size_t i = 1; i < transforms.size(); ++i) {
+        if (!transforms[i]) continue;
+        lx::Vec3 p = transforms[i]->transform().position();
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return (lo + hi) * 0.5f;
+}
+
+void WordArea::Generate(const std::string& target) {
+    while (transform().childCount() > 0) lx::scene().destroyImmediate(&transform().child(0)->gameObject());
+    std::u16string units = Text::toUnits(target);
+    for (size_t i = 0; i < units.size(); ++i)
+        SpawnLetterArea(Text::fromUnits(std::u16string_view(&units[i], 1)), static_cast<int>(i),
+                        static_cast<int>(units.size()));
+}
+
+void WordArea::SpawnLetterArea(const std::string& letter, int i, int m) {
+    // Slots sit in a row along the board's x axis, centred on the board, `space` apart.
+    const lx::PrefabRef& slotTemplate = Data().config.letterAreaPrefab;
+    if (!slotTemplate) {
+        lx::log::error(name() + ": no letter slot template in the configuration", &gameObject());
+        return;
+    }
+    lx::GameObject* go = lx::scene().instantiate(*slotTemplate, &transform());
+    if (!go) return;
+    go->setName(letter);
+    go->transform().setLocalPosition(lx::Vec3((static_cast<float>(i) - static_cast<float>(m - 1) * 0.5f) * space, 0, 0));
+    if (auto* a = go->getComponent<LetterArea>()) a->neededLetter = letter;
+}
+
+} // namespace Code
+
+LX_REGISTER_COMPONENT(Code::WordArea, "WordArea")

@@ -1,0 +1,75 @@
+#pragma once
+// A runner's answer board: reserves slots for useful pick-ups, scores delivered cubes and ends
+// the round when every letter of the word is in place.
+#include "flow/DataBehaviour.h"
+#include "platform/content/Content.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Code {
+
+class LetterArea;
+class LetterBlock;
+class Transporter;
+
+class WordArea : public Orvix::DataBehaviour<> {
+public:
+    /// The runner this board belongs to.
+    std::string playerName;
+    /// The word the board spells (set by Setup).
+    std::string targetWord;
+    /// Parent of the board's trash pile (set by Setup).
+    lx::Ref<lx::Transform> trashHolder;
+    /// Slot spacing used when slots are laid out while authoring.
+    float space = 1;
+    /// Wrong cubes thrown on the pile so far; also fixes the next one's height.
+    int32_t trashCount = 0;
+    /// Points for wrong letters (1 each) and right letters (10 each).
+    int32_t failPoint = 0;
+    int32_t truePoint = 0;
+    /// Confetti effect object (authored; not used by the board itself).
+    lx::Ref<lx::GameObject> conffeti;
+
+    static void describe(lx::Fields<WordArea>& f) {
+        f("playerName", &WordArea::playerName)("targetWord", &WordArea::targetWord)(
+            "trashHolder", &WordArea::trashHolder)("space", &WordArea::space)("trashCount", &WordArea::trashCount)(
+            "failPoint", &WordArea::failPoint)("truePoint", &WordArea::truePoint)("conffeti", &WordArea::conffeti);
+    }
+
+    /// Finds the trash pile and carrier of this runner and collects the slots.
+    void Setup(const std::string& word);
+    /// Reserves and highlights the first free slot needing `letter`; false when there is none.
+    bool CheckLetter(const std::string& letter);
+    /// Drops every reservation of slots not yet complete.
+    void Clear();
+    /// Delivers one cube: into the first open slot for its letter, or onto the trash pile.
+    void FillLetterArea(LetterBlock* letterBlock);
+    /// Whether as many slots are complete as the word has characters.
+    bool IsCompleteCheck() const;
+    /// Centre of the box around the slots' world positions.
+    static lx::Vec3 FindCenterOfTransforms(const std::vector<LetterArea*>& transforms);
+    /// Authoring: clears the board and lays out one slot per character of `target`.
+    void Generate(const std::string& target);
+    /// Authoring: one slot for character `i` of an `m`-character word.
+    void SpawnLetterArea(const std::string& letter, int i, int m);
+
+    /// The slots Setup collected, in hierarchy order.
+    const std::vector<lx::Ref<LetterArea>>& slots() const { return letterAreas; }
+    /// The carrier Setup found, or nullptr.
+    Transporter* carrier() const;
+    /// Whether Setup has run.
+    bool isSetUp() const { return setUp; }
+
+private:
+    std::vector<lx::Ref<LetterArea>> letterAreas;
+    lx::Ref<Transporter> myTransporter;
+    lx::Vec3 trashPos{0};
+    bool setUp = false;
+};
+
+} // namespace Code
