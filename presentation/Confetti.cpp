@@ -5,9 +5,13 @@
 
 LX_REGISTER_COMPONENT(Confetti, "Confetti")
 
-void Confetti::onEnable() { Orvix::OrvixEvents::OnEndGame.Subscribe(this, &Confetti::OnEndGame); }
+void Confetti::onEnable() {
+    Orvix::OrvixEvents::OnEndGame.Subscribe(this, &Confetti::OnEndGame);
+}
 
-void Confetti::onDisable() { Orvix::OrvixEvents::OnEndGame.Unsubscribe(this, &Confetti::OnEndGame); }
+void Confetti::onDisable() {
+    Orvix::OrvixEvents::OnEndGame.Unsubscribe(this, &Confetti::OnEndGame);
+}
 
 void Confetti::OnEndGame(Orvix::DataContainerPtr obj) {
     if (!obj->Get<bool>("state")) return;

@@ -5,7 +5,7 @@
 #include "platform/core/Component.h"
 
 class Confetti : public lx::Component {
-public:
+  public:
     void onEnable() override;
     void onDisable() override;
 

@@ -38,19 +38,28 @@ int SaturatingAdd(std::int32_t a, std::int32_t b) {
 void EndGameUI::onCreate() {
     if (endGameContent) endGameContent->setActive(false);
     // Wired once here; whatever the content put on these buttons goes.
+    lx::Ref<EndGameUI> self(this);
     if (retryButton) {
         retryButton->removeAllListeners();
-        retryButton->addListener([this] { RetryButtonClick(); });
+        retryButton->addListener([self] {
+            if (self) self->RetryButtonClick();
+        });
     }
     if (nextLevelButton) {
         nextLevelButton->removeAllListeners();
-        nextLevelButton->addListener([this] { NextLevelButtonClick(); });
+        nextLevelButton->addListener([self] {
+            if (self) self->NextLevelButtonClick();
+        });
     }
 }
 
-void EndGameUI::onEnable() { Orvix::OrvixEvents::OnEndGame.Subscribe(this, &EndGameUI::ShowEndGroup); }
+void EndGameUI::onEnable() {
+    Orvix::OrvixEvents::OnEndGame.Subscribe(this, &EndGameUI::ShowEndGroup);
+}
 
-void EndGameUI::onDisable() { Orvix::OrvixEvents::OnEndGame.Unsubscribe(this, &EndGameUI::ShowEndGroup); }
+void EndGameUI::onDisable() {
+    Orvix::OrvixEvents::OnEndGame.Unsubscribe(this, &EndGameUI::ShowEndGroup);
+}
 
 void EndGameUI::ShowEndGroup(Orvix::DataContainerPtr obj) {
     Level& level = FindLevel();
@@ -74,15 +83,20 @@ void EndGameUI::OpenWinOrFailGroup(Orvix::DataContainerPtr obj) {
     std::int32_t failScore = ScoreOrZero(*obj, "failScore");
     if (scoreText) {
         lx::tween::counter(*scoreText, 0, trueScore, 0.5f, true);
-        lx::tween::counter(*scoreText, trueScore, SaturatingAdd(trueScore, failScore), 0.5f, true).setDelay(0.75f);
+        lx::tween::counter(*scoreText, trueScore, SaturatingAdd(trueScore, failScore), 0.5f, true)
+            .setDelay(0.75f);
     }
 
     Level& level = FindLevel();
     if (questionText) lx::tween::text(*questionText, level.targetWord, 1.0f, true).setDelay(0.75f);
 }
 
-void EndGameUI::RetryButtonClick() { Orvix::OrvixEvents::RestartGame(Orvix::DataContainer::Make()); }
+void EndGameUI::RetryButtonClick() {
+    Orvix::OrvixEvents::RestartGame(Orvix::DataContainer::Make());
+}
 
-void EndGameUI::NextLevelButtonClick() { Orvix::OrvixEvents::NextLevel(Orvix::DataContainer::Make()); }
+void EndGameUI::NextLevelButtonClick() {
+    Orvix::OrvixEvents::NextLevel(Orvix::DataContainer::Make());
+}
 
 } // namespace Code

@@ -13,7 +13,7 @@
 namespace Code {
 
 class EndGameUI : public Orvix::DataBehaviour<> {
-public:
+  public:
     /// Seconds from the end of the round to the screen opening.
     static constexpr float kOpenDelay = 2.0f;
 
@@ -40,10 +40,10 @@ public:
 
     static void describe(lx::Fields<EndGameUI>& f) {
         f("endGameContent", &EndGameUI::endGameContent)("winGroup", &EndGameUI::winGroup)(
-            "failGroup", &EndGameUI::failGroup)("scoreText", &EndGameUI::scoreText)(
-            "retryButton", &EndGameUI::retryButton)("nextLevelButton", &EndGameUI::nextLevelButton)(
-            "questionText", &EndGameUI::questionText)("answerImage", &EndGameUI::answerImage)(
-            "levelCompleteText", &EndGameUI::levelCompleteText);
+            "failGroup", &EndGameUI::failGroup)("scoreText", &EndGameUI::scoreText)("retryButton",
+                                                                                    &EndGameUI::retryButton)(
+            "nextLevelButton", &EndGameUI::nextLevelButton)("questionText", &EndGameUI::questionText)(
+            "answerImage", &EndGameUI::answerImage)("levelCompleteText", &EndGameUI::levelCompleteText);
     }
 };
 

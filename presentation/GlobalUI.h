@@ -8,7 +8,7 @@
 namespace Code {
 
 class GlobalUI : public lx::Component {
-public:
+  public:
     /// Dark image over the whole screen; faded through the alpha of its colour.
     lx::Ref<lx::Image> darkBg;
 
@@ -19,7 +19,7 @@ public:
 
     static void describe(lx::Fields<GlobalUI>& f) { f("darkBg", &GlobalUI::darkBg); }
 
-private:
+  private:
     void FadeTo(float alpha, float duration, float delay);
 };
 

@@ -36,9 +36,9 @@ public:
     }
 
 private:
-    void OnStart(Orvix::DataContainer obj);
-    void OnBootCompleted(Orvix::DataContainer obj);
-    void OnEnd(Orvix::DataContainer obj);
+    void OnStart(Orvix::DataContainerPtr obj);
+    void OnBootCompleted(Orvix::DataContainerPtr obj);
+    void OnEnd(Orvix::DataContainerPtr obj);
 };
 
 } // namespace Code

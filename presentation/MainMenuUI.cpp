@@ -14,14 +14,15 @@ void MainMenuUI::onCreate() {
 }
 
 void MainMenuUI::onEnable() {
-    fingerDownId_ =
-        lx::World::current().system<lx::TouchSystem>().onFingerDown.add([this](const lx::Finger& f) { OnFingerDown(f); });
+    fingerDownId_ = lx::World::current().system<lx::TouchSystem>().onFingerDown.add(
+        [this](const lx::Finger& f) { OnFingerDown(f); });
     Orvix::OrvixEvents::OnBootGame.Subscribe(this, &MainMenuUI::OnBootGame);
     Orvix::OrvixEvents::OnStartGame.Subscribe(this, &MainMenuUI::OnStartGame);
 }
 
 void MainMenuUI::onDisable() {
-    if (auto* touch = lx::World::current().findSystem<lx::TouchSystem>()) touch->onFingerDown.remove(fingerDownId_);
+    if (auto* touch = lx::World::current().findSystem<lx::TouchSystem>())
+        touch->onFingerDown.remove(fingerDownId_);
     Orvix::OrvixEvents::OnBootGame.Unsubscribe(this, &MainMenuUI::OnBootGame);
     Orvix::OrvixEvents::OnStartGame.Unsubscribe(this, &MainMenuUI::OnStartGame);
     touchPending_ = false;
@@ -29,7 +30,8 @@ void MainMenuUI::onDisable() {
 
 void MainMenuUI::OnBootGame(Orvix::UserData) {
     if (mainMenuPrefab) mainMenuPrefab->setActive(true);
-    if (levelText) levelText->text = "LEVEL " + std::to_string(static_cast<long long>(Data().levelsData->LevelNo()) + 1);
+    if (levelText)
+        levelText->text = "LEVEL " + std::to_string(static_cast<long long>(Data().levelsData->LevelNo()) + 1);
 }
 
 void MainMenuUI::OnStartGame(Orvix::DataContainerPtr) {
@@ -53,6 +55,8 @@ void MainMenuUI::CheckTouch() {
     if (point.y < kStartAreaTop && Data().GameState() == ::GameState::Boot) PlayButtonClick();
 }
 
-void MainMenuUI::PlayButtonClick() { Orvix::OrvixEvents::StartGame(Orvix::DataContainer::Make()); }
+void MainMenuUI::PlayButtonClick() {
+    Orvix::OrvixEvents::StartGame(Orvix::DataContainer::Make());
+}
 
 } // namespace Code

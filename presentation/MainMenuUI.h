@@ -13,7 +13,7 @@
 namespace Code {
 
 class MainMenuUI : public Orvix::DataBehaviour<> {
-public:
+  public:
     /// Touches whose viewport y is below this start the round.
     static constexpr float kStartAreaTop = 0.7f;
 
@@ -35,7 +35,7 @@ public:
         f("mainMenuPrefab", &MainMenuUI::mainMenuPrefab)("levelText", &MainMenuUI::levelText);
     }
 
-private:
+  private:
     void CheckTouch();
 
     lx::Notice<const lx::Finger&>::Id fingerDownId_ = 0;

@@ -2,6 +2,7 @@
 // The floating "+N" popup over a delivered letter; faces the camera.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/graphics/Camera.h"
 
 namespace Code {
 
@@ -13,7 +14,7 @@ public:
     void Show(int point);
 
 private:
-    lx::Ref<lx::GameObject> camera1;
+    lx::Ref<lx::Camera> camera1;
 };
 
 } // namespace Code

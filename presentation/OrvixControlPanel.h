@@ -11,7 +11,7 @@
 #include <string>
 
 class OrvixControlPanel : public lx::Component {
-public:
+  public:
     lx::Ref<lx::DragMove> targetTranslate;
     float sensitivity = 0;
     float damping = 0;
@@ -38,11 +38,13 @@ public:
     static std::string FormatNumber(float value);
 
     static void describe(lx::Fields<OrvixControlPanel>& f) {
-        f("targetTranslate", &OrvixControlPanel::targetTranslate)("sensitivity", &OrvixControlPanel::sensitivity)(
+        f("targetTranslate", &OrvixControlPanel::targetTranslate)("sensitivity",
+                                                                  &OrvixControlPanel::sensitivity)(
             "damping", &OrvixControlPanel::damping)("inertia", &OrvixControlPanel::inertia)(
-            "sensitivitySlider", &OrvixControlPanel::sensitivitySlider)(
-            "dampingSlider", &OrvixControlPanel::dampingSlider)("inertiaSlider", &OrvixControlPanel::inertiaSlider)(
-            "sensitivityText", &OrvixControlPanel::sensitivityText)("inertiaText", &OrvixControlPanel::inertiaText)(
-            "dampingText", &OrvixControlPanel::dampingText);
+            "sensitivitySlider", &OrvixControlPanel::sensitivitySlider)("dampingSlider",
+                                                                        &OrvixControlPanel::dampingSlider)(
+            "inertiaSlider", &OrvixControlPanel::inertiaSlider)("sensitivityText",
+                                                                &OrvixControlPanel::sensitivityText)(
+            "inertiaText", &OrvixControlPanel::inertiaText)("dampingText", &OrvixControlPanel::dampingText);
     }
 };

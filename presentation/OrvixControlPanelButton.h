@@ -9,7 +9,7 @@
 class OrvixControlPanel;
 
 class OrvixControlPanelButton : public lx::Component {
-public:
+  public:
     lx::Ref<OrvixControlPanel> panel;
     /// True: the button opens the panel (TellumPanelClick); false: it closes it (CloseButton).
     bool opens = true;
@@ -21,7 +21,7 @@ public:
         f("panel", &OrvixControlPanelButton::panel)("opens", &OrvixControlPanelButton::opens);
     }
 
-private:
+  private:
     lx::Ref<lx::Button> button_;
     lx::Button::ListenerId listener_ = 0;
 };

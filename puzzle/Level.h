@@ -22,6 +22,8 @@ public:
     /// Difficulty for authoring; unused by the running game.
     int difficult = 0;
 
+    /// Hands targetWord to the letter field.
+    void onCreate() override;
     /// Authoring hook; does nothing in the running game.
     void Generate() {}
 

@@ -4,6 +4,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/tween/EaseNames.h"
+#include "platform/tween/Tween.h"
 
 #include <string>
 #include <vector>
@@ -69,13 +70,14 @@ public:
 private:
     struct Saved {
         bool taken = false;
-        Vec3 scale{1}, position{0};
         Color color;
         bool active = true;
     };
     GameObject* targetOf(const FeedbackEffect& e) const;
     void start(size_t i);
     std::vector<Saved> saved_;
+    std::vector<Tween> running_; ///< per effect: its punch or flash
+    std::vector<Tween> pending_; ///< delayed starts
     int plays_ = 0;
 };
 

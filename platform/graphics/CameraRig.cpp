@@ -20,10 +20,14 @@ std::vector<Vec3> CameraRig::targetPoints() const {
     std::vector<Vec3> pts;
     for (auto& t : targets)
         if (t && t->gameObject().activeInHierarchy()) pts.push_back(t->position());
-    if (!targetTag.empty())
+    if (!targetTag.empty() || !targetComponent.empty())
         for (GameObject* r : World::current().scene().roots())
             r->visit(false, [&](const GameObject& g) {
-                if (g.tag() == targetTag) pts.push_back(g.transform().position());
+                bool hit = !targetTag.empty() && g.tag() == targetTag;
+                if (!hit && !targetComponent.empty())
+                    for (auto& c : g.components())
+                        if (c->enabled() && c->typeName() == targetComponent) hit = true;
+                if (hit) pts.push_back(g.transform().position());
                 return true;
             });
     return pts;
@@ -51,19 +55,19 @@ Vec3 CameraRig::framedPosition(const std::vector<Vec3>& points, float fovDegrees
     if (points.empty()) return transform().position();
     float tanV = std::tan(glm::radians(std::clamp(fovDegrees, 1.0f, 179.0f)) * 0.5f);
     float tanH = tanV * std::max(aspect, 0.01f);
-    auto side = [](float p) { return std::clamp(p, 0.0f, 0.49f); };
     AxisFit fx, fy;
-    fx.hi = (1 - 2 * side(paddingRight)) * tanH;
-    fx.lo = (-1 + 2 * side(paddingLeft)) * tanH;
-    fy.hi = (1 - 2 * side(paddingUp)) * tanV;
-    fy.lo = (-1 + 2 * side(paddingDown)) * tanV;
+    fx.hi = tanH;
+    fx.lo = -tanH;
+    fy.hi = tanV;
+    fy.lo = -tanV;
     Quat inv = glm::inverse(rot);
-    float maxZ = -std::numeric_limits<float>::infinity();
+    // Each target stands for a box grown by the paddings in the view's plane.
     for (Vec3 p : points) {
         Vec3 q = inv * p;
-        fx.add(q.x, q.z);
-        fy.add(q.y, q.z);
-        maxZ = std::max(maxZ, q.z);
+        fx.add(q.x - std::max(paddingLeft, 0.0f), q.z);
+        fx.add(q.x + std::max(paddingRight, 0.0f), q.z);
+        fy.add(q.y - std::max(paddingDown, 0.0f), q.z);
+        fy.add(q.y + std::max(paddingUp, 0.0f), q.z);
     }
     // The camera sits at depth w looking along +z: the smaller w, the farther back.
     float w = std::min(fx.depth(), fy.depth());
@@ -72,7 +76,6 @@ Vec3 CameraRig::framedPosition(const std::vector<Vec3>& points, float fovDegrees
     for (Vec3 p : points) centre += inv * p;
     centre /= float(points.size());
     w = std::min(w, centre.z - minDistance);
-    (void)maxZ;
     Vec3 local(fx.offset(w), fy.offset(w), w);
     return rot * local;
 }

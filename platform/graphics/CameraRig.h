@@ -1,6 +1,6 @@
 #pragma once
 // Keeps a set of objects in view: the rig turns its object to pitch/yaw/roll and moves it
-// back until every target lies inside the screen minus the paddings.
+// back until every target, grown by the paddings, lies inside the screen.
 #include "platform/content/Content.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -18,20 +18,22 @@ public:
     std::vector<Ref<Transform>> targets;
     /// Objects with this tag are kept in view too (found again every frame); empty for none.
     std::string targetTag;
+    /// Objects carrying a component of this registered type ("Character") are kept in view too.
+    std::string targetComponent;
     /// Rotation about the right axis in degrees (looking down is positive).
     float pitch = 50;
     /// Rotation about the up axis in degrees.
     float yaw = 0;
     /// Rotation about the view axis in degrees.
     float roll = 0;
-    /// Room left above the targets, as a fraction of the screen height.
-    float paddingUp = 0.1f;
-    /// Room left below the targets, as a fraction of the screen height.
-    float paddingDown = 0.1f;
-    /// Room left of the targets, as a fraction of the screen width.
-    float paddingLeft = 0.1f;
-    /// Room right of the targets, as a fraction of the screen width.
-    float paddingRight = 0.1f;
+    /// Room left above the targets in metres, in the view's plane.
+    float paddingUp = 1;
+    /// Room left below the targets in metres, in the view's plane.
+    float paddingDown = 1;
+    /// Room left of the targets in metres, in the view's plane.
+    float paddingLeft = 1;
+    /// Room right of the targets in metres, in the view's plane.
+    float paddingRight = 1;
     /// Seconds of scaled game time the rig takes to catch up with its framing (0 = at once).
     float moveSmoothTime = 0.19f;
     /// Nearest distance kept from the targets in metres, so a single target is not filled into the screen.
@@ -42,6 +44,7 @@ public:
             "yaw", &CameraRig::yaw)("roll", &CameraRig::roll)("paddingUp", &CameraRig::paddingUp)(
             "paddingDown", &CameraRig::paddingDown)("paddingLeft", &CameraRig::paddingLeft)(
             "paddingRight", &CameraRig::paddingRight)("moveSmoothTime", &CameraRig::moveSmoothTime)(
+            "targetComponent", &CameraRig::targetComponent)(
             "minDistance", &CameraRig::minDistance);
     }
 

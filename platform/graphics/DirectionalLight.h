@@ -9,15 +9,15 @@ namespace lx {
 class DirectionalLight : public Component {
 public:
     /// Light colour.
-    Color color{1, 0.97f, 0.9f, 1};
+    Color color{1, 0.96f, 0.88f, 1};
     /// Multiplier of the light colour.
-    float intensity = 1;
+    float intensity = 0.75f;
     /// Light that reaches every surface, shadowed or not.
-    Color ambient{0.45f, 0.5f, 0.6f, 1};
+    Color ambient{0.36f, 0.4f, 0.48f, 1};
     /// Whether runners and cubes cast shadows from this light.
     bool shadows = true;
     /// How dark a fully shadowed surface is (0 = no shadow, 1 = ambient only).
-    float shadowStrength = 0.6f;
+    float shadowStrength = 0.75f;
 
     static void describe(Fields<DirectionalLight>& f) {
         f("color", &DirectionalLight::color)("intensity", &DirectionalLight::intensity)(

@@ -10,7 +10,7 @@ namespace lx {
 struct Finger;
 
 class DragMove : public Component {
-public:
+  public:
     /// Units moved per scaled pixel of finger movement (world units, or canvas units on a UI rectangle).
     float sensitivity = 0.01f;
     /// How fast the coasting slows, per second of scaled game time (0 never slows).
@@ -33,12 +33,13 @@ public:
     void onFrame() override;
 
     static void describe(Fields<DragMove>& f) {
-        f("sensitivity", &DragMove::sensitivity)("damping", &DragMove::damping)("inertia", &DragMove::inertia)(
-            "horizontalAxis", &DragMove::horizontalAxis)("verticalAxis", &DragMove::verticalAxis)(
-            "ignoreFingersOnControls", &DragMove::ignoreFingersOnControls);
+        f("sensitivity", &DragMove::sensitivity)("damping", &DragMove::damping)(
+            "inertia", &DragMove::inertia)("horizontalAxis", &DragMove::horizontalAxis)(
+            "verticalAxis", &DragMove::verticalAxis)("ignoreFingersOnControls",
+                                                     &DragMove::ignoreFingersOnControls);
     }
 
-private:
+  private:
     /// Moves the object by `delta` units on its drag plane.
     void moveBy(Vec2 delta);
     const Finger* pickFinger() const;

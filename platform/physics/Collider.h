@@ -48,7 +48,6 @@ protected:
     }
 
 private:
-    friend struct physics::detail::ColliderRec;
     friend class PhysicsSystem;
     ColliderShape shape_;
     bool isTrigger_ = false;

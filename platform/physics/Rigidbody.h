@@ -96,8 +96,10 @@ public:
     void onEnable() override;
     void onDisable() override;
 
+    /// Engine bookkeeping: the simulation record, nullptr while not simulated.
+    physics::detail::BodyRec* physicsRecord() const { return rec_; }
+
 private:
-    friend struct physics::detail::BodyRec;
     friend class PhysicsSystem;
     float mass_ = 1;
     float drag_ = 0;

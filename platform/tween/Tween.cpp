@@ -71,7 +71,8 @@ struct TweenSystem::Data {
     uint32_t gen = 0;
     bool alive = false;
     bool started = false;
-    bool fresh = true;
+    bool fresh = false;
+    long long bornFrame = -1;
     bool unscaled = false;
     bool hasTarget = false;
     bool inSequence = false;
@@ -143,6 +144,8 @@ Tween TweenSystem::make(int kind, float duration) {
     Data& d = slot(i);
     d.alive = true;
     d.kind = kind;
+    d.fresh = updating_ > 0;
+    d.bornFrame = World::hasCurrent() ? World::current().time().frameCount : -1;
     d.duration = std::max(0.0f, duration);
     ++active_;
     running_.push_back(i);
@@ -343,13 +346,14 @@ void TweenSystem::step(uint32_t i, double dt) {
     if (raw >= 1) finish(i, true);
 }
 
-void TweenSystem::update(float scaledDt, float unscaledDt) {
+void TweenSystem::update(float scaledDt, float unscaledDt, long long frame) {
     ++updating_;
     for (size_t k = 0; k < running_.size(); ++k) {
         uint32_t i = running_[k];
         Data& d = slot(i);
         if (!d.alive || d.gen != runningGen_[k] || d.inSequence) continue;
-        double dt = d.fresh ? 0.0 : (d.unscaled ? unscaledDt : scaledDt);
+        bool justMade = d.fresh || (frame >= 0 && d.bornFrame == frame);
+        double dt = justMade ? 0.0 : (d.unscaled ? unscaledDt : scaledDt);
         d.fresh = false;
         step(i, dt);
     }
@@ -369,7 +373,9 @@ void TweenSystem::update(float scaledDt, float unscaledDt) {
     }
 }
 
-void TweenSystem::onLateFrame(World& w) { update(w.time().deltaTime, w.time().unscaledDeltaTime); }
+void TweenSystem::onLateFrame(World& w) {
+    update(w.time().deltaTime, w.time().unscaledDeltaTime, w.time().frameCount);
+}
 
 int TweenSystem::kill(const void* key, bool complete) {
     if (!key) return 0;

@@ -97,8 +97,9 @@ public:
     void onLateFrame(World& w) override;
     void onSceneTeardown(World&) override { killAll(); }
 
-    /// Advances every running tween by these seconds of scaled and real time.
-    void update(float scaledDt, float unscaledDt);
+    /// Advances every running tween by these seconds of scaled and real time. Tweens made during
+    /// frame `frame` (or inside this update) only start: their clock begins with the next update.
+    void update(float scaledDt, float unscaledDt, long long frame = -1);
     /// Running tweens (top level and inside sequences).
     size_t count() const { return active_; }
     /// Stops every tween tied to `key`; with `complete` they jump to their end first.

@@ -46,9 +46,19 @@ TEST(Boot, FirstLaunchCreatesUserDataWithZeroAndPlaysTheFirstLevelAsLevel0000) {
 
 TEST(Boot, StoredNumbersPastTheListWrapBackFromTheLoopLevel) {
     // 10 levels, loop level 2: the cycle is levels 2..8.
-    const std::pair<int, int> cases[] = {{0, 0}, {9, 9}, {10, 5}, {11, 6}, {12, 7}, {13, 8},
-                                         {14, 2}, {15, 3}, {16, 4}, {17, 5}, {kMax, kMax % 7 + 2}};
-    for (auto [stored, played] : cases) EXPECT_EQ(LevelLoader::LevelIndex(stored, 10, 2), played) << stored;
+    const std::pair<int, int> cases[] = {{0, 0},
+                                         {9, 9},
+                                         {10, 5},
+                                         {11, 6},
+                                         {12, 7},
+                                         {13, 8},
+                                         {14, 2},
+                                         {15, 3},
+                                         {16, 4},
+                                         {17, 5},
+                                         {kMax, kMax % 7 + 2}};
+    for (auto [stored, played] : cases)
+        EXPECT_EQ(LevelLoader::LevelIndex(stored, 10, 2), played) << stored;
 
     ContentSpec spec;
     spec.levels = levelNames(10);
@@ -70,16 +80,16 @@ TEST(Boot, LevelListsThatBreakTheLoopRuleStillGiveAValidIndexWithAWarning) {
         bool warns;
     };
     const Case cases[] = {
-        {0, 1, 0, 0, false},  // one level, in range
-        {5, 1, 0, 0, true},   // one level, played again
-        {12, 10, -3, 3, true}, // negative loop level: from 0, cycle of 9
-        {10, 10, 9, 8, true},  // loop level at the last entry: nearest valid is 8
-        {10, 10, 40, 8, true},
-        {3, 4, 9, 3, false},   // in range: no wrap, no complaint
+        {0, 1, 0, 0, false},                        // one level, in range
+        {5, 1, 0, 0, true},                         // one level, played again
+        {12, 10, -3, 3, true},                      // negative loop level: from 0, cycle of 9
+        {10, 10, 9, 8, true},                       // loop level at the last entry: nearest valid is 8
+        {10, 10, 40, 8, true}, {3, 4, 9, 3, false}, // in range: no wrap, no complaint
     };
     for (const Case& c : cases) {
         std::string warning;
-        EXPECT_EQ(LevelLoader::LevelIndex(c.levelNo, c.count, c.loopLevel, &warning), c.expected) << c.levelNo;
+        EXPECT_EQ(LevelLoader::LevelIndex(c.levelNo, c.count, c.loopLevel, &warning), c.expected)
+            << c.levelNo;
         EXPECT_EQ(!warning.empty(), c.warns) << c.levelNo << " " << warning;
     }
     EXPECT_THROW(LevelLoader::LevelIndex(0, 0, 0), lx::ContentError);
@@ -93,7 +103,8 @@ TEST(Boot, AnEmptyLevelListIsOneClearErrorAndNoLevel) {
     Completed completed;
     fw.boot();
     ASSERT_EQ(FlowWorld::errorLines(), 1u);
-    EXPECT_NE(lx::log::lines().back().text.find("data/LevelsData.json: the level list is empty"), std::string::npos);
+    EXPECT_NE(lx::log::lines().back().text.find("data/LevelsData.json: the level list is empty"),
+              std::string::npos);
     EXPECT_EQ(fw.data().LevelGo(), nullptr);
     EXPECT_EQ(completed.n, 0);
 }
@@ -114,12 +125,8 @@ TEST(Boot, ALevelNameWithoutAnAssetOrLeavingTheContentRootIsOneClearError) {
 
 TEST(Boot, ASavedLevelNumberOutOfRangeIsRepairedWithAWarning) {
     const std::pair<nlohmann::json, int> cases[] = {
-        {-3, 0},
-        {2147483648LL, kMax},
-        {nlohmann::json::parse("1e20"), kMax},
-        {"seven", 0},
-        {nullptr, 0},
-        {2.5, 2},
+        {-3, 0},      {2147483648LL, kMax}, {nlohmann::json::parse("1e20"), kMax},
+        {"seven", 0}, {nullptr, 0},         {2.5, 2},
     };
     for (auto& [stored, repaired] : cases) {
         FlowWorld fw;
@@ -139,6 +146,7 @@ TEST(Boot, AutoLevelLoadOffInstantiatesNothingButStillCompletesTheBoot) {
     FlowWorld fw(spec);
     Completed completed;
     auto* marker = fw.tw.scene().createObject("marker");
+    fw.tw.scene().keepAcrossReloads(marker);
     fw.data().LevelGo(marker); // left from before: stays as it was
     fw.tw.world().loadSceneNow(0);
     size_t objects = fw.tw.scene().objectCount();
@@ -146,6 +154,7 @@ TEST(Boot, AutoLevelLoadOffInstantiatesNothingButStillCompletesTheBoot) {
     EXPECT_EQ(completed.n, 1);
     EXPECT_EQ(fw.tw.scene().objectCount(), objects);
     EXPECT_EQ(fw.tw.scene().find("L0"), nullptr);
+    EXPECT_EQ(fw.data().LevelGo(), marker);
 }
 
 TEST(Boot, LevelNoGoesThroughTheSaveStoreAndLeavesTheBootRecordAlone) {

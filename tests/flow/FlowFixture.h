@@ -22,7 +22,8 @@ inline void writeFile(const std::filesystem::path& p, const std::string& text) {
 /// Level names "L0".."L<n-1>".
 inline std::vector<std::string> levelNames(int n) {
     std::vector<std::string> v;
-    for (int i = 0; i < n; ++i) v.push_back("L" + std::to_string(i));
+    for (int i = 0; i < n; ++i)
+        v.push_back("L" + std::to_string(i));
     return v;
 }
 
@@ -36,28 +37,29 @@ struct ContentSpec {
     nlohmann::json levelComponents = nlohmann::json::array();
 };
 
-/// Writes a content root; level templates exist for every name that is a plain file name.
+/// Writes a content root; level templates exist for the names "L<digits>" only.
 inline std::filesystem::path writeContent(const ContentSpec& s) {
     auto root = lxtest::makeTempDir("flow-content");
     nlohmann::json objects = nlohmann::json::array({{{"template", "templates/scene/Flow"}}});
-    for (auto& o : s.sceneObjects) objects.push_back(o);
+    for (auto& o : s.sceneObjects)
+        objects.push_back(o);
     writeFile(root / "scenes/Main.json", nlohmann::json{{"objects", objects}}.dump(2));
     writeFile(root / "templates/scene/Flow.json", R"({"name": "Flow", "children": [
         {"name": "GameController", "components": [{"type": "GameController"}]},
         {"name": "LevelLoader", "components": [{"type": "LevelLoader"}]},
         {"name": "GameBooter", "components": [{"type": "GameBooter"}]}]})");
-    writeFile(root / "data/GameData.json",
-              nlohmann::json{{"type", "GameConfig"},
-                             {"levelsData", "LevelsData"},
-                             {"userInput", "UserInput"},
-                             {"autoLevelLoad", s.autoLevelLoad},
-                             {"config", {{"speed", 5}}}}
-                  .dump(2));
-    writeFile(root / "data/LevelsData.json",
-              nlohmann::json{{"type", "LevelsData"}, {"loopLevel", s.loopLevel}, {"levels", s.levels}}.dump(2));
+    writeFile(root / "data/GameData.json", nlohmann::json{{"type", "GameConfig"},
+                                                          {"levelsData", "LevelsData"},
+                                                          {"userInput", "UserInput"},
+                                                          {"autoLevelLoad", s.autoLevelLoad},
+                                                          {"config", {{"speed", 5}}}}
+                                               .dump(2));
+    writeFile(
+        root / "data/LevelsData.json",
+        nlohmann::json{{"type", "LevelsData"}, {"loopLevel", s.loopLevel}, {"levels", s.levels}}.dump(2));
     writeFile(root / "data/UserInput.json", R"({"type": "UserInput"})");
     for (auto& name : s.levels)
-        if (!name.empty() && name.find('/') == std::string::npos && name.find('.') == std::string::npos)
+        if (name.size() > 1 && name[0] == 'L' && name.find_first_not_of("0123456789", 1) == std::string::npos)
             writeFile(root / "LevelPrefabs" / (name + ".json"),
                       nlohmann::json{{"name", name}, {"components", s.levelComponents}}.dump(2));
     return root;
@@ -77,7 +79,9 @@ struct FlowWorld {
         std::filesystem::remove_all(root, ec);
     }
     /// Stores a progress record before boot.
-    void storeLevel(const nlohmann::json& levelNo) { lx::SaveStore::get().save("UserData", {{"levelNo", levelNo}}); }
+    void storeLevel(const nlohmann::json& levelNo) {
+        lx::SaveStore::get().save("UserData", {{"levelNo", levelNo}});
+    }
     /// Builds scene 0 and runs the first frame (the boot runs before it).
     void boot() {
         tw.boot();

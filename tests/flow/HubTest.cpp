@@ -13,6 +13,7 @@ std::vector<std::string> gCalls;
 
 // A subscriber with two member operations, so handler identity can be checked.
 struct Listener {
+    explicit Listener(std::string n = "") : name(std::move(n)) {}
     std::string name;
     DataContainerPtr kept;
     std::function<void(const DataContainerPtr&)> also;
@@ -23,8 +24,9 @@ struct Listener {
     }
     void Other(DataContainerPtr) { gCalls.push_back(name + ".other"); }
     void Boot(UserData u) {
-        gCalls.push_back(name + ":" + std::to_string(u.levelNo) + ":" + std::to_string(int(OrvixEvents::gameState)) +
-                         ":" + std::to_string(OrvixEvents::endGame));
+        gCalls.push_back(name + ":" + std::to_string(u.levelNo) + ":" +
+                         std::to_string(int(OrvixEvents::gameState)) + ":" +
+                         std::to_string(OrvixEvents::endGame));
     }
 };
 
@@ -34,14 +36,17 @@ struct Hub : ::testing::Test {
         OrvixEvents::gameState = GameState::Boot;
         OrvixEvents::endGame = false;
     }
-    std::vector<std::pair<EventList<DataContainerPtr>*, std::pair<Listener*, void (Listener::*)(DataContainerPtr)>>>
+    std::vector<
+        std::pair<EventList<DataContainerPtr>*, std::pair<Listener*, void (Listener::*)(DataContainerPtr)>>>
         subs;
-    void sub(EventList<DataContainerPtr>& list, Listener& l, void (Listener::*m)(DataContainerPtr) = &Listener::On) {
+    void sub(EventList<DataContainerPtr>& list, Listener& l,
+             void (Listener::*m)(DataContainerPtr) = &Listener::On) {
         list.Subscribe(&l, m);
         subs.push_back({&list, {&l, m}});
     }
     ~Hub() override {
-        for (auto it = subs.rbegin(); it != subs.rend(); ++it) it->first->Unsubscribe(it->second.first, it->second.second);
+        for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+            it->first->Unsubscribe(it->second.first, it->second.second);
         OrvixEvents::gameState = GameState::Boot;
         OrvixEvents::endGame = false;
     }
@@ -194,9 +199,11 @@ TEST_F(Hub, ConcurrentSubscriptionsLoseNoneOfEachOther) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
-            for (int i = 0; i < kEach; ++i) OrvixEvents::OnBootGameCompleted.Subscribe(&listeners[t * kEach + i], &Listener::On);
+            for (int i = 0; i < kEach; ++i)
+                OrvixEvents::OnBootGameCompleted.Subscribe(&listeners[t * kEach + i], &Listener::On);
         });
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(OrvixEvents::OnBootGameCompleted.Count(), size_t(kThreads * kEach));
     threads.clear();
     for (int t = 0; t < kThreads; ++t)
@@ -204,7 +211,8 @@ TEST_F(Hub, ConcurrentSubscriptionsLoseNoneOfEachOther) {
             for (int i = 0; i < kEach; ++i)
                 OrvixEvents::OnBootGameCompleted.Unsubscribe(&listeners[t * kEach + i], &Listener::On);
         });
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(OrvixEvents::OnBootGameCompleted.Count(), 0u);
 }
 

@@ -50,12 +50,12 @@ TEST(Touch, FingerGoesDownIsUpdatedEveryFrameAndGoesUpWithItsStateAcrossFrames) 
     EXPECT_TRUE(touch.find(7)->set && touch.find(7)->lastSet);
     EXPECT_EQ(touch.find(7)->scaledDelta(), Vec2(0));
 
-    input::touchMove(7, 110, 1280 - 195);
+    input::touchMove(7, 110, 1280 - 205);
     tw.step();
     EXPECT_EQ(log.take(), (Lines{"update 7"}));
     EXPECT_EQ(touch.find(7)->screenDelta(), Vec2(10, 5));
 
-    input::touchUp(7, 110, 1280 - 195);
+    input::touchUp(7, 110, 1280 - 205);
     tw.step();
     EXPECT_EQ(log.take(), (Lines{"update 7", "up 7"}));
     EXPECT_TRUE(touch.touching().empty());

@@ -62,7 +62,7 @@ bool Transporter::AddPart(lx::Transform* other) {
     other->setParent(&anchor, true);
     other->setRotation(lx::lookRotation(anchor.forward(), lx::kUp));
     const auto& cfg = Data().config;
-    lx::Vec3 destination = Orvix::Utils::WithY(lx::Vec3(0), cfg.letterBagSpace * float(stackIndex)) + cfg.stackOffset;
+    lx::Vec3 destination = Orvix::Utils::VectorExtensionMethods::WithY(lx::Vec3(0), cfg.letterBagSpace * float(stackIndex)) + cfg.stackOffset;
     if (cube && cube->orvixFeel) cube->orvixFeel->Play("collectingStart");
     float h = JumpHeight(cfg.blockJumpPower, stackIndex);
     lx::Ref<LetterBlock> cubeRef(cube);
@@ -95,7 +95,7 @@ void Transporter::Destruct() {
 
 void Transporter::onPhysicsStep() {
     float dt = lx::time().fixedDeltaTime;
-    velocityUtil->Update();
+    velocityUtil->Update(dt);
     motion = motion + (velocityUtil->Motion() - motion) * 0.2f;
     const auto& cfg = Data().config;
     int n = int(partList.size());

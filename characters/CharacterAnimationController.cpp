@@ -2,6 +2,7 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/World.h"
 #include "utils/VelocityUtil.h"
 
 namespace Code {
@@ -17,7 +18,7 @@ void CharacterAnimationController::onCreate() {
 }
 
 void CharacterAnimationController::onPhysicsStep() {
-    velocityUtil->Update();
+    velocityUtil->Update(lx::time().fixedDeltaTime);
     if (animator) animator->SetFloat("speed", velocityUtil->speed);
 }
 

@@ -44,7 +44,7 @@ void Character::setInput(bool v) {
 void Character::onTriggerEnter(lx::Collider& other) {
     lx::GameObject& go = other.gameObject();
     if (auto* cube = go.getComponent<LetterBlock>(); cube && transporter && !destructed &&
-                                                       cube->velocityUtil && cube->velocityUtil->speed < 1) {
+                                                       cube->speed() < 1) {
         // A full carrier refuses the cube, so no slot is reserved for a cube that stays on the field.
         if (transporter->CanTake(&cube->transform())) {
             if (auto* field = AlphabetController::Instance(); field && field->Check(playerName, cube->letter))

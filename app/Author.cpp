@@ -1,0 +1,108 @@
+// "lexirun author": creates or updates a level template from a word, a question, a picture,
+// a field size and spacing, a difficulty and a list of runners.
+#include "app/Commands.h"
+#include "platform/content/Content.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "puzzle/LevelAuthoring.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace au = Code::Authoring;
+
+// "player" or "enemy=templates/EnemyRunner".
+au::RunnerSpec parseRunner(const std::string& s, const std::string& defaultTemplate) {
+    au::RunnerSpec r;
+    auto eq = s.find('=');
+    r.name = s.substr(0, eq);
+    r.templatePath = eq == std::string::npos ? defaultTemplate : s.substr(eq + 1);
+    return r;
+}
+
+int author(std::vector<std::string> args) {
+    CLI::App cli{"Creates or updates a level template", "lexirun author"};
+    std::string out, content, word, question, picture;
+    std::vector<int> size;
+    std::vector<float> spacing;
+    int difficulty = 0, randomLetters = 0;
+    float slotSpacing = 0;
+    std::vector<std::string> runners;
+    std::string runnerTemplate;
+    std::uint64_t seed = 1;
+    bool fresh = false;
+    cli.add_option("-o,--out", out, "level content name, e.g. LevelPrefabs/Level1")->required();
+    cli.add_option("--content", content, "content root (default: the game's assets)")->check(CLI::ExistingDirectory);
+    auto* oWord = cli.add_option("-w,--word", word, "the answer word (letters only)");
+    auto* oQuestion = cli.add_option("-q,--question", question, "the question shown while playing");
+    auto* oPicture = cli.add_option("-p,--picture", picture, "PNG inside the content root, or emoji:<character>");
+    auto* oSize = cli.add_option("--size", size, "field columns and rows, e.g. --size 5 6")->expected(2);
+    auto* oSpacing = cli.add_option("--spacing", spacing, "world units between cubes along X and Z")->expected(2);
+    auto* oDifficulty = cli.add_option("-d,--difficulty", difficulty, "pool size factor, at least 1");
+    auto* oRandom = cli.add_option("--random-letters", randomLetters, "extra random letters appended to the pool");
+    auto* oSlot = cli.add_option("--slot-spacing", slotSpacing, "world units between the slots of a board");
+    cli.add_option("-r,--runner", runners, "runner name, or name=template; once per runner");
+    cli.add_option("--runner-template", runnerTemplate, "template of runners given without one (default: the player's for the first, the rivals' after)");
+    cli.add_option("--seed", seed, "seed of the filler letters");
+    cli.add_flag("--new", fresh, "ignore an existing file instead of updating it");
+    std::vector<std::string> argv(args.rbegin(), args.rend());
+    try {
+        cli.parse(argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        cli.exit(e);
+        return 2;
+    }
+
+    try {
+        if (!content.empty()) lx::Content::get().setRoot(std::filesystem::absolute(content));
+        lx::random::seed(seed);
+        std::filesystem::path file = au::levelFile(out);
+
+        au::LevelSpec spec;
+        bool updating = !fresh && std::filesystem::is_regular_file(file);
+        if (updating) {
+            std::ifstream in(file, std::ios::binary);
+            lx::Json old = lx::Json::parse(in, nullptr, false);
+            if (old.is_discarded()) throw au::AuthoringError(file.string() + " is not valid JSON; use --new to replace it");
+            spec = au::readLevel(old);
+        }
+        spec.name = file.stem().string();
+        if (*oWord) spec.word = word;
+        if (*oQuestion) spec.question = question;
+        if (*oPicture) spec.picture = picture;
+        if (*oSize) spec.size = {size[0], size[1]};
+        if (*oSpacing) spec.spacing = {spacing[0], spacing[1]};
+        if (*oDifficulty) spec.difficulty = difficulty;
+        if (*oRandom) spec.randomLetters = randomLetters;
+        if (*oSlot) spec.slotSpacing = slotSpacing;
+        if (!runners.empty()) {
+            spec.runners.clear();
+            for (auto& r : runners) spec.runners.push_back(parseRunner(r, runnerTemplate));
+        } else if (spec.runners.empty()) {
+            spec.runners = {{"player", runnerTemplate}, {"enemy", runnerTemplate}};
+        }
+
+        lx::Json doc = au::buildLevel(spec);
+        std::filesystem::path written = au::writeLevel(out, doc);
+        std::printf("%s %s: word %s, field %d x %d, %zu runner(s)\n", updating ? "updated" : "wrote",
+                    written.string().c_str(), spec.word.c_str(), spec.size.x, spec.size.y, spec.runners.size());
+        return 0;
+    } catch (const au::AuthoringError& e) {
+        std::fprintf(stderr, "lexirun author: %s\n", e.what());
+        return 2;
+    } catch (const lx::ContentError& e) {
+        std::fprintf(stderr, "lexirun author: %s\n", e.what());
+        return 2;
+    }
+}
+
+const bool registered = app::registerCommand("author", author);
+
+} // namespace

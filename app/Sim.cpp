@@ -1,0 +1,285 @@
+// `lexirun sim`: plays many rounds headless with autoplay and reports how each level plays.
+// Every round runs in a fresh world with its own seed derived from (seed, level, round), so the
+// figures do not depend on how rounds are split over jobs or shards.
+#include "app/Commands.h"
+#include "app/SimReport.h"
+
+#include "characters/Autoplay.h"
+#include "characters/Character.h"
+#include "characters/UserController.h"
+#include "flow/GameConfig.h"
+#include "flow/LevelsData.h"
+#include "flow/UserData.h"
+#include "platform/content/Content.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Stats.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/SaveStore.h"
+#include "puzzle/WordArea.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+uint64_t mix(uint64_t a, uint64_t b) {
+    uint64_t z = a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+struct Unit {
+    int level;
+    int round;
+};
+
+// Plays one round of level `level` in a fresh world; the save store lives in `dataDir`.
+sim::RoundRecord playRound(const Unit& u, uint64_t seed, float frameDt, const fs::path& dataDir) {
+    sim::RoundRecord rec;
+    rec.level = u.level;
+    rec.round = u.round;
+    lx::random::seed(mix(mix(seed, static_cast<uint64_t>(u.level)), static_cast<uint64_t>(u.round)));
+    lx::stats::reset();
+    lx::SaveStore::get().open(dataDir);
+    Orvix::UserData ud;
+    ud.levelNo = u.level;
+    lx::SaveStore::get().save("UserData", ud.ToJson());
+
+    lx::World world;
+    lx::Content::get().attach(world);
+    world.loadSceneNow(0);
+
+    Code::Autoplay bot;
+    bot.rounds = 1;
+    bool ended = false;
+    bot.onRound = [&](const Code::RoundResult& r) {
+        ended = true;
+        rec.win = r.win;
+        rec.seconds = r.gameSeconds;
+        rec.levelName = r.level;
+        std::string player;
+        for (auto* c : world.scene().findObjectsOfType<Code::Character>())
+            if (c->getComponent<Code::UserController>()) player = c->playerName;
+        for (auto* b : world.scene().findObjectsOfType<Code::WordArea>()) {
+            int score = b->truePoint + b->failPoint;
+            if (b->playerName == player)
+                rec.playerScore += score;
+            else
+                rec.rivalScore += score;
+        }
+        rec.knockouts = lx::stats::get(lx::stats::Counter::Knockouts);
+        rec.cubesSpawned = lx::stats::get(lx::stats::Counter::CubesSpawned);
+    };
+    // Ten game minutes is far beyond any real round; stop there rather than spin forever.
+    const long maxFrames = static_cast<long>(600.0 / frameDt);
+    for (long f = 0; f < maxFrames && !ended; ++f) {
+        world.frame(frameDt);
+        bot.step(world);
+    }
+    rec.timedOut = !ended;
+    if (!ended) rec.seconds = world.time().time;
+    return rec;
+}
+
+// Runs units i where i % jobs == worker and writes one JSON line per round to `fd`.
+void worker(const std::vector<Unit>& units, size_t workerIndex, size_t jobs, uint64_t seed, float frameDt, int fd) {
+    fs::path dir = fs::temp_directory_path() /
+                   ("lexirun-sim-" + std::to_string(::getpid()) + "-" + std::to_string(workerIndex));
+    fs::create_directories(dir);
+    for (size_t i = workerIndex; i < units.size(); i += jobs) {
+        sim::RoundRecord r;
+        try {
+            r = playRound(units[i], seed, frameDt, dir);
+        } catch (const std::exception& e) {
+            r.level = units[i].level;
+            r.round = units[i].round;
+            r.error = e.what();
+        }
+        std::string line = sim::toJson(r).dump() + "\n";
+        size_t off = 0;
+        while (off < line.size()) {
+            ssize_t n = ::write(fd, line.data() + off, line.size() - off);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            off += static_cast<size_t>(n);
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+int runSim(std::vector<std::string> args) {
+    if (!args.empty() && args[0] == "merge") {
+        args.erase(args.begin());
+        return sim::runMerge(args);
+    }
+    CLI::App cli{"lexirun sim: play many rounds headless and report how each level plays"};
+    std::vector<std::string> levelArgs;
+    int rounds = 20;
+    uint64_t seed = 1;
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    std::string shard = "1/1", jsonOut, htmlOut, content;
+    float frameDt = 1.0f / 140.0f;
+    cli.add_option("--levels", levelArgs, "level numbers to play (default: every level of the list)")->delimiter(',');
+    cli.add_option("--rounds", rounds, "rounds per level")->check(CLI::PositiveNumber);
+    cli.add_option("--seed", seed, "seed; the same seed gives the same results");
+    cli.add_option("--jobs", jobs, "worker processes (default: all cores)")->check(CLI::PositiveNumber);
+    cli.add_option("--shard", shard, "K/N: play only the K-th of N equal slices of the study");
+    cli.add_option("--json", jsonOut, "write the results as JSON to FILE");
+    cli.add_option("--html", htmlOut, "write a self-contained HTML report to FILE");
+    cli.add_option("--content", content, "another content root")->check(CLI::ExistingDirectory);
+    cli.add_option("--frame-dt", frameDt, "seconds of game time per frame")->check(CLI::PositiveNumber);
+    try {
+        std::vector<std::string> rev(args.rbegin(), args.rend());
+        cli.parse(rev);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    int shardK = 1, shardN = 1;
+    if (std::sscanf(shard.c_str(), "%d/%d", &shardK, &shardN) != 2 || shardN < 1 || shardK < 1 || shardK > shardN) {
+        std::fprintf(stderr, "lexirun sim: --shard wants K/N with 1 <= K <= N, got \"%s\"\n", shard.c_str());
+        return 2;
+    }
+
+    lx::log::setEcho(false);
+    if (!content.empty()) lx::Content::get().setRoot(content);
+    lx::analytics::setSink(std::make_shared<lx::RecordingAnalytics>());
+    int levelCount = 0;
+    try {
+        auto gd = lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData");
+        if (!gd->levelsData) throw lx::ContentError("data/GameData.json: levelsData: no level list");
+        levelCount = static_cast<int>(gd->levelsData->levels.size());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lexirun sim: %s\n", e.what());
+        return 2;
+    }
+    std::vector<int> levels;
+    if (levelArgs.empty() || (levelArgs.size() == 1 && levelArgs[0] == "all")) {
+        for (int i = 0; i < levelCount; ++i) levels.push_back(i);
+    } else {
+        for (auto& s : levelArgs) {
+            char* end = nullptr;
+            long v = std::strtol(s.c_str(), &end, 10);
+            if (s.empty() || *end || v < 0 || v > 1000000) {
+                std::fprintf(stderr, "lexirun sim: \"%s\" is not a level number\n", s.c_str());
+                return 2;
+            }
+            levels.push_back(static_cast<int>(v));
+        }
+    }
+
+    // The whole study in a fixed order; a shard takes every N-th unit.
+    std::vector<Unit> all, units;
+    for (int l : levels)
+        for (int r = 0; r < rounds; ++r) all.push_back({l, r});
+    for (size_t i = 0; i < all.size(); ++i)
+        if (static_cast<int>(i % shardN) == shardK - 1) units.push_back(all[i]);
+    jobs = std::min<unsigned>(jobs, std::max<size_t>(1, units.size()));
+
+    std::vector<sim::RoundRecord> results;
+    std::vector<pid_t> pids;
+    std::vector<int> fds;
+    std::fflush(nullptr);
+    for (unsigned j = 0; j < jobs; ++j) {
+        int p[2];
+        if (::pipe(p) != 0) {
+            std::perror("lexirun sim: pipe");
+            return 1;
+        }
+        pid_t pid = ::fork();
+        if (pid < 0) {
+            std::perror("lexirun sim: fork");
+            return 1;
+        }
+        if (pid == 0) {
+            ::close(p[0]);
+            worker(units, j, jobs, seed, frameDt, p[1]);
+            ::close(p[1]);
+            std::fflush(nullptr);
+            ::_exit(0);
+        }
+        ::close(p[1]);
+        pids.push_back(pid);
+        fds.push_back(p[0]);
+    }
+
+    std::vector<int> unitLevels;
+    for (auto& u : units) unitLevels.push_back(u.level);
+    sim::Progress progress(unitLevels);
+    std::vector<std::string> partial(fds.size());
+    size_t open = fds.size();
+    while (open > 0) {
+        std::vector<pollfd> pf;
+        std::vector<size_t> which;
+        for (size_t i = 0; i < fds.size(); ++i)
+            if (fds[i] >= 0) {
+                pf.push_back({fds[i], POLLIN, 0});
+                which.push_back(i);
+            }
+        if (::poll(pf.data(), pf.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (size_t k = 0; k < pf.size(); ++k) {
+            if (!(pf[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            size_t i = which[k];
+            char buf[4096];
+            ssize_t n = ::read(fds[i], buf, sizeof buf);
+            if (n <= 0) {
+                ::close(fds[i]);
+                fds[i] = -1;
+                --open;
+                continue;
+            }
+            partial[i].append(buf, static_cast<size_t>(n));
+            size_t nl;
+            while ((nl = partial[i].find('\n')) != std::string::npos) {
+                auto rec = sim::fromJson(nlohmann::json::parse(partial[i].substr(0, nl)));
+                partial[i].erase(0, nl + 1);
+                results.push_back(rec);
+                progress.done(rec);
+            }
+        }
+    }
+    bool crashed = false;
+    for (pid_t pid : pids) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) crashed = true;
+    }
+    progress.finish();
+    if (crashed || results.size() != units.size()) {
+        std::fprintf(stderr, "lexirun sim: a worker ended early (%zu of %zu rounds reported)\n", results.size(),
+                     units.size());
+        return 1;
+    }
+
+    sim::Study study;
+    study.seed = seed;
+    study.roundsPerLevel = rounds;
+    study.shard = shard;
+    study.rounds = std::move(results);
+    study.sort();
+    return sim::report(study, jsonOut, htmlOut);
+}
+
+const bool registered = registerCommand("sim", runSim);
+
+} // namespace
+} // namespace app

@@ -1,0 +1,79 @@
+#pragma once
+// Results of `lexirun sim`: per-round records, their per-level summary, and the three outputs.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace app::sim {
+
+/// One simulated round.
+struct RoundRecord {
+    int level = 0;
+    int round = 0;
+    std::string levelName;
+    bool win = false;
+    bool timedOut = false;
+    /// Seconds of game time from the start to the end of the round.
+    double seconds = 0;
+    int playerScore = 0;
+    int rivalScore = 0;
+    long knockouts = 0;
+    long cubesSpawned = 0;
+    std::string error;
+};
+
+nlohmann::json toJson(const RoundRecord& r);
+RoundRecord fromJson(const nlohmann::json& j);
+
+/// Figures of one level over its rounds.
+struct LevelSummary {
+    int level = 0;
+    std::string name;
+    int rounds = 0;
+    double winRate = 0;
+    double meanSeconds = 0, medianSeconds = 0, p95Seconds = 0;
+    double playerScore = 0, rivalScore = 0;
+    double knockouts = 0, cubesSpawned = 0;
+    int timedOut = 0, errors = 0;
+};
+
+/// A whole study (or one shard of it).
+struct Study {
+    uint64_t seed = 0;
+    int roundsPerLevel = 0;
+    std::string shard = "1/1";
+    std::vector<RoundRecord> rounds;
+    void sort();
+    std::vector<LevelSummary> summarize() const;
+    nlohmann::json toJson() const;
+    static Study fromJson(const nlohmann::json& j);
+};
+
+/// Prints the table and writes the JSON and HTML outputs that were asked for; returns the exit status.
+int report(const Study& s, const std::string& jsonOut, const std::string& htmlOut);
+/// The table as text.
+std::string table(const std::vector<LevelSummary>& levels);
+/// A self-contained HTML page with bar charts in inline SVG.
+std::string html(const Study& s);
+/// `lexirun sim merge A.json B.json ... [--json OUT] [--html OUT]`.
+int runMerge(const std::vector<std::string>& args);
+
+/// A progress bar on a terminal, a plain line per finished level otherwise (standard error).
+class Progress {
+public:
+    /// `unitLevels`: the level of every round that will come in.
+    explicit Progress(const std::vector<int>& unitLevels);
+    void done(const RoundRecord& r);
+    void finish();
+
+private:
+    void draw();
+    size_t total_, done_ = 0;
+    bool tty_;
+    std::map<int, size_t> expected_, seen_;
+};
+
+} // namespace app::sim

@@ -1,0 +1,298 @@
+// The "window" command: the game in an SDL window (or offscreen when there is no display).
+#include "app/Commands.h"
+#include "app/Headless.h"
+
+#include "flow/GameConfig.h"
+#include "flow/OrvixConsts.h"
+#include "platform/content/Content.h"
+#include "platform/core/Log.h"
+#include "platform/graphics/Screen.h"
+#include "platform/input/Touch.h"
+#include "platform/render/Offscreen.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SdlAudio.h"
+#include "platform/render/Window.h"
+#include "platform/services/Audio.h"
+#include "platform/services/SaveStore.h"
+#include "platform/ui/Ui.h"
+
+#include <CLI/CLI.hpp>
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct WindowArgs {
+    app::Options o;
+    int width = 0, height = 0;
+    bool fullscreen = false;
+    bool mute = false;
+};
+
+// The window's size is kept beside the save store, so the next launch opens at the same size.
+std::filesystem::path sizeFile() { return lx::SaveStore::get().dataDir() / "window.json"; }
+
+void loadSize(int& w, int& h) {
+    std::ifstream in(sizeFile());
+    if (!in) return;
+    try {
+        auto j = nlohmann::json::parse(in);
+        int sw = j.value("width", 0), sh = j.value("height", 0);
+        if (sw >= 200 && sh >= 200 && sw <= 8192 && sh <= 8192) w = sw, h = sh;
+    } catch (const std::exception&) {
+        // A damaged size file only costs the remembered size.
+    }
+}
+
+void saveSize(int w, int h) {
+    std::error_code ec;
+    std::filesystem::create_directories(sizeFile().parent_path(), ec);
+    auto tmp = sizeFile();
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp);
+        if (!out) return;
+        out << nlohmann::json{{"width", w}, {"height", h}}.dump() << "\n";
+        if (!out) return;
+    }
+    std::filesystem::rename(tmp, sizeFile(), ec);
+}
+
+std::optional<lx::Key> keyOf(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_LEFT: return lx::Key::Left;
+    case SDLK_RIGHT: return lx::Key::Right;
+    case SDLK_UP: return lx::Key::Up;
+    case SDLK_DOWN: return lx::Key::Down;
+    case SDLK_a: return lx::Key::A;
+    case SDLK_d: return lx::Key::D;
+    case SDLK_w: return lx::Key::W;
+    case SDLK_s: return lx::Key::S;
+    default: return std::nullopt;
+    }
+}
+
+int runWindow(std::vector<std::string> args) {
+    WindowArgs a;
+    app::Options& o = a.o;
+    o.args = args;
+    CLI::App cli{"Lexirun in a window"};
+    cli.allow_extras();
+    cli.add_option("--frames", o.frames, "frames to run, then exit (0: until the window closes)")
+        ->check(CLI::NonNegativeNumber);
+    std::uint64_t seed = 0;
+    auto* seedOpt = cli.add_option("--seed", seed, "seed of the game's random numbers");
+    cli.add_option("--data-dir", o.dataDir, "where progress and analytics are kept");
+    cli.add_option("--content", o.content, "another content root")->check(CLI::ExistingDirectory);
+    cli.add_option("--rounds", o.rounds, "rounds to play");
+    cli.add_flag("--autoplay", o.autoplay, "let the computer steer the player");
+    cli.add_option("--screenshot", o.screenshot, "write the frame after --frames frames to FILE (PNG) and exit");
+    cli.add_option("--width", a.width, "window width in points")->check(CLI::Range(100, 8192));
+    cli.add_option("--height", a.height, "window height in points")->check(CLI::Range(100, 8192));
+    cli.add_flag("--fullscreen", a.fullscreen, "start in full screen (F11 toggles)");
+    cli.add_flag("--mute", a.mute, "start without sound (M toggles)");
+    try {
+        std::vector<std::string> rev(args.rbegin(), args.rend());
+        cli.parse(rev);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    if (*seedOpt) o.seed = seed;
+    bool shooting = !o.screenshot.empty();
+    if (shooting && o.frames <= 0) o.frames = 3;
+
+    if (!lx::render::displayAvailable()) {
+        std::printf("lexirun: no display found; rendering offscreen\n");
+        std::fflush(stdout);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+    bool offscreen = lx::render::displayAvailable() && std::getenv("SDL_VIDEODRIVER") &&
+                     std::string(std::getenv("SDL_VIDEODRIVER")) == "offscreen";
+
+    app::setUpServices(o);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "lexirun: cannot start SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    lx::render::WindowOptions wo;
+    if (!shooting) loadSize(wo.width, wo.height);
+    if (a.width) wo.width = a.width;
+    if (a.height) wo.height = a.height;
+    wo.fullscreen = a.fullscreen;
+    std::unique_ptr<lx::render::Window> window;
+    try {
+        window = std::make_unique<lx::render::Window>(wo);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lexirun: %s\n", e.what());
+        SDL_Quit();
+        return 1;
+    }
+
+    std::shared_ptr<lx::render::SdlAudio> sound;
+    if (!offscreen && !shooting) {
+        sound = std::make_shared<lx::render::SdlAudio>();
+        sound->setMuted(a.mute);
+        lx::audio::setBackend(sound);
+    }
+
+    int status = 0;
+    {
+        lx::World world;
+        auto& content = lx::Content::get();
+        content.attach(world);
+        auto& renderer = world.system<lx::render::Renderer>();
+        auto syncSize = [&] {
+            lx::render::setScreenSize(world, window->drawableWidth(), window->drawableHeight());
+            world.system<lx::Screen>().pixelRatio =
+                window->width() > 0 ? float(window->drawableWidth()) / float(window->width()) : 1.0f;
+            lx::input::setScreenSize(float(window->drawableWidth()), float(window->drawableHeight()));
+        };
+        syncSize();
+        try {
+            content.load<Orvix::SOCodes::GameConfig>(Orvix::Editor::OrvixConsts::currentGameDataName);
+            world.loadSceneNow(0);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "lexirun: %s\n", e.what());
+            status = 2;
+        }
+
+        std::vector<app::FrameHook> hooks;
+        for (auto& ext : app::headlessExtensions())
+            if (status == 0)
+                if (auto h = ext(world, o)) hooks.push_back(std::move(h));
+
+        bool paused = false;
+        float pausedScale = 1;
+        renderer.overlays.push_back([&](lx::render::Renderer& r, int w, int h) {
+            if (!paused) return;
+            r.screenQuad(lx::Vec2(0), lx::Vec2(float(w), float(h)), lx::Color(0.05f, 0.06f, 0.1f, 0.6f));
+            float u = float(h) / 1280.0f;
+            r.screenText("PAUSED", lx::Vec2(float(w) * 0.5f, float(h) * 0.55f), 110 * u, lx::Color::white());
+            r.screenText("Esc to play on", lx::Vec2(float(w) * 0.5f, float(h) * 0.47f), 44 * u,
+                         lx::Color(1, 1, 1, 0.8f));
+        });
+        auto pixel = [&](float x, float y) {
+            float ratio = world.system<lx::Screen>().pixelRatio;
+            return lx::Vec2(x * ratio, y * ratio);
+        };
+
+        auto last = Clock::now();
+        for (long long frame = 1; status == 0; ++frame) {
+            SDL_Event e;
+            bool quit = false;
+            while (SDL_PollEvent(&e)) {
+                switch (e.type) {
+                case SDL_QUIT: quit = true; break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                        syncSize();
+                        if (!window->fullscreen()) saveSize(window->width(), window->height());
+                    }
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                        auto p = pixel(float(e.button.x), float(e.button.y));
+                        lx::input::mouseDown(p.x, p.y);
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK)) {
+                        auto p = pixel(float(e.motion.x), float(e.motion.y));
+                        lx::input::mouseMove(p.x, p.y);
+                    }
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                        auto p = pixel(float(e.button.x), float(e.button.y));
+                        lx::input::mouseUp(p.x, p.y);
+                    }
+                    break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP: {
+                    // Touch positions come normalised to the window.
+                    float x = e.tfinger.x * float(window->drawableWidth());
+                    float y = e.tfinger.y * float(window->drawableHeight());
+                    auto id = static_cast<long long>(e.tfinger.fingerId);
+                    if (e.type == SDL_FINGERDOWN) lx::input::touchDown(id, x, y);
+                    else if (e.type == SDL_FINGERMOTION) lx::input::touchMove(id, x, y);
+                    else lx::input::touchUp(id, x, y);
+                    break;
+                }
+                case SDL_KEYDOWN:
+                    if (e.key.repeat) break;
+                    if (e.key.keysym.sym == SDLK_ESCAPE) {
+                        paused = !paused;
+                        auto& t = world.time();
+                        if (paused) {
+                            pausedScale = t.timeScale;
+                            t.timeScale = 0;
+                        } else {
+                            t.timeScale = pausedScale;
+                        }
+                    } else if (e.key.keysym.sym == SDLK_F11) {
+                        window->setFullscreen(!window->fullscreen());
+                    } else if (e.key.keysym.sym == SDLK_m) {
+                        if (sound) sound->setMuted(!sound->muted());
+                    } else if (auto k = keyOf(e.key.keysym.sym)) {
+                        lx::input::keyDown(*k);
+                    }
+                    break;
+                case SDL_KEYUP:
+                    if (auto k = keyOf(e.key.keysym.sym)) lx::input::keyUp(*k);
+                    break;
+                default: break;
+                }
+            }
+            if (quit) break;
+
+            // Real elapsed time drives the game; screenshots step a fixed 1/60 s so they repeat.
+            auto now = Clock::now();
+            float dt = shooting ? 1.0f / 60.0f : std::chrono::duration<float>(now - last).count();
+            last = now;
+            dt = std::min(dt, 0.25f);
+            world.frame(dt);
+            bool go = true;
+            for (auto& h : hooks) go = h(world) && go;
+
+            if (shooting && frame >= o.frames) {
+                auto img = window->readPixels();
+                if (!lx::render::savePng(img, o.screenshot)) {
+                    status = 1;
+                } else {
+                    std::printf("screenshot: %s\n", o.screenshot.c_str());
+                }
+                break;
+            }
+            window->swap();
+            if (!go || (o.frames > 0 && frame >= o.frames)) break;
+
+            // Pace to the game's frame rate; the fixed physics steps catch up on slow frames.
+            int target = world.time().targetFrameRate;
+            if (target > 0 && !offscreen) {
+                auto next = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+                auto left = next - Clock::now();
+                if (left > std::chrono::milliseconds(2)) std::this_thread::sleep_for(left - std::chrono::milliseconds(1));
+                while (Clock::now() < next) std::this_thread::yield();
+            }
+        }
+        renderer.overlays.clear();
+    }
+    lx::audio::setBackend(nullptr);
+    sound.reset();
+    lx::render::releaseSharedResources();
+    window.reset();
+    SDL_Quit();
+    return status;
+}
+
+} // namespace
+
+static const bool kWindowRegistered = app::registerCommand("window", runWindow);

@@ -1,0 +1,43 @@
+// Rendered frame rate of a round-like scene at 720 x 1280 offscreen: 300 lettered cubes,
+// 3 runners and a HUD canvas. Run once as is (all cores) and once with LP_NUM_THREADS=2;
+// the software renderer reads that variable when the GL context is made.
+#include "tests/render/DemoScene.h"
+#include "tests/support/TestWorld.h"
+
+#include "platform/render/Offscreen.h"
+#include "platform/render/Renderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+void runScene(benchmark::State& state, int cubes, bool hud) {
+    lx::render::ensureContext();
+    lxtest::TestWorld tw;
+    auto scene = lxtest::buildDemoScene(tw.scene(), cubes, 3, hud);
+    lx::render::OffscreenTarget target(720, 1280);
+    target.run(tw.world(), 2);
+    lx::render::OffscreenTarget::finish();
+    float t = 0;
+    for (auto _ : state) {
+        // Move the runners so every frame has fresh transforms, like a round.
+        t += 1.0f / 140.0f;
+        for (size_t i = 0; i < scene.runners.size(); ++i)
+            scene.runners[i]->transform().setPosition(lx::Vec3(-3 + 3 * float(i), 0, -2.5f + std::sin(t + float(i))));
+        target.run(tw.world(), 1, 1.0f / 140.0f);
+        lx::render::OffscreenTarget::finish();
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    state.SetLabel(std::string("LP_NUM_THREADS=") + (threads ? threads : "all"));
+}
+
+void BM_RenderRound(benchmark::State& state) { runScene(state, 300, true); }
+void BM_RenderFieldOnly(benchmark::State& state) { runScene(state, 300, false); }
+
+} // namespace
+
+BENCHMARK(BM_RenderRound)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RenderFieldOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

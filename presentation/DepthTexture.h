@@ -1,0 +1,18 @@
+#pragma once
+// Makes the camera on its object render a depth texture, which the fog effect reads.
+#include "platform/content/Content.h"
+#include "platform/core/Component.h"
+#include "platform/graphics/Camera.h"
+
+namespace Code {
+
+class DepthTexture : public lx::Component {
+public:
+    static void describe(lx::Fields<DepthTexture>&) {}
+    void onStart() override;
+
+private:
+    lx::Ref<lx::Camera> cam;
+};
+
+} // namespace Code

@@ -1,0 +1,69 @@
+#include "presentation/InGameUI.h"
+
+#include "flow/OrvixEvents.h"
+#include "platform/core/GameObject.h"
+#include "platform/tween/Tween.h"
+#include "puzzle/Level.h"
+
+#include <stdexcept>
+
+namespace Code {
+
+void InGameUI::onStart() {
+    if (inGameUIPrefab) inGameUIPrefab->setActive(false);
+}
+
+void InGameUI::onEnable() {
+    Orvix::OrvixEvents::OnStartGame.Subscribe(this, &InGameUI::OnStart);
+    Orvix::OrvixEvents::OnBootGameCompleted.Subscribe(this, &InGameUI::OnBootCompleted);
+    Orvix::OrvixEvents::OnEndGame.Subscribe(this, &InGameUI::OnEnd);
+}
+
+void InGameUI::onDisable() {
+    Orvix::OrvixEvents::OnStartGame.Unsubscribe(this, &InGameUI::OnStart);
+    Orvix::OrvixEvents::OnBootGameCompleted.Unsubscribe(this, &InGameUI::OnBootCompleted);
+    Orvix::OrvixEvents::OnEndGame.Unsubscribe(this, &InGameUI::OnEnd);
+}
+
+void InGameUI::OnStart(Orvix::DataContainerPtr) {
+    if (inGameUIPrefab) inGameUIPrefab->setActive(true);
+}
+
+void InGameUI::OnBootCompleted(Orvix::DataContainerPtr) {
+    Level* level = lx::scene().findObjectOfType<Level>();
+    // Level content without a level record is broken; the raise that loaded it reports this.
+    if (!level) throw std::runtime_error("InGameUI: no Level in the scene");
+    if (qImage) qImage->picture = level->image;
+    if (questionText) questionText->text = level->question;
+}
+
+void InGameUI::OnEnd(Orvix::DataContainerPtr) {
+    if (inGameUIPrefab) inGameUIPrefab->setActive(false);
+}
+
+void InGameUI::UpdatePoint(int point) {
+    if (!pointText) return;
+    pointText->text = std::to_string(point);
+    lx::Transform& rect = pointText->transform();
+    // Each call punches on its own; every completion puts the scale back to 1.
+    lx::Ref<lx::Transform> target(&rect);
+    lx::tween::punchScale(rect, lx::Vec3(0.2f), 0.1f, 0, 1).onComplete([target] {
+        if (target) lx::tween::scale(*target, 1.0f, 0);
+    });
+}
+
+void InGameUI::Win() {
+    auto c = Orvix::DataContainer::Make();
+    c->Add("state", true).Add("trueScore", int32_t{50}).Add("failScore", int32_t{50});
+    Orvix::OrvixEvents::EndGame(c);
+}
+
+void InGameUI::Fail() {
+    auto c = Orvix::DataContainer::Make();
+    c->Add("state", false);
+    Orvix::OrvixEvents::EndGame(c);
+}
+
+} // namespace Code
+
+LX_REGISTER_COMPONENT(Code::InGameUI, "InGameUI")

@@ -1,0 +1,58 @@
+#pragma once
+// Builds level templates: the letter field, one answer board per runner with a slot per letter,
+// its trash pile and carrier, and the runners themselves from their template.
+#include "platform/content/Content.h"
+#include "platform/core/Math.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Code::Authoring {
+
+/// A level description the tool refuses; the message is meant for the person at the keyboard.
+struct AuthoringError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct RunnerSpec {
+    /// playerName shared by the runner, its carrier, board and trash pile.
+    std::string name;
+    /// Template the runner object comes from; empty: the player's for the first runner, the rivals' after.
+    std::string templatePath;
+};
+
+struct LevelSpec {
+    /// Name of the level's root object.
+    std::string name = "Level";
+    std::string word;
+    std::string question;
+    /// PNG inside the content root, or "emoji:<character>".
+    std::string picture;
+    /// Field columns (x, along world X) and rows (y, along world Z).
+    glm::ivec2 size{5, 6};
+    /// World units between cubes along X and Z.
+    lx::Vec2 spacing{1.5f, 1.5f};
+    int difficulty = 2;
+    /// Extra random letters appended to the pool.
+    int randomLetters = 0;
+    /// World units between the slots of a board.
+    float slotSpacing = 1.1f;
+    std::vector<RunnerSpec> runners;
+};
+
+/// The word in composed form, checked: letters only, not empty. Throws AuthoringError.
+std::string checkedWord(const std::string& word);
+/// Throws AuthoringError naming the first problem of the description.
+void validate(const LevelSpec& spec);
+/// Builds the level in a scratch world and returns its template document (validated first).
+lx::Json buildLevel(const LevelSpec& spec);
+/// What an existing level document says, so an update keeps what the command line leaves out.
+LevelSpec readLevel(const lx::Json& doc);
+/// The file of a level content name ("LevelPrefabs/Level1"), refused when it leaves the content root.
+std::filesystem::path levelFile(const std::string& contentName);
+/// Writes the document to the content name's file (through a temporary file, then renamed).
+std::filesystem::path writeLevel(const std::string& contentName, const lx::Json& doc);
+
+} // namespace Code::Authoring

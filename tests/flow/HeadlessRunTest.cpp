@@ -1,0 +1,88 @@
+#include "tests/flow/FlowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+using namespace flowtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+RunResult lexirun(const std::string& args, const fs::path& scratch) {
+    fs::path errFile = scratch / "stderr.txt";
+    std::string cmd = std::string(LEXIRUN_BINARY) + " " + args + " 2>" + errFile.string();
+    RunResult r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p))
+        r.out.append(buf, n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.err = slurp(errFile);
+    return r;
+}
+
+int lines(const std::string& s) {
+    return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+}
+
+struct HeadlessRun : ::testing::Test {
+    fs::path scratch = lxtest::makeTempDir("headless");
+    ~HeadlessRun() override { fs::remove_all(scratch); }
+    RunResult run(const ContentSpec& spec, const std::string& extra = "") {
+        fs::path root = writeContent(spec);
+        RunResult r = lexirun("--headless --frames 20 --seed 7 --data-dir " + (scratch / "data").string() +
+                                  " --content " + root.string() + " " + extra,
+                              scratch);
+        fs::remove_all(root);
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(HeadlessRun, BootsPrintsTheLevelAndItsLabelAndKeepsTheProgress) {
+    RunResult r = run({});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("level: L0\nlabel: LEVEL0000\n"), std::string::npos) << r.out;
+    lx::SaveStore::get().open(scratch / "data");
+    EXPECT_EQ(lx::SaveStore::get().load("UserData").at("levelNo"), 0);
+
+    RunResult again = run({}, "--frame-dt 0.05");
+    EXPECT_EQ(again.status, 0) << again.err;
+}
+
+TEST_F(HeadlessRun, BrokenContentIsOneLineOnStandardErrorAndExitStatusTwo) {
+    ContentSpec missingLevel;
+    missingLevel.levels = {"../outside", "L1"};
+    RunResult r = run(missingLevel);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("cannot be loaded"), std::string::npos) << r.err;
+
+    fs::path empty = lxtest::makeTempDir("empty-content");
+    RunResult none = lexirun(
+        "--headless --data-dir " + (scratch / "data").string() + " --content " + empty.string(), scratch);
+    fs::remove_all(empty);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(lines(none.err), 1) << none.err;
+    EXPECT_NE(none.err.find("data/GameData.json"), std::string::npos) << none.err;
+}

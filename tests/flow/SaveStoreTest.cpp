@@ -1,0 +1,49 @@
+#include "tests/flow/FlowFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace flowtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+int filesStartingWith(const fs::path& dir, const std::string& prefix) {
+    int n = 0;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(Progress, AnUnreadableSaveFileIsMovedAsideAndTheGameStartsFresh) {
+    // Garbage, and a write cut off half way.
+    for (std::string text :
+         {std::string("\x01\x02not json at all"), std::string(R"({"UserData": {"levelN)")}) {
+        FlowWorld fw;
+        writeFile(fw.tw.dataDir() / "save.json", text);
+        lx::SaveStore::get().open(fw.tw.dataDir());
+        fw.boot();
+        EXPECT_EQ(fw.storedLevel(), 0);
+        EXPECT_NE(fw.data().LevelGo(), nullptr);
+        EXPECT_EQ(filesStartingWith(fw.tw.dataDir(), "save.json.corrupt-"), 1);
+        EXPECT_EQ(FlowWorld::errorLines(), 0u);
+        // The fresh record reached the disk.
+        lx::SaveStore::get().open(fw.tw.dataDir());
+        EXPECT_EQ(fw.storedLevel(), 0);
+    }
+}
+
+TEST(Progress, ALeftoverTemporaryFileFromAnInterruptedWriteIsIgnored) {
+    FlowWorld fw;
+    writeFile(fw.tw.dataDir() / "save.json", R"({"UserData": {"levelNo": 4}})");
+    writeFile(fw.tw.dataDir() / "save.json.tmp-99999", R"({"UserData": {"lev)");
+    lx::SaveStore::get().open(fw.tw.dataDir());
+    fw.boot();
+    EXPECT_EQ(fw.data().currentUserData.levelNo, 4);
+    EXPECT_EQ(fw.data().LevelGo()->name(), "L0"); // 4 wraps to 0 in a list of three
+    EXPECT_EQ(filesStartingWith(fw.tw.dataDir(), "save.json.corrupt-"), 0);
+    fw.data().levelsData->LevelNo(5);
+    lx::SaveStore::get().open(fw.tw.dataDir());
+    EXPECT_EQ(fw.storedLevel(), 5);
+}

@@ -1,0 +1,220 @@
+// The save store under real faults: a process killed while it saves, and a data directory
+// that cannot be written (a file in its place, read-only, full).
+#include "flow/GameConfig.h"
+#include "platform/core/Log.h"
+#include "platform/services/SaveStore.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Note {
+    std::int32_t done; // 0: about to save n, 1: saved n
+    std::int32_t n;
+};
+
+std::int32_t storedLevel(const fs::path& dir) {
+    lx::SaveStore store;
+    store.open(dir);
+    return store.load("UserData").at("levelNo").get<std::int32_t>();
+}
+
+int filesStartingWith(const fs::path& dir, const std::string& prefix) {
+    int n = 0;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) ++n;
+    return n;
+}
+
+// Saves increasing level numbers forever, telling the parent before and after each save.
+[[noreturn]] void saveForever(const fs::path& dir, int fd) {
+    lx::log::setEcho(false);
+    lx::SaveStore store;
+    store.open(dir);
+    std::int32_t n = store.load("UserData").at("levelNo").get<std::int32_t>();
+    for (;;) {
+        ++n;
+        Note a{0, n};
+        if (::write(fd, &a, sizeof a) != sizeof a) ::_exit(3);
+        store.save("UserData", {{"levelNo", n}});
+        Note b{1, n};
+        if (::write(fd, &b, sizeof b) != sizeof b) ::_exit(3);
+    }
+}
+
+} // namespace
+
+TEST(SaveCrash, AKillAtAnyMomentLeavesThePreviousOrTheNewLevelNumber) {
+    // On tmpfs where there is one: a kill waits for a disk fsync to finish, which would make
+    // hundreds of kills take many seconds without changing what they prove.
+    fs::path dir;
+    if (fs::is_directory("/dev/shm")) {
+        dir = fs::path("/dev/shm") / ("lexirun-savecrash-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    } else {
+        dir = lxtest::makeTempDir("savecrash");
+    }
+    {
+        lx::SaveStore seed;
+        seed.open(dir);
+        seed.save("UserData", {{"levelNo", 0}});
+    }
+    std::mt19937 rng(20261223);
+    std::uniform_int_distribution<int> wait(0, 3000); // microseconds after the child's first save starts
+    constexpr int kKills = 300;
+    int midWrite = 0;
+    std::int32_t level = 0;
+    for (int i = 0; i < kKills; ++i) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            saveForever(dir, fds[1]);
+        }
+        ::close(fds[1]);
+        Note note{};
+        ASSERT_EQ(::read(fds[0], &note, sizeof note), static_cast<ssize_t>(sizeof note)) << "child did not start";
+        std::int32_t started = note.n, saved = level;
+        ::usleep(static_cast<useconds_t>(wait(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended on its own";
+        while (::read(fds[0], &note, sizeof note) == static_cast<ssize_t>(sizeof note))
+            (note.done ? saved : started) = note.n;
+        ::close(fds[0]);
+
+        std::string tmp = "save.json.tmp-" + std::to_string(pid);
+        if (fs::exists(dir / tmp)) {
+            ++midWrite;
+            fs::remove(dir / tmp);
+        }
+        std::int32_t now = storedLevel(dir);
+        ASSERT_TRUE(now == saved || now == started)
+            << "kill " << i << ": store holds " << now << ", expected " << saved << " or " << started;
+        level = now;
+    }
+    EXPECT_EQ(filesStartingWith(dir, "save.json.corrupt-"), 0) << "a kill left an unreadable store";
+    EXPECT_GT(midWrite, 0) << "no kill landed inside a write; the test proves nothing";
+    EXPECT_GT(level, 0);
+    std::printf("[ SaveCrash ] %d kills survived, %d of them in the middle of a write, level reached %d\n",
+                kKills, midWrite, level);
+    fs::remove_all(dir);
+}
+
+namespace {
+
+// Boots the project's game on a store that cannot be written, advances the level twice and
+// says what went wrong (empty: the game went on, warned once, and kept the progress).
+std::string playWithoutSaving(const fs::path& dir, std::int32_t start) {
+    lxtest::TestWorld tw;
+    lx::SaveStore::get().open(dir);
+    lx::log::clear();
+    tw.boot();
+    tw.step(5);
+    auto data = lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData");
+    if (!data->LevelGo()) return "no level was loaded";
+    if (data->currentUserData.levelNo != start) return "booted at level " + std::to_string(data->currentUserData.levelNo);
+    data->levelsData->LevelNo(start + 1);
+    data->levelsData->LevelNo(start + 2);
+    if (data->levelsData->LevelNo() != start + 2) return "the progress was not kept for the session";
+    if (lx::SaveStore::get().lastWriteOk()) return "a failed write was reported as written";
+    int warnings = 0;
+    for (auto& l : lx::log::lines())
+        if (l.text.find("cannot be saved") != std::string::npos) ++warnings;
+    if (warnings != 1) return std::to_string(warnings) + " warnings that progress cannot be saved";
+    for (auto& l : lx::log::lines())
+        if (l.level == lx::LogLevel::Error) return "error logged: " + l.text;
+    return "";
+}
+
+// Runs `body` in a child process; its text (empty on success) comes back through a pipe.
+std::string inChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string r;
+        try {
+            r = body();
+        } catch (const std::exception& e) {
+            r = std::string("exception: ") + e.what();
+        }
+        if (!r.empty() && ::write(fds[1], r.data(), r.size()) < 0) ::_exit(2);
+        ::_exit(r.empty() ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status)) return "child died with signal " + std::to_string(WTERMSIG(status));
+    if (WEXITSTATUS(status) != 0 && out.empty()) return "child failed";
+    return out;
+}
+
+void writeSave(const fs::path& dir, std::int32_t level) {
+    std::ofstream(dir / "save.json") << nlohmann::json{{"UserData", {{"levelNo", level}}}}.dump();
+}
+
+} // namespace
+
+TEST(SaveCrash, WithoutAWritableDataDirectoryTheGameGoesOnWarnsOnceAndKeepsProgressForTheSession) {
+    auto base = lxtest::makeTempDir("unwritable");
+
+    // A file where the data directory should be: nothing can be created there.
+    fs::path notADir = base / "data";
+    std::ofstream(notADir) << "not a directory";
+    EXPECT_EQ(inChild([&] { return playWithoutSaving(notADir, 0); }), "") << "data directory is a file";
+
+    // Read-only, with progress already in it (root ignores permissions, so the child drops them).
+    fs::path ro = base / "readonly";
+    fs::create_directories(ro);
+    writeSave(ro, 4);
+    fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_EQ(inChild([&] {
+                  if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                      return std::string("cannot drop root");
+                  return playWithoutSaving(ro, 4);
+              }),
+              "")
+        << "read-only data directory";
+    fs::permissions(ro, fs::perms::owner_all);
+    EXPECT_EQ(storedLevel(ro), 4);
+
+    // Full: no file may grow past a few bytes (the signal would kill us; the write fails instead).
+    fs::path full = base / "full";
+    fs::create_directories(full);
+    writeSave(full, 7);
+    EXPECT_EQ(inChild([&] {
+                  std::signal(SIGXFSZ, SIG_IGN);
+                  rlimit lim{16, 16};
+                  if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return std::string("setrlimit failed");
+                  return playWithoutSaving(full, 7);
+              }),
+              "")
+        << "full data directory";
+    EXPECT_EQ(storedLevel(full), 7) << "a failed write damaged the old store";
+    EXPECT_EQ(filesStartingWith(full, "save.json.tmp-"), 0) << "a failed write left its temporary file";
+
+    fs::remove_all(base);
+}

@@ -1,0 +1,152 @@
+// Whole rounds on the base scene: boot, play, end screen, and its buttons pressed with a finger.
+#include "tests/support/TestWorld.h"
+
+#include "characters/Autoplay.h"
+#include "flow/GameConfig.h"
+#include "flow/LevelLoader.h"
+#include "flow/OrvixEvents.h"
+#include "platform/input/Touch.h"
+#include "platform/services/SaveStore.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "presentation/EndGameUI.h"
+#include "presentation/MainMenuUI.h"
+
+#include <gtest/gtest.h>
+
+using namespace lx;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+int savedLevelNo() {
+    return Orvix::UserData::FromJson(SaveStore::get().load(Orvix::UserData::kKey)).levelNo;
+}
+
+std::string loadedLevel(Scene& scene) {
+    auto* loader = scene.findObjectOfType<Code::Base::LevelLoader>();
+    return loader ? loader->loadedLevelName() : std::string();
+}
+
+Code::EndGameUI& endScreen(Scene& scene) {
+    auto* end = scene.findObjectOfType<Code::EndGameUI>();
+    if (!end) throw std::runtime_error("no end screen in the base scene");
+    return *end;
+}
+
+std::string menuLabel(Scene& scene) {
+    auto* menu = scene.findObjectOfType<Code::MainMenuUI>();
+    return menu && menu->levelText ? menu->levelText->text : std::string();
+}
+
+// A finger tap on the middle of a control, through the touch facility and the UI's pointer events.
+void tapOn(lxtest::TestWorld& tw, GameObject& control) {
+    auto* rect = control.getComponent<RectTransform>();
+    ASSERT_NE(rect, nullptr) << control.name();
+    Vec2 c = rect->screenRect().center();
+    float h = World::current().system<TouchSystem>().screenSize().y;
+    input::touchDown(31, c.x, h - c.y);
+    tw.step(2, kDt);
+    input::touchUp(31, c.x, h - c.y);
+    tw.step(1, kDt);
+}
+
+// Boots and starts the round with a tap low on the screen.
+void bootAndStart(lxtest::TestWorld& tw) {
+    tw.boot();
+    tw.step(2, kDt);
+    float h = World::current().system<TouchSystem>().screenSize().y;
+    input::touchDown(5, 360, h * 0.8f);
+    tw.step(1, kDt);
+    input::touchUp(5, 360, h * 0.8f);
+    tw.step(2, kDt);
+}
+
+} // namespace
+
+TEST(ScreensRound, APlayedRoundEndsOnTheEndScreenAndNextLevelLoadsTheFollowingLevel) {
+    lxtest::TestWorld tw;
+    tw.boot();
+    tw.step(1, kDt);
+    EXPECT_EQ(menuLabel(tw.scene()), "LEVEL 1");
+    EXPECT_EQ(loadedLevel(tw.scene()), "Level1");
+
+    Code::Autoplay bot;
+    bot.advanceAfter = 1e9; // the end screen's button moves on, not the bot
+    bool won = false;
+    bot.onRound = [&](const Code::RoundResult& r) { won = r.win; };
+    for (int i = 0; i < 60 * 240 && bot.roundsPlayed() == 0; ++i) {
+        tw.step(1, kDt);
+        if (!bot.step(tw.world())) break;
+    }
+    ASSERT_EQ(bot.roundsPlayed(), 1) << "the round did not end within four minutes of game time";
+
+    Code::EndGameUI& end = endScreen(tw.scene());
+    EXPECT_FALSE(end.endGameContent->activeSelf());
+    tw.advance(2.1, kDt);
+    ASSERT_TRUE(end.endGameContent->activeSelf());
+    EXPECT_EQ(end.winGroup->activeSelf(), won);
+    EXPECT_EQ(end.failGroup->activeSelf(), !won);
+
+    int loads = tw.world().sceneLoads();
+    tapOn(tw, end.nextLevelButton->gameObject());
+    tw.step(2, kDt);
+    EXPECT_EQ(tw.world().sceneLoads(), loads + 1);
+    EXPECT_EQ(savedLevelNo(), 1);
+    EXPECT_EQ(loadedLevel(tw.scene()), "Level2");
+    EXPECT_EQ(menuLabel(tw.scene()), "LEVEL 2");
+    EXPECT_FALSE(endScreen(tw.scene()).endGameContent->activeSelf());
+}
+
+TEST(ScreensRound, AfterAFailureRetryReplaysTheLevelAndNextLevelStillAdvances) {
+    struct Case {
+        bool pressNext;
+        int levelNo;
+        const char* level;
+    };
+    for (Case c : {Case{false, 0, "Level1"}, Case{true, 1, "Level2"}}) {
+        lxtest::TestWorld tw;
+        bootAndStart(tw);
+        ASSERT_EQ(Orvix::OrvixEvents::gameState, GameState::Game);
+        // The HUD's forced failure: "state" only, no scores.
+        auto fail = Orvix::DataContainer::Make();
+        fail->Add("state", false);
+        Orvix::OrvixEvents::EndGame(fail);
+        tw.advance(2.1, kDt);
+
+        Code::EndGameUI& end = endScreen(tw.scene());
+        ASSERT_TRUE(end.endGameContent->activeSelf());
+        EXPECT_TRUE(end.failGroup->activeSelf());
+        EXPECT_FALSE(end.winGroup->activeSelf());
+        tw.advance(1.5, kDt);
+        EXPECT_EQ(end.scoreText->text, "0");
+
+        int loads = tw.world().sceneLoads();
+        tapOn(tw, c.pressNext ? end.nextLevelButton->gameObject() : end.retryButton->gameObject());
+        tw.step(2, kDt);
+        EXPECT_EQ(tw.world().sceneLoads(), loads + 1) << "next " << c.pressNext;
+        EXPECT_EQ(savedLevelNo(), c.levelNo);
+        EXPECT_EQ(loadedLevel(tw.scene()), c.level);
+    }
+}
+
+TEST(ScreensRound, TheTuningButtonPausesWithoutStartingTheRoundAndCloseResumes) {
+    lxtest::TestWorld tw;
+    tw.boot();
+    tw.step(2, kDt);
+    GameObject* opener = tw.scene().find("TuningButton");
+    ASSERT_NE(opener, nullptr);
+    tapOn(tw, *opener);
+    GameObject* panel = tw.scene().find("TuningPanel");
+    ASSERT_NE(panel, nullptr) << "the panel is open";
+    EXPECT_EQ(tw.world().time().timeScale, 0);
+    EXPECT_EQ(Orvix::OrvixEvents::gameState, GameState::Boot)
+        << "a touch at the top does not start the round";
+    auto* label = panel->transform().find("DampingText")->gameObject().getComponent<Text>();
+    EXPECT_EQ(label->text.rfind("Damping: \n", 0), 0u) << label->text;
+
+    tapOn(tw, panel->transform().find("CloseButton")->gameObject());
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_EQ(tw.world().time().timeScale, 1);
+}

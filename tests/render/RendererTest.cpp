@@ -1,0 +1,185 @@
+#include "tests/render/RenderFixture.h"
+#include "tests/support/TestWorld.h"
+
+#include "platform/effects/ParticleSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace lx;
+using lxtest::Rgba;
+using lxtest::addCameraAndLight;
+using lxtest::addMesh;
+
+namespace {
+
+bool near(Rgba a, Rgba b, int tol) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+int brightness(Rgba c) { return c.r + c.g + c.b; }
+
+// A screen canvas with one full-screen child; returns the child.
+GameObject* addCanvasChild(Scene& scene, Vec2 anchorMin = Vec2(0), Vec2 anchorMax = Vec2(1)) {
+    auto* root = scene.createObject("Canvas");
+    root->addComponent<Canvas>();
+    auto* go = scene.createObject("Element", &root->transform());
+    auto* rt = go->addComponent<RectTransform>();
+    rt->anchorMin = anchorMin;
+    rt->anchorMax = anchorMax;
+    rt->sizeDelta = Vec2(0);
+    return go;
+}
+
+} // namespace
+
+TEST(Renderer, DrawsALitCubeWithABrighterSunSideAndTheClearColourAround) {
+    lxtest::TestWorld tw;
+    addCameraAndLight(tw.scene(), Vec3(2.2f, 2.5f, -3.5f), Vec3(0));
+    addMesh(tw.scene(), MeshShape::Cube, Vec3(0), Color(0.9f, 0.2f, 0.2f));
+    auto f = lxtest::render(tw.world(), 160, 160);
+    Rgba centre = f.atFraction(0.5f, 0.5f);
+    EXPECT_GT(centre.r, centre.g + 40) << "the cube is red at the centre";
+    Rgba corner = f.at(2, 2);
+    EXPECT_TRUE(near(corner, Rgba{51, 76, 204, 255}, 30)) << corner.r << "," << corner.g << "," << corner.b;
+    // The three visible faces are lit differently: the reds inside the cube take several levels.
+    int dim = f.count([](Rgba c) { return c.r > c.g + 30 && c.r < 120; });
+    int bright = f.count([](Rgba c) { return c.r > c.g + 30 && c.r > 170; });
+    if (dim == 0 || bright == 0) f.save("lit-cube");
+    EXPECT_GT(dim, 50);
+    EXPECT_GT(bright, 50);
+}
+
+TEST(Renderer, ACubeCastsAShadowOnTheGroundBelowIt) {
+    lxtest::TestWorld tw;
+    addCameraAndLight(tw.scene(), Vec3(0, 8, -6), Vec3(0));
+    tw.scene().find("Sun")->transform().setEulerAngles(Vec3(90, 0, 0)); // straight down
+    addMesh(tw.scene(), MeshShape::Plane, Vec3(0), Color(0.8f, 0.8f, 0.8f));
+    addMesh(tw.scene(), MeshShape::Cube, Vec3(2.5f, 1.5f, 0), Color(0.2f, 0.8f, 0.2f));
+    Camera* cam = Camera::main();
+    auto f = lxtest::render(tw.world(), 200, 200);
+    auto pixelOf = [&](Vec3 world) {
+        Vec3 s = cam->worldToScreenPoint(world);
+        return f.at(int(s.x), 199 - int(s.y));
+    };
+    Rgba under = pixelOf(Vec3(2.5f, 0, 0));
+    Rgba open = pixelOf(Vec3(-2.5f, 0, 0));
+    if (brightness(under) + 60 >= brightness(open)) f.save("shadow");
+    EXPECT_LT(brightness(under) + 60, brightness(open)) << "ground under the cube is in its shadow";
+}
+
+TEST(Renderer, ScreenTextFromTheGlyphAtlasAppearsInItsBox) {
+    lxtest::TestWorld tw;
+    auto* go = addCanvasChild(tw.scene(), Vec2(0, 0.5f), Vec2(1, 1));
+    auto* text = go->addComponent<Text>();
+    text->text = "LEVEL 7";
+    text->fontSize = 120;
+    text->color = Color::white();
+    auto f = lxtest::render(tw.world(), 180, 320);
+    auto white = [](Rgba c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+    int inBox = f.count(0, 0, 180, 160, white);
+    int below = f.count(0, 170, 180, 320, white);
+    if (inBox < 200) f.save("screen-text");
+    EXPECT_GT(inBox, 200) << "glyphs are drawn in the upper half";
+    EXPECT_EQ(below, 0);
+
+    text->text = "";
+    auto empty = lxtest::render(tw.world(), 180, 320);
+    EXPECT_EQ(empty.count(white), 0);
+}
+
+TEST(Renderer, RichTextTagsColourTheirCharactersAndAreNotDrawn) {
+    lxtest::TestWorld tw;
+    auto* go = addCanvasChild(tw.scene());
+    auto* text = go->addComponent<Text>();
+    text->text = "<color=#FF0000>A</color>";
+    text->fontSize = 200;
+    auto f = lxtest::render(tw.world(), 200, 200);
+    EXPECT_GT(f.count([](Rgba c) { return c.r > 200 && c.g < 40 && c.b < 40; }), 300);
+    EXPECT_EQ(f.count([](Rgba c) { return c.r > 200 && c.g > 200; }), 0) << "the tags are not drawn as letters";
+}
+
+TEST(Renderer, AnImageWithAlphaBlendsOverTheScene) {
+    lxtest::TestWorld tw;
+    addCameraAndLight(tw.scene(), Vec3(0, 0, -5), Vec3(0), Color(0, 0, 1, 1));
+    auto* go = addCanvasChild(tw.scene());
+    go->addComponent<Image>()->color = Color(1, 0, 0, 0.5f);
+    auto f = lxtest::render(tw.world(), 64, 64);
+    EXPECT_TRUE(near(f.at(32, 32), Rgba{128, 0, 127, 255}, 6))
+        << f.at(32, 32).r << "," << f.at(32, 32).g << "," << f.at(32, 32).b;
+}
+
+TEST(Renderer, AnEmojiPictureRendersInColour) {
+    lxtest::TestWorld tw;
+    auto* go = addCanvasChild(tw.scene());
+    auto* img = go->addComponent<Image>();
+    img->picture.path = "emoji:\xF0\x9F\x8D\x8E"; // red apple
+    img->preserveAspect = true;
+    auto f = lxtest::render(tw.world(), 128, 128);
+    int red = f.count([](Rgba c) { return c.r > 150 && c.g < 90 && c.b < 90; });
+    if (red < 1000) f.save("emoji");
+    EXPECT_GT(red, 1000) << "the apple is red, not a grey outline";
+}
+
+TEST(Renderer, APngPictureFromTheContentIsDrawnAndAMissingOneIsLoggedOnce) {
+    lxtest::TestWorld tw;
+    auto* go = addCanvasChild(tw.scene());
+    auto* img = go->addComponent<Image>();
+    img->picture.path = "pictures/missing.png";
+    img->color = Color(0, 1, 0, 1);
+    auto f = lxtest::render(tw.world(), 32, 32, 2);
+    EXPECT_TRUE(near(f.at(16, 16), Rgba{0, 255, 0, 255}, 4)) << "falls back to the plain colour";
+    int lines = 0;
+    for (auto& l : log::lines()) lines += l.text.find("pictures/missing.png") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 1);
+}
+
+TEST(Renderer, WorldTextIsDrawnOnTopOfTheCubeFaceItSitsOn) {
+    lxtest::TestWorld tw;
+    addCameraAndLight(tw.scene(), Vec3(0, 5, 0.01f), Vec3(0));
+    tw.scene().find("Camera")->transform().setEulerAngles(Vec3(90, 0, 0));
+    auto* cube = addMesh(tw.scene(), MeshShape::Cube, Vec3(0), Color(0.95f, 0.9f, 0.7f));
+    auto* label = tw.scene().createObject("Letter", &cube->transform());
+    label->transform().setLocalPosition(Vec3(0, 0.501f, 0));
+    label->transform().setLocalEulerAngles(Vec3(90, 0, 0));
+    auto* tm = label->addComponent<TextMesh>();
+    tm->text = "W";
+    tm->fontSize = 0.8f;
+    tm->color = Color(0.1f, 0.1f, 0.1f);
+    auto f = lxtest::render(tw.world(), 160, 160);
+    int dark = f.count(40, 40, 120, 120, [](Rgba c) { return brightness(c) < 150; });
+    if (dark < 200) f.save("world-text");
+    EXPECT_GT(dark, 200) << "the letter shows dark on the light face";
+}
+
+TEST(Renderer, TheDepthTextureFogsFarMeshesTowardsTheSky) {
+    lxtest::TestWorld tw;
+    Camera* cam = addCameraAndLight(tw.scene(), Vec3(0, 0, -5), Vec3(0, 0, 100), Color(0.8f, 0.8f, 0.8f, 1));
+    cam->fogStart = 10;
+    cam->fogEnd = 60;
+    addMesh(tw.scene(), MeshShape::Cube, Vec3(0, 0, 60), Color(0.1f, 0.1f, 0.1f), Vec3(30));
+    auto plain = lxtest::render(tw.world(), 64, 64);
+    cam->depthTextureMode = DepthTextureMode::Depth;
+    auto fogged = lxtest::render(tw.world(), 64, 64);
+    EXPECT_LT(brightness(plain.at(32, 32)), 200);
+    EXPECT_GT(brightness(fogged.at(32, 32)), brightness(plain.at(32, 32)) + 200);
+}
+
+TEST(Renderer, ParticlesOfABurstAreDrawnAsCameraFacingQuads) {
+    lxtest::TestWorld tw;
+    addCameraAndLight(tw.scene(), Vec3(0, 0, -4), Vec3(0), Color(0, 0, 0, 1));
+    auto* go = tw.scene().createObject("Confetti");
+    auto* ps = go->addComponent<ParticleSystem>();
+    ps->speed = 0.5f;
+    ps->gravity = 0;
+    ps->size = 0.4f;
+    ps->startColor = ps->endColor = Color(1, 1, 0, 1);
+    ps->play();
+    auto f = lxtest::render(tw.world(), 96, 96);
+    EXPECT_GT(f.count([](Rgba c) { return c.r > 200 && c.g > 200 && c.b < 50; }), 30);
+}
