@@ -66,7 +66,9 @@ int runHeadless(const Options& o, FrameHook perFrame) {
     if (perFrame) hooks.push_back(std::move(perFrame));
     for (auto& ext : headlessExtensions())
         if (auto h = ext(world, o)) hooks.push_back(std::move(h));
-    for (int i = 0; i < o.frames; ++i) {
+    // With no frame count, a run that has hooks lasts until one of them ends it.
+    const bool untilHooksEnd = o.frames == 0 && !hooks.empty();
+    for (int i = 0; untilHooksEnd || i < o.frames; ++i) {
         world.frame(o.frameDt);
         bool go = true;
         for (auto& h : hooks)

@@ -13,6 +13,7 @@ namespace app {
 /// The command line of a run.
 struct Options {
     bool headless = false;
+    /// Frames to run; 0 with hooks installed: until a hook ends the run.
     int frames = 0;
     std::optional<std::uint64_t> seed;
     std::string dataDir;
@@ -42,7 +43,8 @@ inline bool registerHeadlessExtension(HeadlessExtension e) {
 void setUpServices(const Options& o);
 
 /// Boots scene 0, prints the level's name and label, runs `o.frames` frames (or until a hook ends
-/// the run). Returns 0, or 2 after one clear line on standard error when the content is broken.
+/// the run; with --frames 0 and hooks, until a hook ends it). Returns 0, or 2 after one clear line on
+/// standard error when the content is broken.
 int runHeadless(const Options& o, FrameHook perFrame = {});
 
 } // namespace app

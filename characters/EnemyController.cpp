@@ -16,8 +16,12 @@ namespace Code {
 
 LX_REGISTER_COMPONENT(Code::EnemyController, "EnemyController")
 
-void EnemyController::onCreate() {
-    myCharacter.reset(getComponentInChildren<Character>());
+void EnemyController::onCreate() { myCharacter.reset(getComponentInChildren<Character>()); }
+
+void EnemyController::onEnable() {
+    // Sequences start only on an enabled host, so the creation-time sequence starts with the first enable.
+    if (changeTargetStarted_) return;
+    changeTargetStarted_ = true;
     startCoroutine(ChangeTarget());
 }
 

@@ -29,9 +29,13 @@ public:
     void OtherCharacterCheck();
 
     void onCreate() override;
+    void onEnable() override;
     void onStart() override;
     /// Every physics step: move while the round runs and input is on.
     void onPhysicsStep() override;
+
+private:
+    bool changeTargetStarted_ = false;
 };
 
 } // namespace Code

@@ -35,8 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool readable = false;
     if (size <= kStoreLimit) {
         try {
-            auto j = nlohmann::json::parse(data, data + size);
-            readable = j.is_object();
+            bool tooDeep = false; // the store refuses files nested deeper than this too
+            auto j = nlohmann::json::parse(data, data + size, [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                if (depth > 64) tooDeep = true;
+                return !tooDeep;
+            });
+            readable = j.is_object() && !tooDeep;
             if (readable) expected = std::move(j);
         } catch (const nlohmann::json::exception&) {
         }

@@ -87,8 +87,9 @@ void EndGameUI::OpenWinOrFailGroup(Orvix::DataContainerPtr obj) {
             .setDelay(0.75f);
     }
 
-    Level& level = FindLevel();
-    if (questionText) lx::tween::text(*questionText, level.targetWord, 1.0f, true).setDelay(0.75f);
+    // Runs from the tween update: a level gone by now only skips the word.
+    Level* level = lx::scene().findObjectOfType<Level>();
+    if (level && questionText) lx::tween::text(*questionText, level->targetWord, 1.0f, true).setDelay(0.75f);
 }
 
 void EndGameUI::RetryButtonClick() {

@@ -6,6 +6,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "utils/Extensions.h"
 
 StarExtraTween::StarExtraTween() : scaleDuration(0.2f), fadeDuration(0.2f), rotateDuration(0.2f) {}
 
@@ -32,7 +33,7 @@ void StarExtraTween::onStart() {
             lx::log::error(self->name() + ": star particle is not wired", &self->gameObject());
     });
 
-    float a = lx::random::value() < 0.5f ? -60.0f : 60.0f;
+    float a = static_cast<float>(Orvix::Utils::Extensions::WithRandomSign(60, 0.5f));
     // Snap to the tilt, then swing back to where it was.
     lx::tween::rotateBy(transform(), lx::Vec3(0, 0, a), 0).setEase(lx::Ease::OutSine).setDelay(rotateDelay);
     lx::tween::rotateBy(transform(), lx::Vec3(0, 0, -a), rotateDuration).setEase(lx::Ease::OutSine).setDelay(rotateDelay);

@@ -26,7 +26,7 @@ void AlphabetController::Init() {
 
 void AlphabetController::SpawnLetterBlocks() {
     if (targetAlphabet.empty() && size.x > 0 && size.y > 0) {
-        lx::log::error(name() + ": the letter pool (targetAlphabet) is empty; no cubes are spawned", &gameObject());
+        lx::log::error("the letter pool (targetAlphabet) is empty; no cubes are spawned", &gameObject());
         emptyPoolReported = true;
         return;
     }
@@ -57,7 +57,7 @@ WordArea* AlphabetController::GetWordAreaByName(const std::string& playerName) c
 
 bool AlphabetController::Check(const std::string& playerName, const std::string& letter) {
     if (WordArea* w = GetWordAreaByName(playerName)) return w->CheckLetter(letter);
-    lx::log::error(name() + ": no answer board for the runner \"" + playerName + "\"", &gameObject());
+    lx::log::error("no answer board for the runner \"" + playerName + "\"", &gameObject());
     return false;
 }
 
@@ -66,27 +66,29 @@ void AlphabetController::ClearWordArea(const std::string& playerName) {
         w->Clear();
         return;
     }
-    lx::log::error(name() + ": no answer board for the runner \"" + playerName + "\"", &gameObject());
+    lx::log::error("no answer board for the runner \"" + playerName + "\"", &gameObject());
 }
 
 void AlphabetController::AddBlock(lx::Vec3 position) {
     if (targetAlphabet.empty()) {
         // Reported once: a respawn per pick-up would otherwise repeat it all round.
         if (!emptyPoolReported)
-            lx::log::error(name() + ": the letter pool (targetAlphabet) is empty; no cube is spawned",
+            lx::log::error("the letter pool (targetAlphabet) is empty; no cube is spawned",
                            &gameObject());
         emptyPoolReported = true;
         return;
     }
     const lx::PrefabRef& prefab = Data().config.letterBlockPrefab;
     if (!prefab) {
-        lx::log::error(name() + ": no letter cube template (letterBlockPrefab) in the configuration", &gameObject());
+        if (!cubeTemplateReported)
+            lx::log::error("no letter cube template (letterBlockPrefab) in the configuration", &gameObject());
+        cubeTemplateReported = true;
         return;
     }
     lx::GameObject* go = lx::scene().instantiate(*prefab, &transform());
     LetterBlock* block = go ? go->getComponent<LetterBlock>() : nullptr;
     if (!block) {
-        lx::log::error(name() + ": the letter cube template has no LetterBlock", &gameObject());
+        lx::log::error("the letter cube template has no LetterBlock", &gameObject());
         if (go) lx::scene().destroyImmediate(go);
         return;
     }
@@ -116,7 +118,7 @@ void AlphabetController::GenerateTargetAlphabet() {
         } else if (!alphabet.empty()) {
             targetAlphabet.push_back(alphabet[static_cast<size_t>(lx::random::range(0, static_cast<int>(alphabet.size())))]);
         } else {
-            lx::log::error(name() + ": alphabet is empty; the pool holds only the word's letters", &gameObject());
+            lx::log::error("alphabet is empty; the pool holds only the word's letters", &gameObject());
             break;
         }
     }
@@ -124,7 +126,7 @@ void AlphabetController::GenerateTargetAlphabet() {
 
 void AlphabetController::AddRandomLetter() {
     if (alphabet.empty()) {
-        lx::log::error(name() + ": alphabet is empty; no letter added", &gameObject());
+        lx::log::error("alphabet is empty; no letter added", &gameObject());
         return;
     }
     targetAlphabet.push_back(alphabet[static_cast<size_t>(lx::random::range(0, static_cast<int>(alphabet.size())))]);

@@ -92,7 +92,9 @@ private:
 
     std::vector<lx::Ref<LetterBlock>> letterBlocks;
     std::vector<lx::Ref<WordArea>> wordAreas;
+    // Spawning repeats all round; each problem is reported once.
     bool emptyPoolReported = false;
+    bool cubeTemplateReported = false;
 };
 
 } // namespace Code

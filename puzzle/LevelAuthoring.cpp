@@ -92,6 +92,19 @@ lx::GameObject* plate(lx::Scene& sc, lx::Transform* parent, lx::Vec3 pos, lx::Ve
     return go;
 }
 
+// An empty picture is written as "" but only null reads back as "no picture".
+void nullEmptyPictures(lx::Json& node) {
+    if (!node.is_object()) return;
+    if (auto c = node.find("components"); c != node.end() && c->is_array())
+        for (auto& comp : *c) {
+            const std::string type = comp.value("type", "");
+            const char* field = type == "SpriteRenderer" ? "sprite" : (type == "Level" || type == "Image") ? "image" : nullptr;
+            if (field && comp.contains(field) && comp[field] == "") comp[field] = nullptr;
+        }
+    if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
+        for (auto& kid : *ch) nullEmptyPictures(kid);
+}
+
 // A nested template node whose `type` component gets this runner's playerName.
 lx::Json namedNode(const std::string& templatePath, const std::string& type, const std::string& objectName,
                    const std::string& playerName, lx::Vec3 pos) {
@@ -269,6 +282,7 @@ lx::Json buildLevel(const LevelSpec& spec) {
         field->UpdateTargetWord();
 
         doc = lx::Content::serialize(*root);
+        nullEmptyPictures(doc);
     }
 
     // Carriers and runners come from their own templates; each carrier is a sibling placed before

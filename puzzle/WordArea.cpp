@@ -58,13 +58,13 @@ void WordArea::Setup(const std::string& word) {
     if (trashHolder) {
         trashPos = trashHolder->localPosition();
     } else {
-        lx::log::error(name() + ": no Trash with playerName \"" + playerName +
+        lx::log::error("no Trash with playerName \"" + playerName +
                            "\"; wrong letters pile up on the board itself",
                        &gameObject());
     }
     myTransporter.reset(Transporter::FindByPlayerName(playerName));
     if (!myTransporter)
-        lx::log::error(name() + ": no Transporter with playerName \"" + playerName +
+        lx::log::error("no Transporter with playerName \"" + playerName +
                            "\"; delivered cubes fly without an arc",
                        &gameObject());
 }
@@ -185,7 +185,7 @@ void WordArea::SpawnLetterArea(const std::string& letter, int i, int m) {
     // Slots sit in a row along the board's x axis, centred on the board, `space` apart.
     const lx::PrefabRef& slotTemplate = Data().config.letterAreaPrefab;
     if (!slotTemplate) {
-        lx::log::error(name() + ": no letter slot template in the configuration", &gameObject());
+        lx::log::error("no letter slot template in the configuration", &gameObject());
         return;
     }
     lx::GameObject* go = lx::scene().instantiate(*slotTemplate, &transform());

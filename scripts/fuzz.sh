@@ -20,7 +20,7 @@ mkdir -p "$out/findings"
 
 # A dictionary of the keys and type names the project's files use.
 grep -rhoE '"[A-Za-z_][A-Za-z0-9_]*"' assets | sort -u >"$out/keys.dict"
-printf '"{"\n"}"\n"["\n"]"\n":"\n","\n"null"\n"true"\n"false"\n"-1"\n"1e39"\n"\\u0000"\n' >>"$out/keys.dict"
+printf '"{"\n"}"\n"["\n"]"\n":"\n","\n"null"\n"true"\n"false"\n"-1"\n"1e39"\n"\\x00"\n' >>"$out/keys.dict"
 
 seed() { # target, then seed files
   local dir="$out/corpus/$1"
@@ -44,7 +44,7 @@ for t in "${targets[@]}"; do
   else
     status=1
     echo "   FINDING (see $log):"
-    grep -E 'FINDING|ERROR:|SUMMARY:|Test unit written' "$log" | head -5 | sed 's/^/   /'
+    grep -E 'FINDING|ERROR:|SUMMARY:|Test unit written' "$log" | head -5 | sed 's/^/   /' || true
   fi
 done
 exit $status

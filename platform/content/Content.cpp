@@ -198,6 +198,13 @@ GameObject* objectAt(GameObject* root, std::string_view path) {
 namespace {
 
 constexpr int kMaxNesting = 32;
+// Objects inside objects, across nested templates: a bound keeps a hostile file off the stack's end.
+constexpr int kMaxDepth = 256;
+thread_local int buildDepth = 0;
+struct DepthGuard {
+    DepthGuard() { ++buildDepth; }
+    ~DepthGuard() { --buildDepth; }
+};
 
 GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadContext& ctx, int depth);
 
@@ -276,6 +283,8 @@ private:
 GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadContext& ctx, int depth) {
     if (!node.is_object()) ctx.fail("expected an object node, found " + jsonTypeName(node));
     if (depth > kMaxNesting) ctx.fail("templates nest too deeply (a template includes itself?)");
+    DepthGuard guard;
+    if (buildDepth > kMaxDepth) ctx.fail("objects nest more than " + std::to_string(kMaxDepth) + " levels deep");
     static const char* known[] = {"name", "active", "layer", "tag", "position", "rotation", "scale",
                                   "components", "children", "template", "overrides"};
     for (auto it = node.begin(); it != node.end(); ++it)
@@ -378,7 +387,14 @@ GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadCon
 Content& Content::get() {
     static Content c;
     static bool init = [] {
+        // The source tree's assets when they are there, else the installed copy.
         c.root_ = LEXIRUN_CONTENT_DIR;
+#ifdef LEXIRUN_INSTALL_DATADIR
+        std::error_code ec;
+        if (!fs::exists(fs::path(LEXIRUN_CONTENT_DIR) / "scenes", ec) &&
+            fs::exists(fs::path(LEXIRUN_INSTALL_DATADIR) / "scenes", ec))
+            c.root_ = LEXIRUN_INSTALL_DATADIR;
+#endif
         return true;
     }();
     (void)init;
@@ -508,7 +524,7 @@ void Content::buildScene(World& world, int index) {
             Codec<std::vector<std::string>>::read(doc["layers"], names, ctx);
             layers::setNames(names);
         }
-        Json wrapper = {{"name", "SceneRoot"}, {"children", doc["objects"]}};
+        Json wrapper = {{"name", "SceneRoot"}, {"children", std::move(doc["objects"])}};
         auto pref = std::make_shared<JsonPrefab>(std::move(wrapper), name);
         {
             Scene scratch;

@@ -20,13 +20,15 @@ std::vector<Vec3> CameraRig::targetPoints() const {
     std::vector<Vec3> pts;
     for (auto& t : targets)
         if (t && t->gameObject().activeInHierarchy()) pts.push_back(t->position());
-    if (!targetTag.empty() || !targetComponent.empty())
+    const TypeInfo* type = targetComponent.empty() ? nullptr : TypeRegistry::get().find(targetComponent);
+    if (type && !type->componentObject) type = nullptr;
+    if (!targetTag.empty() || type)
         for (GameObject* r : World::current().scene().roots())
             r->visit(false, [&](const GameObject& g) {
                 bool hit = !targetTag.empty() && g.tag() == targetTag;
-                if (!hit && !targetComponent.empty())
+                if (!hit && type)
                     for (auto& c : g.components())
-                        if (c->enabled() && c->typeName() == targetComponent) hit = true;
+                        if (c->enabled() && type->componentObject(c.get())) hit = true;
                 if (hit) pts.push_back(g.transform().position());
                 return true;
             });

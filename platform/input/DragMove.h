@@ -29,7 +29,9 @@ class DragMove : public Component {
     /// Current speed in units per second (the drag speed while held, the coasting speed after).
     Vec2 velocity() const { return velocity_; }
 
+    /// Lets go of the finger and stops coasting.
     void onDisable() override;
+    /// Follows the held finger, or coasts on after it lifted.
     void onFrame() override;
 
     static void describe(Fields<DragMove>& f) {

@@ -15,7 +15,7 @@ std::atomic<uint64_t> gNextSerial{1};
 Collider::Collider(ColliderShape s) : shape_(s), serial_(gNextSerial++) {}
 
 Collider::~Collider() {
-    if (rec_) rec_->system->removeCollider(this);
+    if (rec_) rec_->system->removeCollider(this, false);
 }
 
 void Collider::onEnable() { PhysicsSystem::get().addCollider(this); }

@@ -402,16 +402,24 @@ struct PhysicsSystem::Impl {
             if (np == 0) continue;
             const btCollisionObject* o0 = m->getBody0();
             const btCollisionObject* o1 = m->getBody1();
+            // Plain objects make one pair per manifold; compound bodies may make one per point.
+            bool simple = (o0->getUserIndex() == kColliderOwner || ownerBody(o0)->solids.size() == 1) &&
+                          (o1->getUserIndex() == kColliderOwner || ownerBody(o1)->solids.size() == 1);
             for (int j = 0; j < np; ++j) {
-                const btManifoldPoint& p = m->getContactPoint(j);
-                ColliderRec* c0 = recOf(o0, p.m_index0);
-                ColliderRec* c1 = recOf(o1, p.m_index1);
+                const btManifoldPoint* p = &m->getContactPoint(j);
+                if (simple) {
+                    for (int k = j + 1; k < np; ++k)
+                        if (m->getContactPoint(k).getDistance() < p->getDistance()) p = &m->getContactPoint(k);
+                    j = np;
+                }
+                ColliderRec* c0 = recOf(o0, p->m_index0);
+                ColliderRec* c1 = recOf(o1, p->m_index1);
                 if (!c0 || !c1 || c0 == c1) continue;
                 bool swap = c0->serial > c1->serial;
-                Vec3 normal = fromBt(p.m_normalWorldOnB); // from body1 towards body0
+                Vec3 normal = fromBt(p->m_normalWorldOnB); // from body1 towards body0
                 candidates.push_back(Candidate{swap ? c1->serial : c0->serial, swap ? c0->serial : c1->serial,
-                                               swap ? c1 : c0, swap ? c0 : c1, p.getDistance(),
-                                               p.getDistance() <= 0, fromBt(p.getPositionWorldOnB()),
+                                               swap ? c1 : c0, swap ? c0 : c1, p->getDistance(),
+                                               p->getDistance() <= 0, fromBt(p->getPositionWorldOnB()),
                                                swap ? -normal : normal});
             }
         }
@@ -663,12 +671,12 @@ void PhysicsSystem::addCollider(Collider* c) {
     impl_->colliders.push_back(std::move(r));
 }
 
-void PhysicsSystem::removeCollider(Collider* c) {
+void PhysicsSystem::removeCollider(Collider* c, bool notify) {
     ColliderRec* r = c->rec_;
     if (!r) return;
     Impl& m = *impl_;
     std::vector<Impl::Event> exits;
-    m.purge(*r, m.quiet ? nullptr : &exits);
+    m.purge(*r, m.quiet || !notify ? nullptr : &exits);
     m.detach(*r);
     c->rec_ = nullptr;
     m.eraseRec(r);

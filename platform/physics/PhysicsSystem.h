@@ -47,7 +47,8 @@ public:
 
     // --- engine bookkeeping, called by the physics components ----------------------------
     void addCollider(Collider* c);
-    void removeCollider(Collider* c);
+    /// `notify` false when the collider is freed without its disable step (the world is going away).
+    void removeCollider(Collider* c, bool notify = true);
     void colliderChanged(Collider* c);
     void addBody(Rigidbody* rb);
     void removeBody(Rigidbody* rb);

@@ -30,7 +30,7 @@ namespace lx::render {
 namespace {
 
 constexpr int kShapeCount = int(MeshShape::Quad) + 1;
-constexpr int kShadowSize = 2048;
+constexpr int kShadowSize = 1024;
 constexpr Vec2 kWhiteUv{0.5f / 2048.0f, 0.5f / 2048.0f};
 
 struct Instance {

@@ -14,6 +14,10 @@ namespace lx {
 
 namespace fs = std::filesystem;
 
+namespace {
+constexpr int kMaxDepth = 64;
+}
+
 SaveStore& SaveStore::get() {
     static SaveStore s;
     return s;
@@ -49,8 +53,13 @@ void SaveStore::readFile() {
         // A save holds a few small records; anything huge is not ours.
         if (text.size() <= (1u << 20)) {
             try {
-                auto j = nlohmann::json::parse(text);
-                if (j.is_object()) {
+                // Records are shallow; a deeply nested file would overflow the stack when written back.
+                bool tooDeep = false;
+                auto j = nlohmann::json::parse(text, [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                    if (depth > kMaxDepth) tooDeep = true;
+                    return !tooDeep;
+                });
+                if (j.is_object() && !tooDeep) {
                     data_ = std::move(j);
                     ok = true;
                 }

@@ -3,6 +3,10 @@
 
 #include "platform/input/DragMove.h"
 #include "platform/input/Touch.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "presentation/OrvixControlPanel.h"
@@ -186,4 +190,20 @@ TEST(DragMove, CoastingStopsWhileTheGameIsPaused) {
     float at = mover->transform().position().x;
     tw.step(20, kDt);
     EXPECT_FLOAT_EQ(mover->transform().position().x, at);
+}
+
+TEST(DragMove, AFingerThatLandsOnAControlLeavesTheObjectAlone) {
+    lxtest::TestWorld tw;
+    GameObject* canvas = tw.scene().createObject("canvas");
+    canvas->addComponent<Canvas>();
+    GameObject* buttonGo = tw.scene().createObject("button", &canvas->transform());
+    buttonGo->addComponent<RectTransform>()->sizeDelta = Vec2(200, 200);
+    buttonGo->addComponent<Image>();
+    buttonGo->addComponent<Button>();
+    auto* mover = tw.scene().createObject("mover")->addComponent<DragMove>();
+    mover->inertia = 0;
+    drag(tw, Vec2(360, 640), Vec2(250, 0), 5); // starts on the button in the middle of the screen
+    EXPECT_FLOAT_EQ(mover->transform().position().x, 0);
+    drag(tw, Vec2(100, 200), Vec2(250, 0), 5); // starts on bare screen
+    EXPECT_NEAR(mover->transform().position().x, 2.5f, 1e-4f);
 }

@@ -56,7 +56,10 @@ TEST_F(AlphabetControllerTest, DrawsEveryLetterFromThePoolInProportion) {
     AlphabetController* f = field({0, 0, 0}, {20, 20}, {1, 1}, {"A", "A", "A", "B"});
     tw.step(1);
     int a = 0, b = 0;
-    for (auto& c : f->blocks()) (c->letter == "A" ? a : b) += (c->letter == "A" || c->letter == "B") ? 1 : 1000;
+    for (auto& c : f->blocks()) {
+        ASSERT_TRUE(c->letter == "A" || c->letter == "B") << c->letter;
+        ++(c->letter == "A" ? a : b);
+    }
     EXPECT_EQ(a + b, 400);
     EXPECT_GT(a, 250);
     EXPECT_GT(b, 60);
@@ -120,7 +123,7 @@ TEST_F(AlphabetControllerTest, GeneratesThePoolFromTheUpperCasedWordThenFillers)
             EXPECT_NE(std::find(f->alphabet.begin(), f->alphabet.end(), f->targetAlphabet[k]), f->alphabet.end());
     }
     f->AddRandomLetter();
-    EXPECT_EQ(f->targetAlphabet.size(), 13u);
+    EXPECT_EQ(f->targetAlphabet.size(), 3u) << "two letters of ça plus one";
     f->targetWord = "CAT";
     f->UpdateTargetWord();
     EXPECT_EQ(go->name(), "ALPHABETCAT");

@@ -6,6 +6,7 @@
 #include "platform/content/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/SpriteRenderer.h"
 #include "platform/ui/Text.h"
@@ -13,6 +14,7 @@
 #include "puzzle/AlphabetController.h"
 #include "puzzle/LetterArea.h"
 #include "puzzle/LetterBlock.h"
+#include "puzzle/LevelAuthoring.h"
 #include "puzzle/TextUnits.h"
 #include "puzzle/Trash.h"
 #include "puzzle/WordArea.h"
@@ -34,6 +36,13 @@ struct EndRecorder {
     EndRecorder& operator=(const EndRecorder&) = delete;
     void On(Orvix::DataContainerPtr d) { ends.push_back(d); }
 };
+
+/// Whether an error line naming this object was logged.
+inline bool loggedErrorAbout(const std::string& objectName) {
+    for (auto& l : lx::log::lines())
+        if (l.level == lx::LogLevel::Error && l.context == objectName) return true;
+    return false;
+}
 
 class PuzzleTest : public ::testing::Test {
 protected:
@@ -114,13 +123,6 @@ protected:
         if (auto* body = go->getComponent<lx::Rigidbody>()) body->setIsKinematic(true);
         b->stacked = true;
         return b;
-    }
-
-    /// Whether an error line naming this object was logged.
-    static bool loggedErrorAbout(const std::string& objectName) {
-        for (auto& l : lx::log::lines())
-            if (l.level == lx::LogLevel::Error && l.context == objectName) return true;
-        return false;
     }
 };
 

@@ -36,7 +36,9 @@ TEST_F(WordAreaTest, DeliveringAXCTScoresFillsSlotsPilesTheXAndEndsTheRound) {
             cubes.push_back(cube(l, {0, 1, 0}));
             w->FillLetterArea(cubes.back());
             shown.push_back(points->text);
-            if (std::string(l) != "T") EXPECT_TRUE(rec.ends.empty());
+            if (std::string(l) != "T") {
+                EXPECT_TRUE(rec.ends.empty());
+            }
             fresh.advance(0.1);
         }
         EXPECT_EQ(shown, (std::vector<std::string>{"10", "11", "21", "31"}));

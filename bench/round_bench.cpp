@@ -1,0 +1,66 @@
+// A round headless: game logic and physics together, frames per second of game time stepping.
+#include "characters/Autoplay.h"
+#include "characters/Character.h"
+#include "characters/UserController.h"
+#include "flow/OrvixEvents.h"
+#include "platform/content/Content.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
+#include "platform/input/Joystick.h"
+#include "puzzle/LetterBlock.h"
+#include "puzzle/LevelAuthoring.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A level of `cols` x `rows` cubes and `runners` runners (the first is the player, steered by the bot).
+void RoundFrames(benchmark::State& state) {
+    const int cols = int(state.range(0)), rows = int(state.range(1)), runners = int(state.range(2));
+    lx::log::setEcho(false);
+    lx::random::seed(7);
+    lx::Content::get().setRoot(LEXIRUN_CONTENT_DIR);
+
+    Code::Authoring::LevelSpec spec;
+    spec.name = "BenchLevel";
+    spec.word = "ELEPHANT";
+    spec.question = "Which animal has a trunk?";
+    spec.picture = "emoji:🐘";
+    spec.size = {cols, rows};
+    spec.spacing = {1.5f, 1.5f};
+    spec.runners.push_back({"player", ""});
+    for (int i = 1; i < runners; ++i) spec.runners.push_back({i == 1 ? "enemy" : "enemy" + std::to_string(i), ""});
+    lx::PrefabRef level = lx::Content::get().prefabFromJson(Code::Authoring::buildLevel(spec), "bench/level");
+
+    lx::World world;
+    lx::Content::get().attach(world);
+    world.scene().createObject("Joystick")->addComponent<lx::Joystick>();
+    world.scene().instantiate(*level);
+    Orvix::OrvixEvents::gameState = GameState::Game;
+    world.frame(1.0f / 140);
+
+    auto* joystick = world.scene().findObjectOfType<lx::Joystick>();
+    Code::Character* player = nullptr;
+    for (auto* c : world.scene().findObjectsOfType<Code::Character>())
+        if (c->getComponent<Code::UserController>()) player = c;
+
+    long long frames = 0;
+    for (auto _ : state) {
+        if (joystick && player) joystick->setExternalDirection(Code::Autoplay::steer(*player));
+        world.frame(1.0f / 140);
+        // Keep everyone running after a board completes, so every frame does a round's work.
+        Orvix::OrvixEvents::gameState = GameState::Game;
+        ++frames;
+    }
+    state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    state.counters["cubes"] = double(world.scene().findObjectsOfType<Code::LetterBlock>().size());
+    Orvix::OrvixEvents::gameState = GameState::Boot;
+}
+
+} // namespace
+
+// The standard round: a 10 x 8 field and three runners.
+BENCHMARK(RoundFrames)->Args({10, 8, 3})->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// A crowded field: 1,600 cubes and 24 runners.
+BENCHMARK(RoundFrames)->Args({40, 40, 24})->Unit(benchmark::kMicrosecond)->MinTime(2.0);

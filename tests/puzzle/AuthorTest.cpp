@@ -1,0 +1,136 @@
+#include "tests/puzzle/PuzzleFixture.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace puzzletest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+/// A copy of the game's content that a test may change.
+class AuthorTest : public ::testing::Test {
+protected:
+    fs::path root;
+    std::string err;
+
+    void SetUp() override {
+        root = lxtest::makeTempDir("content");
+        fs::copy(LEXIRUN_CONTENT_DIR, root, fs::copy_options::recursive);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    /// Runs `lexirun author --content <copy> args...`; returns its exit status, keeps its error output.
+    int author(const std::vector<std::string>& args) {
+        std::string cmd = quote(LEXIRUN_BINARY) + " author --content " + quote(root.string());
+        for (auto& a : args) cmd += " " + quote(a);
+        fs::path errFile = root / "author.err";
+        cmd += " >/dev/null 2>" + quote(errFile.string());
+        int rc = std::system(cmd.c_str());
+        std::ifstream in(errFile);
+        err.assign(std::istreambuf_iterator<char>(in), {});
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+
+    lx::Json level(const std::string& name) {
+        std::ifstream in(root / (name + ".json"));
+        return lx::Json::parse(in);
+    }
+};
+
+TEST_F(AuthorTest, MadeLevelBootsWithTheFieldLaidOutAndTheBoardsSetUp) {
+    ASSERT_EQ(author({"-o", "LevelPrefabs/Level1", "-w", "\xC3\xA7" "a", "-q", "Say it in French", "-p", "emoji:\xF0\x9F\x91\x8B",
+                      "--size", "4", "3", "--spacing", "1.5", "2", "-d", "2", "--random-letters", "1", "-r", "player",
+                      "-r", "enemy", "--new"}),
+              0)
+        << err;
+
+    lxtest::TestWorld tw(root);
+    tw.boot();
+    tw.step(2);
+    EXPECT_FALSE(loggedErrorAbout("Board_player"));
+    EXPECT_FALSE(loggedErrorAbout("Board_enemy"));
+    Code::AlphabetController* field = Code::AlphabetController::Instance();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->gameObject().name(), "ALPHABET\xC3\xA7" "a");
+    EXPECT_EQ(field->targetWord, "\xC3\xA7" "a");
+    ASSERT_EQ(field->targetAlphabet.size(), 5u);
+    EXPECT_EQ(field->targetAlphabet[0], "\xC3\x87");
+    EXPECT_EQ(field->targetAlphabet[1], "A");
+    ASSERT_EQ(field->blocks().size(), 12u);
+    lx::Vec3 origin = field->transform().position();
+    lx::Vec3 last = field->blocks().back()->transform().position();
+    EXPECT_NEAR(last.x - origin.x, 4.5f, 0.05f);
+    EXPECT_NEAR(last.z - origin.z, 4.0f, 0.05f);
+
+    for (const char* who : {"player", "enemy"}) {
+        SCOPED_TRACE(who);
+        Code::WordArea* w = field->GetWordAreaByName(who);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isSetUp());
+        EXPECT_EQ(w->targetWord, "\xC3\xA7" "a");
+        ASSERT_EQ(w->slots().size(), 2u);
+        EXPECT_EQ(w->slots()[0]->neededLetter, "\xC3\x87");
+        EXPECT_EQ(w->slots()[1]->neededLetter, "A");
+        EXPECT_TRUE(w->trashHolder);
+        ASSERT_NE(w->carrier(), nullptr);
+        EXPECT_EQ(w->carrier()->playerName, who);
+    }
+}
+
+TEST_F(AuthorTest, UpdatingKeepsWhatTheCommandLineLeavesOut) {
+    ASSERT_EQ(author({"-o", "LevelPrefabs/Cat", "-w", "CAT", "-q", "Who says meow?", "--size", "3", "5", "-d", "3",
+                      "-r", "player", "-r", "enemy", "-r", "enemy2"}),
+              0)
+        << err;
+    ASSERT_EQ(author({"-o", "LevelPrefabs/Cat.json", "-q", "Which pet purrs?"}), 0) << err;
+    auto spec = Code::Authoring::readLevel(level("LevelPrefabs/Cat"));
+    EXPECT_EQ(spec.word, "CAT");
+    EXPECT_EQ(spec.question, "Which pet purrs?");
+    EXPECT_EQ(spec.size, glm::ivec2(3, 5));
+    EXPECT_EQ(spec.difficulty, 3);
+    ASSERT_EQ(spec.runners.size(), 3u);
+    EXPECT_EQ(spec.runners[2].name, "enemy2");
+    EXPECT_EQ(spec.runners[0].templatePath, "templates/PlayerRunner");
+    EXPECT_EQ(spec.runners[2].templatePath, "templates/EnemyRunner");
+}
+
+TEST_F(AuthorTest, RefusesBadWordsDifficultiesAndPathsWithExitTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const std::vector<Case> cases{
+        {{"-o", "LevelPrefabs/X", "-w", ""}, "empty"},
+        {{"-o", "LevelPrefabs/X", "-w", "ICE CREAM"}, "not letters"},
+        {{"-o", "LevelPrefabs/X", "-w", "CAT!"}, "not letters"},
+        {{"-o", "LevelPrefabs/X", "-w", "C4T"}, "not letters"},
+        {{"-o", "LevelPrefabs/X", "-w", "CAT", "-d", "0"}, "at least 1"},
+        {{"-o", "../escape", "-w", "CAT"}, "content root"},
+        {{"-o", "/tmp/lexirun-abs-level", "-w", "CAT"}, "absolute"},
+        {{"-o", "LevelPrefabs/X", "-w", "CAT", "-r", "a", "-r", "a"}, "twice"},
+        {{"-o", "LevelPrefabs/X", "-w", "CAT", "-p", "../secret.png"}, "content root"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[3].empty() ? c.args[1] : c.args[1] + " " + c.args[3]);
+        EXPECT_EQ(author(c.args), 2);
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+    EXPECT_FALSE(fs::exists(root / "LevelPrefabs/X.json"));
+    EXPECT_FALSE(fs::exists(root.parent_path() / "escape.json"));
+    EXPECT_FALSE(fs::exists("/tmp/lexirun-abs-level.json"));
+}
+
+} // namespace
+} // namespace puzzletest

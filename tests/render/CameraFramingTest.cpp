@@ -1,0 +1,212 @@
+#include "tests/support/TestWorld.h"
+
+#include "flow/CameraSetting.h"
+#include "platform/core/GameObject.h"
+#include "platform/graphics/Camera.h"
+#include "platform/graphics/CameraRig.h"
+#include "platform/graphics/Screen.h"
+#include "presentation/CameraController.h"
+#include "presentation/DepthTexture.h"
+#include "presentation/MultiTargetExtensions.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace lx;
+using Orvix::SOCodes::CameraSetting;
+
+namespace {
+
+std::array<float, 8> numbers(const CameraRig& r) {
+    return {r.pitch, r.yaw, r.roll, r.paddingDown, r.paddingUp, r.paddingLeft, r.paddingRight, r.moveSmoothTime};
+}
+std::array<float, 8> numbers(const CameraSetting& s) {
+    return {s.pitch, s.yaw, s.roll, s.paddingDown, s.paddingUp, s.paddingLeft, s.paddingRight, s.moveSmoothTime};
+}
+
+struct RigScene {
+    GameObject* go;
+    Camera* camera;
+    CameraRig* rig;
+    std::vector<GameObject*> targets;
+};
+
+RigScene makeRig(Scene& scene, std::vector<Vec3> targetPositions) {
+    RigScene r;
+    r.go = scene.createObject("Rig");
+    r.camera = r.go->addComponent<Camera>();
+    r.rig = r.go->addComponent<CameraRig>();
+    r.rig->moveSmoothTime = 0;
+    for (Vec3 p : targetPositions) {
+        auto* t = scene.createObject("Target");
+        t->transform().setPosition(p);
+        r.rig->targets.emplace_back(&t->transform());
+        r.targets.push_back(t);
+    }
+    return r;
+}
+
+// Every target, grown by `margin` in the view plane, projects inside the viewport.
+void expectInView(const RigScene& r, float margin = 0) {
+    Quat rot = r.go->transform().rotation();
+    for (auto* t : r.targets)
+        for (Vec3 d : {Vec3(-1, 0, 0), Vec3(1, 0, 0), Vec3(0, -1, 0), Vec3(0, 1, 0)}) {
+            Vec3 s = r.camera->worldToScreenPoint(t->transform().position() + rot * d * margin);
+            Vec3 v = r.camera->screenToViewportPoint(s);
+            EXPECT_GE(v.x, -0.001f);
+            EXPECT_LE(v.x, 1.001f);
+            EXPECT_GE(v.y, -0.001f);
+            EXPECT_LE(v.y, 1.001f);
+            EXPECT_GT(s.z, 0) << "in front of the camera";
+        }
+}
+
+} // namespace
+
+TEST(CameraRig, FramesEveryTargetWithItsPaddingsOnAPortraitScreen) {
+    lxtest::TestWorld tw;
+    auto r = makeRig(tw.scene(), {Vec3(-4.5f, 0, -7), Vec3(4.5f, 0, -7), Vec3(-4.5f, 0, 7), Vec3(4.5f, 0, 7)});
+    r.rig->pitch = 55;
+    r.rig->paddingLeft = r.rig->paddingRight = r.rig->paddingUp = r.rig->paddingDown = 1;
+    tw.step(2);
+    EXPECT_NEAR(r.go->transform().eulerAngles().x, 55, 0.01f);
+    expectInView(r, 1);
+    // The framing is tight on one axis: some padded target touches an edge of the screen.
+    float widest = 0;
+    for (auto* t : r.targets) {
+        Vec3 v = r.camera->screenToViewportPoint(r.camera->worldToScreenPoint(t->transform().position()));
+        widest = std::max({widest, std::abs(v.x - 0.5f), std::abs(v.y - 0.5f)});
+    }
+    EXPECT_GT(widest, 0.4f);
+
+    // A wider screen moves the camera closer: the width no longer limits the framing.
+    float portrait = glm::length(r.go->transform().position());
+    Screen::get().width = 1280;
+    Screen::get().height = 720;
+    tw.step(1);
+    expectInView(r, 1);
+    EXPECT_LT(glm::length(r.go->transform().position()), portrait);
+}
+
+TEST(CameraRig, SmoothsTowardsItsFramingAndSnapsWithZeroSmoothTime) {
+    lxtest::TestWorld tw;
+    auto r = makeRig(tw.scene(), {Vec3(0), Vec3(2, 0, 2)});
+    tw.step(1);
+    Vec3 framed = r.go->transform().position();
+    r.rig->moveSmoothTime = 0.5f;
+    r.targets[1]->transform().setPosition(Vec3(20, 0, 20));
+    tw.step(1);
+    Vec3 after1 = r.go->transform().position();
+    Vec3 goal = r.rig->framedPosition(r.rig->targetPoints(), r.camera->fieldOfView, Screen::get().aspect());
+    EXPECT_GT(glm::length(after1 - framed), 0.0f) << "starts moving";
+    EXPECT_GT(glm::length(goal - after1), 1.0f) << "but does not jump";
+    tw.advance(4);
+    EXPECT_LT(glm::length(goal - r.go->transform().position()), 0.05f);
+}
+
+TEST(CameraRig, KeepsObjectsFoundByTagOrComponentTypeAndIgnoresInactiveOnes) {
+    lxtest::TestWorld tw;
+    auto r = makeRig(tw.scene(), {});
+    r.rig->targetTag = "Runner";
+    auto* a = tw.scene().createObject("A");
+    a->setTag("Runner");
+    a->transform().setPosition(Vec3(3, 0, 0));
+    auto* b = tw.scene().createObject("B");
+    b->setTag("Runner");
+    b->transform().setPosition(Vec3(-3, 0, 4));
+    b->setActive(false);
+    EXPECT_EQ(r.rig->targetPoints().size(), 1u);
+    r.rig->targetTag.clear();
+    r.rig->targetComponent = "Camera";
+    ASSERT_EQ(r.rig->targetPoints().size(), 1u);
+    EXPECT_EQ(r.rig->targetPoints()[0], r.go->transform().position());
+}
+
+TEST(MultiTargetExtensions, DoToBringsTheRigsEightNumbersToTheSettingInOneSecond) {
+    lxtest::TestWorld tw;
+    auto r = makeRig(tw.scene(), {Vec3(0)});
+    CameraSetting s;
+    s.pitch = 62;
+    s.yaw = 15;
+    s.roll = -5;
+    s.paddingLeft = 2;
+    s.paddingRight = 3;
+    s.paddingUp = 4;
+    s.paddingDown = 5;
+    s.moveSmoothTime = 0; // drives the smoothing time to 0 at the end of the second
+    auto start = numbers(*r.rig);
+    Code::MultiTargetExtensions::DoTo(*r.rig, s, 1);
+    tw.advance(0.5, 1.0f / 100);
+    auto half = numbers(*r.rig);
+    for (size_t i = 0; i < 8; ++i)
+        if (start[i] != numbers(s)[i]) {
+            EXPECT_NE(half[i], start[i]) << "number " << i << " moves";
+            EXPECT_NE(half[i], numbers(s)[i]) << "number " << i << " is not there yet";
+        }
+    tw.advance(0.52, 1.0f / 100);
+    auto end = numbers(*r.rig);
+    for (size_t i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(end[i], numbers(s)[i]) << "number " << i;
+}
+
+TEST(MultiTargetExtensions, EachBuilderTweensItsOwnNumberOnly) {
+    using B = lx::Tween (*)(CameraRig&, float, float);
+    struct Case {
+        B build;
+        float CameraRig::*field;
+    };
+    using M = Code::MultiTargetExtensions;
+    const Case cases[] = {{M::DoPitch, &CameraRig::pitch},
+                          {M::DoYaw, &CameraRig::yaw},
+                          {M::DoRoll, &CameraRig::roll},
+                          {M::DoPaddingUp, &CameraRig::paddingUp},
+                          {M::DoPaddingDown, &CameraRig::paddingDown},
+                          {M::DoPaddingLeft, &CameraRig::paddingLeft},
+                          {M::DoPaddingRight, &CameraRig::paddingRight},
+                          {M::DoSmoothTime, &CameraRig::moveSmoothTime}};
+    for (const Case& c : cases) {
+        lxtest::TestWorld tw;
+        auto r = makeRig(tw.scene(), {Vec3(0)});
+        auto was = numbers(*r.rig);
+        c.build(*r.rig, 33, 0.2f);
+        tw.advance(0.3);
+        EXPECT_FLOAT_EQ(r.rig->*c.field, 33);
+        auto now = numbers(*r.rig);
+        int changed = 0;
+        for (size_t i = 0; i < 8; ++i) changed += now[i] != was[i] ? 1 : 0;
+        EXPECT_EQ(changed, 1);
+    }
+}
+
+TEST(CameraController, GlidesTheRigToItsSettingAndLogsWhenNotWired) {
+    lxtest::TestWorld tw;
+    auto r = makeRig(tw.scene(), {Vec3(0)});
+    auto setting = std::make_shared<CameraSetting>();
+    setting->pitch = 70;
+    auto* cc = r.go->addComponent<Code::CameraController>();
+    cc->cameraSetting = setting;
+    tw.advance(1.1);
+    EXPECT_FLOAT_EQ(r.rig->pitch, 70);
+
+    auto* bare = tw.scene().createObject("NoRig");
+    bare->addComponent<Code::CameraController>();
+    tw.step(1);
+    EXPECT_TRUE(log::contains("CameraController: no camera rig on this object"));
+    auto r2 = makeRig(tw.scene(), {});
+    r2.go->addComponent<Code::CameraController>();
+    tw.step(1);
+    EXPECT_TRUE(log::contains("CameraController: no camera setting wired"));
+}
+
+TEST(DepthTexture, SwitchesTheCameraToDepthAndLogsWithoutACamera) {
+    lxtest::TestWorld tw;
+    auto* go = tw.scene().createObject("Cam");
+    auto* cam = go->addComponent<Camera>();
+    go->addComponent<Code::DepthTexture>();
+    EXPECT_FALSE(cam->rendersDepth());
+    tw.step(1);
+    EXPECT_EQ(cam->depthTextureMode, DepthTextureMode::Depth);
+    tw.scene().createObject("Empty")->addComponent<Code::DepthTexture>();
+    tw.step(1);
+    EXPECT_TRUE(log::contains("DepthTexture: no camera on this object"));
+}
