@@ -37,17 +37,23 @@ int author(std::vector<std::string> args) {
     std::uint64_t seed = 1;
     bool fresh = false;
     cli.add_option("-o,--out", out, "level content name, e.g. LevelPrefabs/Level1")->required();
-    cli.add_option("--content", content, "content root (default: the game's assets)")->check(CLI::ExistingDirectory);
+    cli.add_option("--content", content, "content root (default: the game's assets)")
+        ->check(CLI::ExistingDirectory);
     auto* oWord = cli.add_option("-w,--word", word, "the answer word (letters only)");
     auto* oQuestion = cli.add_option("-q,--question", question, "the question shown while playing");
-    auto* oPicture = cli.add_option("-p,--picture", picture, "PNG inside the content root, or emoji:<character>");
+    auto* oPicture =
+        cli.add_option("-p,--picture", picture, "PNG inside the content root, or emoji:<character>");
     auto* oSize = cli.add_option("--size", size, "field columns and rows, e.g. --size 5 6")->expected(2);
-    auto* oSpacing = cli.add_option("--spacing", spacing, "world units between cubes along X and Z")->expected(2);
+    auto* oSpacing =
+        cli.add_option("--spacing", spacing, "world units between cubes along X and Z")->expected(2);
     auto* oDifficulty = cli.add_option("-d,--difficulty", difficulty, "pool size factor, at least 1");
-    auto* oRandom = cli.add_option("--random-letters", randomLetters, "extra random letters appended to the pool");
+    auto* oRandom =
+        cli.add_option("--random-letters", randomLetters, "extra random letters appended to the pool");
     auto* oSlot = cli.add_option("--slot-spacing", slotSpacing, "world units between the slots of a board");
     cli.add_option("-r,--runner", runners, "runner name, or name=template; once per runner");
-    cli.add_option("--runner-template", runnerTemplate, "template of runners given without one (default: the player's for the first, the rivals' after)");
+    cli.add_option(
+        "--runner-template", runnerTemplate,
+        "template of runners given without one (default: the player's for the first, the rivals' after)");
     cli.add_option("--seed", seed, "seed of the filler letters");
     cli.add_flag("--new", fresh, "ignore an existing file instead of updating it");
     std::vector<std::string> argv(args.rbegin(), args.rend());
@@ -70,7 +76,8 @@ int author(std::vector<std::string> args) {
         if (updating) {
             std::ifstream in(file, std::ios::binary);
             lx::Json old = lx::Json::parse(in, nullptr, false);
-            if (old.is_discarded()) throw au::AuthoringError(file.string() + " is not valid JSON; use --new to replace it");
+            if (old.is_discarded())
+                throw au::AuthoringError(file.string() + " is not valid JSON; use --new to replace it");
             spec = au::readLevel(old);
         }
         spec.name = file.stem().string();
@@ -84,7 +91,8 @@ int author(std::vector<std::string> args) {
         if (*oSlot) spec.slotSpacing = slotSpacing;
         if (!runners.empty()) {
             spec.runners.clear();
-            for (auto& r : runners) spec.runners.push_back(parseRunner(r, runnerTemplate));
+            for (auto& r : runners)
+                spec.runners.push_back(parseRunner(r, runnerTemplate));
         } else if (spec.runners.empty()) {
             spec.runners = {{"player", runnerTemplate}, {"enemy", runnerTemplate}};
         }
@@ -92,7 +100,8 @@ int author(std::vector<std::string> args) {
         lx::Json doc = au::buildLevel(spec);
         std::filesystem::path written = au::writeLevel(out, doc);
         std::printf("%s %s: word %s, field %d x %d, %zu runner(s)\n", updating ? "updated" : "wrote",
-                    written.string().c_str(), spec.word.c_str(), spec.size.x, spec.size.y, spec.runners.size());
+                    written.string().c_str(), spec.word.c_str(), spec.size.x, spec.size.y,
+                    spec.runners.size());
         return 0;
     } catch (const au::AuthoringError& e) {
         std::fprintf(stderr, "lexirun author: %s\n", e.what());

@@ -1,27 +1,29 @@
 // Wires the autoplay bot into headless runs started with --autoplay.
-#include "app/Headless.h"
 #include "characters/Autoplay.h"
+#include "app/Headless.h"
 
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-const bool registered = app::registerHeadlessExtension([](lx::World&, const app::Options& o) -> app::FrameHook {
-    if (!o.autoplay) return {};
-    auto bot = std::make_shared<Code::Autoplay>();
-    bot->rounds = o.rounds > 0 ? o.rounds : 1;
-    bot->onRound = [](const Code::RoundResult& r) {
-        std::printf("round %d: %s  level %s  score %d  rival %d  game seconds %.2f\n", r.round,
-                    r.win ? "win" : "fail", r.level.empty() ? "-" : r.level.c_str(), r.trueScore, r.failScore,
-                    r.gameSeconds);
-        std::fflush(stdout);
-    };
-    return [bot](lx::World& world) {
-        bool go = bot->step(world);
-        if (!go && bot->timedOut()) std::printf("round %d: unfinished (time limit)\n", bot->roundsPlayed() + 1);
-        return go;
-    };
-});
+const bool registered =
+    app::registerHeadlessExtension([](lx::World&, const app::Options& o) -> app::FrameHook {
+        if (!o.autoplay) return {};
+        auto bot = std::make_shared<Code::Autoplay>();
+        bot->rounds = o.rounds > 0 ? o.rounds : 1;
+        bot->onRound = [](const Code::RoundResult& r) {
+            std::printf("round %d: %s  level %s  score %d  rival %d  game seconds %.2f\n", r.round,
+                        r.win ? "win" : "fail", r.level.empty() ? "-" : r.level.c_str(), r.trueScore,
+                        r.failScore, r.gameSeconds);
+            std::fflush(stdout);
+        };
+        return [bot](lx::World& world) {
+            bool go = bot->step(world);
+            if (!go && bot->timedOut())
+                std::printf("round %d: unfinished (time limit)\n", bot->roundsPlayed() + 1);
+            return go;
+        };
+    });
 
 } // namespace

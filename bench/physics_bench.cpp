@@ -14,14 +14,14 @@ long long gExits = 0;
 
 // Counts the trigger notices a cube hears.
 class CubeCounter : public lx::Component {
-public:
+  public:
     void onTriggerEnter(lx::Collider&) override { ++gEnters; }
     void onTriggerExit(lx::Collider&) override { ++gExits; }
 };
 
 // Teleports its runner every step at 5 m/s, reflecting off the grid's edges.
 class BenchRunner : public lx::Component {
-public:
+  public:
     lx::Vec3 dir{0};
     float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
     void onPhysicsStep() override {
@@ -81,12 +81,17 @@ void BM_PhysicsStep(benchmark::State& state) {
     lx::World world;
     buildScene(world, static_cast<int>(state.range(0)));
     // Three seconds first: the untouched cubes come to rest and fall asleep, as in play.
-    for (int i = 0; i < 150; ++i) world.frame(0.02f);
+    for (int i = 0; i < 150; ++i)
+        world.frame(0.02f);
     gEnters = gExits = 0;
-    for (auto _ : state) world.frame(0.02f); // one fixed step per frame
+    for (auto _ : state)
+        world.frame(0.02f); // one fixed step per frame
     state.counters["enters"] = static_cast<double>(gEnters);
     state.counters["exits"] = static_cast<double>(gExits);
-    state.counters["bodies"] = static_cast<double>(lx::PhysicsSystem::get().bodyCount());
+    int awake = 0;
+    for (auto* rb : world.scene().findObjectsOfType<lx::Rigidbody>())
+        if (!rb->isKinematic() && !rb->isSleeping()) ++awake;
+    state.counters["awake"] = awake; // dynamic cubes still moving at the end
 }
 
 } // namespace

@@ -30,7 +30,8 @@ void RoundFrames(benchmark::State& state) {
     spec.size = {cols, rows};
     spec.spacing = {1.5f, 1.5f};
     spec.runners.push_back({"player", ""});
-    for (int i = 1; i < runners; ++i) spec.runners.push_back({i == 1 ? "enemy" : "enemy" + std::to_string(i), ""});
+    for (int i = 1; i < runners; ++i)
+        spec.runners.push_back({i == 1 ? "enemy" : "enemy" + std::to_string(i), ""});
     lx::PrefabRef level = lx::Content::get().prefabFromJson(Code::Authoring::buildLevel(spec), "bench/level");
 
     lx::World world;

@@ -14,18 +14,26 @@ void BM_TweenUpdate(benchmark::State& state) {
     lx::TweenSystem& tweens = world.system<lx::TweenSystem>();
     tweens.reserve(static_cast<size_t>(n));
     std::vector<lx::GameObject*> objects;
-    for (int i = 0; i < n / 4; ++i) objects.push_back(world.scene().createObject("o"));
+    for (int i = 0; i < n / 4; ++i)
+        objects.push_back(world.scene().createObject("o"));
     // A mix like a busy round: moves, jumps, scale punches and float tweens, all far from done.
     std::vector<float> values(static_cast<size_t>(n), 0.0f);
     for (int i = 0; i < n; ++i) {
         lx::Transform& t = objects[static_cast<size_t>(i / 4)]->transform();
         switch (i % 4) {
-        case 0: lx::tween::moveLocal(t, lx::Vec3(5, 0, 0), 1e6f); break;
-        case 1: lx::tween::jumpLocal(t, lx::Vec3(0, 0, 5), 1, 2, 1e6f); break;
-        case 2: lx::tween::punchScale(t, lx::Vec3(0.2f), 1e6f, 0, 1); break;
+        case 0:
+            lx::tween::moveLocal(t, lx::Vec3(5, 0, 0), 1e6f);
+            break;
+        case 1:
+            lx::tween::jumpLocal(t, lx::Vec3(0, 0, 5), 1, 2, 1e6f);
+            break;
+        case 2:
+            lx::tween::punchScale(t, lx::Vec3(0.2f), 1e6f, 0, 1);
+            break;
         default: {
             float* v = &values[static_cast<size_t>(i)];
-            lx::tween::to([v] { return *v; }, [v](float x) { *v = x; }, 1.0f, 1e6f).setEase(lx::Ease::OutBack);
+            lx::tween::to([v] { return *v; }, [v](float x) { *v = x; }, 1.0f, 1e6f)
+                .setEase(lx::Ease::OutBack);
         }
         }
     }

@@ -32,7 +32,9 @@ Autoplay::~Autoplay() {
     Orvix::OrvixEvents::OnStartGame.Unsubscribe(this, &Autoplay::OnStartGame);
 }
 
-void Autoplay::OnStartGame(Orvix::DataContainerPtr) { startedSeen_ = true; }
+void Autoplay::OnStartGame(Orvix::DataContainerPtr) {
+    startedSeen_ = true;
+}
 
 void Autoplay::OnEndGame(Orvix::DataContainerPtr data) {
     if (phase_ != Phase::Playing || !data) return;
@@ -55,7 +57,8 @@ void Autoplay::OnEndGame(Orvix::DataContainerPtr data) {
     if (lx::World::hasCurrent()) {
         auto& w = lx::World::current();
         pending_.gameSeconds = w.time().time - startTime_;
-        if (auto* loader = w.scene().findObjectOfType<Base::LevelLoader>()) pending_.level = loader->loadedLevelName();
+        if (auto* loader = w.scene().findObjectOfType<Base::LevelLoader>())
+            pending_.level = loader->loadedLevelName();
         endTime_ = w.time().time;
         sceneLoadsAtEnd_ = w.sceneLoads();
     }
@@ -101,7 +104,8 @@ lx::Vec2 Autoplay::steer(Character& runner) {
         }
     }
     int stillNeeded = 0;
-    for (auto& [letter, n] : needed) stillNeeded += std::max(n, 0);
+    for (auto& [letter, n] : needed)
+        stillNeeded += std::max(n, 0);
 
     lx::Vec3 pos = runner.transform().position();
     bool full = carrier->stackIndex >= int(carrier->transporterChilds.size());
@@ -120,7 +124,8 @@ lx::Vec2 Autoplay::steer(Character& runner) {
             if (d < bestDistance) bestDistance = d, best = cube;
         }
     }
-    // Deliver when the stack holds all the board still lacks, when it is full, or when nothing useful is left.
+    // Deliver when the stack holds all the board still lacks, when it is full, or when nothing useful is
+    // left.
     bool deliver = carrier->stackIndex > 0 && (stillNeeded == 0 || full || !best || useful >= 3);
     if (deliver) return toward(pos, board->transform().position());
     if (best) return toward(pos, best->transform().position());
@@ -173,7 +178,8 @@ bool Autoplay::step(lx::World& world) {
         break;
     }
     case Phase::Ended:
-        if (auto* joystick = scene.findObjectOfType<lx::Joystick>()) joystick->setExternalDirection(lx::Vec2(0));
+        if (auto* joystick = scene.findObjectOfType<lx::Joystick>())
+            joystick->setExternalDirection(lx::Vec2(0));
         if (world.sceneLoads() != sceneLoadsAtEnd_) {
             phase_ = Phase::WaitBoot; // a new level or a retry is loaded
             break;

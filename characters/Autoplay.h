@@ -24,7 +24,7 @@ struct RoundResult {
 };
 
 class Autoplay {
-public:
+  public:
     Autoplay();
     ~Autoplay();
     Autoplay(const Autoplay&) = delete;
@@ -51,7 +51,7 @@ public:
     /// The joystick direction the bot wants for its runner now (x right, y = world +z).
     static lx::Vec2 steer(Character& runner);
 
-private:
+  private:
     enum class Phase { WaitBoot, Touching, Playing, Ended };
     Phase phase_ = Phase::WaitBoot;
     int touchFrames_ = 0;

@@ -12,8 +12,8 @@
 #include "platform/tween/Tween.h"
 #include "presentation/OrvixFeel.h"
 #include "puzzle/AlphabetController.h"
-#include "puzzle/Level.h"
 #include "puzzle/LetterBlock.h"
+#include "puzzle/Level.h"
 #include "puzzle/WordArea.h"
 #include "utils/VelocityUtil.h"
 
@@ -24,7 +24,9 @@ LX_REGISTER_COMPONENT(Code::Character, "Character")
 Character::Character() = default;
 Character::~Character() = default;
 
-float Character::speed() const { return velocityUtil ? velocityUtil->speed : 0.0f; }
+float Character::speed() const {
+    return velocityUtil ? velocityUtil->speed : 0.0f;
+}
 
 void Character::onCreate() {
     transporter.reset(Transporter::FindByPlayerName(playerName));
@@ -43,8 +45,8 @@ void Character::setInput(bool v) {
 
 void Character::onTriggerEnter(lx::Collider& other) {
     lx::GameObject& go = other.gameObject();
-    if (auto* cube = go.getComponent<LetterBlock>(); cube && transporter && !destructed &&
-                                                       cube->speed() < 1) {
+    if (auto* cube = go.getComponent<LetterBlock>();
+        cube && transporter && !destructed && cube->speed() < 1) {
         // A full carrier refuses the cube, so no slot is reserved for a cube that stays on the field.
         if (transporter->CanTake(&cube->transform())) {
             if (auto* field = AlphabetController::Instance(); field && field->Check(playerName, cube->letter))
@@ -54,14 +56,16 @@ void Character::onTriggerEnter(lx::Collider& other) {
     }
     if (auto* board = go.getComponent<WordArea>(); board && board->playerName == playerName) {
         startCoroutine(FillWordSequence(lx::Ref<WordArea>(board)));
-        if (auto* level = Level::Instance(); level && level->orvixFeel) level->orvixFeel->Play("enterWordArea" + playerName);
+        if (auto* level = Level::Instance(); level && level->orvixFeel)
+            level->orvixFeel->Play("enterWordArea" + playerName);
     }
 }
 
 void Character::onTriggerExit(lx::Collider& other) {
     if (auto* board = other.gameObject().getComponent<WordArea>(); board && board->playerName == playerName) {
         startCoroutine(FillWordSequence(lx::Ref<WordArea>(board)));
-        if (auto* level = Level::Instance(); level && level->orvixFeel) level->orvixFeel->Play("exitWordArea" + playerName);
+        if (auto* level = Level::Instance(); level && level->orvixFeel)
+            level->orvixFeel->Play("exitWordArea" + playerName);
     }
 }
 

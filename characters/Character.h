@@ -19,7 +19,7 @@ class WordArea;
 class ControllerBase;
 
 class Character : public Orvix::DataBehaviour<> {
-public:
+  public:
     Character();
     ~Character() override;
 
@@ -48,7 +48,7 @@ public:
     /// Every frame: the carrier follows with a lag, then the tracker is sampled.
     void onFrame() override;
 
-private:
+  private:
     void Stuck();
     void setInput(bool v);
 };

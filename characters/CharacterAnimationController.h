@@ -16,7 +16,7 @@ class Animator;
 namespace Code {
 
 class CharacterAnimationController : public lx::Component {
-public:
+  public:
     CharacterAnimationController();
     ~CharacterAnimationController() override;
     static void describe(lx::Fields<CharacterAnimationController>&) {}
@@ -25,7 +25,7 @@ public:
     /// Every physics step: sample the speed and hand it to the animator.
     void onPhysicsStep() override;
 
-private:
+  private:
     std::unique_ptr<Orvix::Utils::VelocityUtil> velocityUtil;
     lx::Ref<lx::Animator> animator;
 };

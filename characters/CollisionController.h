@@ -5,7 +5,7 @@ namespace Code {
 class Character;
 
 class CollisionController {
-public:
+  public:
     CollisionController() = delete;
     /// Called by a runner on a solid contact, with itself as c1.
     static void Collision(Character* c1, Character* c2);

@@ -5,7 +5,7 @@
 namespace Code {
 
 class ControllerBase : public Orvix::DataBehaviour<> {
-public:
+  public:
     ControllerBase() { input = true; }
     /// The runner may move while this is true (the runner clears it while unloading or knocked out).
     bool input = true;

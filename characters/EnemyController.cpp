@@ -16,7 +16,9 @@ namespace Code {
 
 LX_REGISTER_COMPONENT(Code::EnemyController, "EnemyController")
 
-void EnemyController::onCreate() { myCharacter.reset(getComponentInChildren<Character>()); }
+void EnemyController::onCreate() {
+    myCharacter.reset(getComponentInChildren<Character>());
+}
 
 void EnemyController::onEnable() {
     // Sequences start only on an enabled host, so the creation-time sequence starts with the first enable.
@@ -25,7 +27,9 @@ void EnemyController::onEnable() {
     startCoroutine(ChangeTarget());
 }
 
-void EnemyController::onStart() { target = GetNewTarget(); }
+void EnemyController::onStart() {
+    target = GetNewTarget();
+}
 
 lx::Co EnemyController::ChangeTarget() {
     for (;;) {

@@ -11,7 +11,7 @@ namespace Code {
 class Character;
 
 class EnemyController : public ControllerBase {
-public:
+  public:
     /// The rival's runner, found when the controller is created.
     lx::Ref<Character> myCharacter;
     /// World point the rival runs to.
@@ -34,7 +34,7 @@ public:
     /// Every physics step: move while the round runs and input is on.
     void onPhysicsStep() override;
 
-private:
+  private:
     bool changeTargetStarted_ = false;
 };
 

@@ -53,7 +53,8 @@ bool Transporter::AddPart(lx::Transform* other) {
 
     if (auto* rb = other->gameObject().getComponentInChildren<lx::Rigidbody>(true)) rb->setIsKinematic(true);
     if (cube && !cube->destructed) {
-        if (auto* field = AlphabetController::Instance()) startCoroutine(field->RespawnSequence(other->position()));
+        if (auto* field = AlphabetController::Instance())
+            startCoroutine(field->RespawnSequence(other->position()));
     }
     if (cube) cube->stacked = true;
     partList.emplace_back(other);
@@ -62,7 +63,9 @@ bool Transporter::AddPart(lx::Transform* other) {
     other->setParent(&anchor, true);
     other->setRotation(lx::lookRotation(anchor.forward(), lx::kUp));
     const auto& cfg = Data().config;
-    lx::Vec3 destination = Orvix::Utils::VectorExtensionMethods::WithY(lx::Vec3(0), cfg.letterBagSpace * float(stackIndex)) + cfg.stackOffset;
+    lx::Vec3 destination =
+        Orvix::Utils::VectorExtensionMethods::WithY(lx::Vec3(0), cfg.letterBagSpace * float(stackIndex)) +
+        cfg.stackOffset;
     if (cube && cube->orvixFeel) cube->orvixFeel->Play("collectingStart");
     float h = JumpHeight(cfg.blockJumpPower, stackIndex);
     lx::Ref<LetterBlock> cubeRef(cube);

@@ -20,7 +20,7 @@ namespace Code {
 class LetterBlock;
 
 class Transporter : public Orvix::DataBehaviour<> {
-public:
+  public:
     Transporter();
     ~Transporter() override;
 
@@ -64,7 +64,7 @@ public:
     /// Every physics step: sway the anchors from the carrier's motion and let the sway decay.
     void onPhysicsStep() override;
 
-private:
+  private:
     float oscillationAngleX = 0;
     float oscillationAngleZ = 0;
     std::unique_ptr<Orvix::Utils::VelocityUtil> velocityUtil;

@@ -22,8 +22,8 @@ void UserController::onPhysicsStep() {
     lx::Vec2 d = lx::normalized(joystick->direction());
     const auto& cfg = Data().config;
     transform().translate(lx::Vec3(d.x * cfg.speed * dt, 0, d.y * cfg.speed * dt), lx::Space::World);
-    transform().setPosition(Orvix::Utils::LayerMaskExtensions::Clamp(transform().position(),
-                                                                     cfg.characterMovementBounds));
+    transform().setPosition(
+        Orvix::Utils::LayerMaskExtensions::Clamp(transform().position(), cfg.characterMovementBounds));
 }
 
 } // namespace Code

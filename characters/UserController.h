@@ -11,14 +11,14 @@ class Joystick;
 namespace Code {
 
 class UserController : public ControllerBase {
-public:
+  public:
     static void describe(lx::Fields<UserController>&) {}
 
     void onCreate() override;
     /// Every physics step: full speed in the joystick's direction, then clamped into the bounds.
     void onPhysicsStep() override;
 
-private:
+  private:
     lx::Ref<lx::Joystick> joystick;
 };
 

@@ -66,8 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lxfuzz::writeFile(g_root / kTarget.file, data, size);
     try {
         load();
+        if (std::getenv("LX_FUZZ_VERBOSE")) std::fprintf(stderr, "loaded\n");
     } catch (const lx::ContentError& e) {
         std::string_view msg = e.what();
+        if (std::getenv("LX_FUZZ_VERBOSE")) std::fprintf(stderr, "rejected: %s\n", e.what());
         // One clear line that says which file is at fault.
         if (msg.rfind(kTarget.label, 0) != 0) lxfuzz::finding("message does not start with the file", msg);
         if (msg.find('\n') != std::string_view::npos) lxfuzz::finding("message spans several lines", msg);

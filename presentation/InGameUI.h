@@ -10,7 +10,7 @@
 namespace Code {
 
 class InGameUI : public Orvix::DataBehaviour<InGameUI> {
-public:
+  public:
     /// Root of the display's content, shown and hidden as a whole.
     lx::Ref<lx::GameObject> inGameUIPrefab;
     lx::Ref<lx::Image> qImage;
@@ -35,7 +35,7 @@ public:
         f("pointText", &InGameUI::pointText);
     }
 
-private:
+  private:
     void OnStart(Orvix::DataContainerPtr obj);
     void OnBootCompleted(Orvix::DataContainerPtr obj);
     void OnEnd(Orvix::DataContainerPtr obj);

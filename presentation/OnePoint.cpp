@@ -6,7 +6,9 @@
 
 namespace Code {
 
-void OnePoint::onCreate() { camera1.reset(lx::Camera::main()); }
+void OnePoint::onCreate() {
+    camera1.reset(lx::Camera::main());
+}
 
 void OnePoint::onFrame() {
     if (!camera1) return;

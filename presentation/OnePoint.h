@@ -7,13 +7,13 @@
 namespace Code {
 
 class OnePoint : public lx::Component {
-public:
+  public:
     void onCreate() override;
     void onFrame() override;
     /// Shows "+point": grows, rises and fades in, then fades out.
     void Show(int point);
 
-private:
+  private:
     lx::Ref<lx::Camera> camera1;
 };
 

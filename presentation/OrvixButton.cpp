@@ -5,7 +5,9 @@
 
 namespace Orvix::Utils::UI {
 
-void OrvixButton::onCreate() { transition = lx::ButtonTransition::None; }
+void OrvixButton::onCreate() {
+    transition = lx::ButtonTransition::None;
+}
 
 void OrvixButton::onPointerDown(const lx::PointerEvent& eventData) {
     lx::Ref<OrvixButton> self(this);

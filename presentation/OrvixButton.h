@@ -5,13 +5,13 @@
 namespace Orvix::Utils::UI {
 
 class OrvixButton : public lx::Button {
-public:
+  public:
     void onCreate() override;
     void onPointerDown(const lx::PointerEvent& eventData) override;
     void onPointerUp(const lx::PointerEvent& eventData) override;
     void onPointerClick(const lx::PointerEvent& eventData) override;
 
-private:
+  private:
     bool isClicked = false;
 };
 

@@ -18,7 +18,8 @@ std::string ToUpperCulture(const std::string& s) {
     return out;
 #else
     std::string out = s;
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return out;
 #endif
 }

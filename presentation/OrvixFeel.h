@@ -22,7 +22,7 @@ struct OrvixFeedbacks {
 };
 
 class OrvixFeel : public Orvix::DataBehaviour<> {
-public:
+  public:
     /// Tagged bundles in the designer's order; the first match wins.
     std::vector<OrvixFeedbacks> feedbacks;
 
@@ -36,7 +36,7 @@ public:
 
     static void describe(lx::Fields<OrvixFeel>& f) { f("feedbacks", &OrvixFeel::feedbacks); }
 
-private:
+  private:
     OrvixFeedbacks* find(const std::string& tag);
 };
 

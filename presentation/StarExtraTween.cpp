@@ -25,18 +25,23 @@ void StarExtraTween::onStart() {
     if (text) lx::tween::fade(*text, 1, fadeDuration).setEase(fadeEase).setDelay(fadeDelay);
     if (image) lx::tween::fade(*image, 1, fadeDuration).setEase(fadeEase).setDelay(fadeDelay);
     lx::Ref<StarExtraTween> self(this);
-    lx::tween::scale(transform(), 1.0f, scaleDuration).setEase(scaleEase).setDelay(scaleDelay).onComplete([self] {
-        if (!self) return;
-        if (self->starParticle)
-            self->starParticle->gameObject().setActive(true);
-        else
-            lx::log::error(self->name() + ": star particle is not wired", &self->gameObject());
-    });
+    lx::tween::scale(transform(), 1.0f, scaleDuration)
+        .setEase(scaleEase)
+        .setDelay(scaleDelay)
+        .onComplete([self] {
+            if (!self) return;
+            if (self->starParticle)
+                self->starParticle->gameObject().setActive(true);
+            else
+                lx::log::error(self->name() + ": star particle is not wired", &self->gameObject());
+        });
 
     float a = static_cast<float>(Orvix::Utils::Extensions::WithRandomSign(60, 0.5f));
     // Snap to the tilt, then swing back to where it was.
     lx::tween::rotateBy(transform(), lx::Vec3(0, 0, a), 0).setEase(lx::Ease::OutSine).setDelay(rotateDelay);
-    lx::tween::rotateBy(transform(), lx::Vec3(0, 0, -a), rotateDuration).setEase(lx::Ease::OutSine).setDelay(rotateDelay);
+    lx::tween::rotateBy(transform(), lx::Vec3(0, 0, -a), rotateDuration)
+        .setEase(lx::Ease::OutSine)
+        .setDelay(rotateDelay);
 
     float r1 = lx::random::value();
     float r2 = lx::random::value();

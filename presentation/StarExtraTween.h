@@ -7,7 +7,7 @@
 #include "platform/tween/EaseNames.h"
 
 class StarExtraTween : public lx::Component {
-public:
+  public:
     StarExtraTween();
     lx::Ref<lx::ParticleSystem> starParticle;
     float overallDelay = 0;

@@ -21,13 +21,16 @@ void StarTween::onStart() {
     if (text) lx::tween::fade(*text, 1, fadeDuration).setEase(fadeEase).setDelay(fadeDelay);
     if (image) lx::tween::fade(*image, 1, fadeDuration).setEase(fadeEase).setDelay(fadeDelay);
     lx::Ref<StarTween> self(this);
-    lx::tween::scale(transform(), 1.0f, scaleDuration).setEase(scaleEase).setDelay(scaleDelay).onComplete([self] {
-        if (!self) return;
-        if (self->starParticle)
-            self->starParticle->gameObject().setActive(true);
-        else
-            lx::log::error(self->name() + ": star particle is not wired", &self->gameObject());
-    });
+    lx::tween::scale(transform(), 1.0f, scaleDuration)
+        .setEase(scaleEase)
+        .setDelay(scaleDelay)
+        .onComplete([self] {
+            if (!self) return;
+            if (self->starParticle)
+                self->starParticle->gameObject().setActive(true);
+            else
+                lx::log::error(self->name() + ": star particle is not wired", &self->gameObject());
+        });
 }
 
 LX_REGISTER_COMPONENT(StarTween, "StarTween")

@@ -7,7 +7,7 @@
 #include "platform/tween/EaseNames.h"
 
 class StarTween : public lx::Component {
-public:
+  public:
     StarTween();
     lx::Ref<lx::ParticleSystem> starParticle;
     float overallDelay = 0;

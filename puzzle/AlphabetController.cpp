@@ -13,11 +13,14 @@ namespace Code {
 
 void AlphabetController::onCreate() {
     wordAreas.clear();
-    for (WordArea* w : lx::scene().findObjectsOfType<WordArea>()) wordAreas.emplace_back(w);
+    for (WordArea* w : lx::scene().findObjectsOfType<WordArea>())
+        wordAreas.emplace_back(w);
     letterBlocks.clear();
 }
 
-void AlphabetController::onStart() { Init(); }
+void AlphabetController::onStart() {
+    Init();
+}
 
 void AlphabetController::Init() {
     SpawnLetterBlocks();
@@ -33,7 +36,8 @@ void AlphabetController::SpawnLetterBlocks() {
     for (int i = 0; i < size.x; ++i)
         for (int j = 0; j < size.y; ++j) {
             lx::Vec3 p = transform().position();
-            AddBlock(lx::Vec3(p.x + space.x * static_cast<float>(i), p.y, p.z + space.y * static_cast<float>(j)));
+            AddBlock(
+                lx::Vec3(p.x + space.x * static_cast<float>(i), p.y, p.z + space.y * static_cast<float>(j)));
         }
 }
 
@@ -73,8 +77,7 @@ void AlphabetController::AddBlock(lx::Vec3 position) {
     if (targetAlphabet.empty()) {
         // Reported once: a respawn per pick-up would otherwise repeat it all round.
         if (!emptyPoolReported)
-            lx::log::error("the letter pool (targetAlphabet) is empty; no cube is spawned",
-                           &gameObject());
+            lx::log::error("the letter pool (targetAlphabet) is empty; no cube is spawned", &gameObject());
         emptyPoolReported = true;
         return;
     }
@@ -105,7 +108,8 @@ std::string AlphabetController::GetLetter() {
 
 void AlphabetController::FillAlphabet() {
     alphabet.clear();
-    for (char c = 'A'; c <= 'Z'; ++c) alphabet.emplace_back(1, c);
+    for (char c = 'A'; c <= 'Z'; ++c)
+        alphabet.emplace_back(1, c);
 }
 
 void AlphabetController::GenerateTargetAlphabet() {
@@ -116,7 +120,8 @@ void AlphabetController::GenerateTargetAlphabet() {
         if (k < static_cast<long long>(word.size())) {
             targetAlphabet.push_back(Text::toUpper(Text::fromUnits(std::u16string_view(&word[k], 1))));
         } else if (!alphabet.empty()) {
-            targetAlphabet.push_back(alphabet[static_cast<size_t>(lx::random::range(0, static_cast<int>(alphabet.size())))]);
+            targetAlphabet.push_back(
+                alphabet[static_cast<size_t>(lx::random::range(0, static_cast<int>(alphabet.size())))]);
         } else {
             lx::log::error("alphabet is empty; the pool holds only the word's letters", &gameObject());
             break;
@@ -129,17 +134,21 @@ void AlphabetController::AddRandomLetter() {
         lx::log::error("alphabet is empty; no letter added", &gameObject());
         return;
     }
-    targetAlphabet.push_back(alphabet[static_cast<size_t>(lx::random::range(0, static_cast<int>(alphabet.size())))]);
+    targetAlphabet.push_back(
+        alphabet[static_cast<size_t>(lx::random::range(0, static_cast<int>(alphabet.size())))]);
 }
 
 void AlphabetController::ClearLetterBlocks() {
     while (transform().childCount() > 0) {
         std::vector<lx::Transform*> kids = transform().children();
-        for (lx::Transform* k : kids) lx::scene().destroyImmediate(&k->gameObject());
+        for (lx::Transform* k : kids)
+            lx::scene().destroyImmediate(&k->gameObject());
     }
 }
 
-void AlphabetController::UpdateTargetWord() { gameObject().setName("ALPHABET" + targetWord); }
+void AlphabetController::UpdateTargetWord() {
+    gameObject().setName("ALPHABET" + targetWord);
+}
 
 } // namespace Code
 

@@ -29,7 +29,7 @@ class LetterBlock;
 class WordArea;
 
 class AlphabetController : public Orvix::DataBehaviour<AlphabetController> {
-public:
+  public:
     /// The level's answer word (handed over by the level record when it is created).
     std::string targetWord;
     /// Columns along world X (x) and rows along world Z (y).
@@ -46,7 +46,8 @@ public:
     static void describe(lx::Fields<AlphabetController>& f) {
         f("targetWord", &AlphabetController::targetWord)("size", &AlphabetController::size)(
             "space", &AlphabetController::space)("alphabet", &AlphabetController::alphabet)(
-            "targetAlphabet", &AlphabetController::targetAlphabet)("difficult", &AlphabetController::difficult);
+            "targetAlphabet", &AlphabetController::targetAlphabet)("difficult",
+                                                                   &AlphabetController::difficult);
     }
 
     /// Collects the answer boards active now.
@@ -86,7 +87,7 @@ public:
     /// The boards collected when the field was created.
     const std::vector<lx::Ref<WordArea>>& boards() const { return wordAreas; }
 
-private:
+  private:
     void AddBlock(lx::Vec3 position);
     std::string GetLetter();
 

@@ -12,7 +12,7 @@
 namespace Code {
 
 class LetterArea : public Orvix::DataBehaviour<> {
-public:
+  public:
     /// A correct cube sits in this slot (final for the level).
     bool isComplete = false;
     /// The letter this slot needs, upper case; compared exactly.
@@ -27,8 +27,8 @@ public:
 
     static void describe(lx::Fields<LetterArea>& f) {
         f("isComplete", &LetterArea::isComplete)("neededLetter", &LetterArea::neededLetter)(
-            "orvixFeel", &LetterArea::orvixFeel)("isCorrect", &LetterArea::isCorrect)("outR", &LetterArea::outR)(
-            "inR", &LetterArea::inR);
+            "orvixFeel", &LetterArea::orvixFeel)("isCorrect", &LetterArea::isCorrect)(
+            "outR", &LetterArea::outR)("inR", &LetterArea::inR);
     }
 
     /// Remembers the sprite colours so a highlight can be undone.
@@ -36,7 +36,7 @@ public:
     /// Puts both sprite colours back as they were when the slot was created.
     void Revert();
 
-private:
+  private:
     lx::Color outColor;
     lx::Color inColor;
 };

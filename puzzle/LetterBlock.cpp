@@ -15,7 +15,8 @@ LetterBlock::~LetterBlock() = default;
 
 void LetterBlock::onCreate() {
     letterTexts.clear();
-    for (lx::TextMesh* t : getComponentsInChildren<lx::TextMesh>()) letterTexts.emplace_back(t);
+    for (lx::TextMesh* t : getComponentsInChildren<lx::TextMesh>())
+        letterTexts.emplace_back(t);
     orvixFeel.reset(getComponent<OrvixFeel>());
     velocityUtil = std::make_unique<Orvix::Utils::VelocityUtil>(&transform());
 }
@@ -24,7 +25,9 @@ void LetterBlock::onFrame() {
     if (velocityUtil) velocityUtil->Update();
 }
 
-float LetterBlock::speed() const { return velocityUtil ? velocityUtil->speed : 0.0f; }
+float LetterBlock::speed() const {
+    return velocityUtil ? velocityUtil->speed : 0.0f;
+}
 
 void LetterBlock::SetLetter(const std::string& l) {
     letter = l;

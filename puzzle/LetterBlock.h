@@ -21,7 +21,7 @@ namespace Code {
 class OrvixFeel;
 
 class LetterBlock : public Orvix::DataBehaviour<> {
-public:
+  public:
     LetterBlock();
     ~LetterBlock() override;
 
@@ -37,7 +37,8 @@ public:
     std::unique_ptr<Orvix::Utils::VelocityUtil> velocityUtil;
 
     static void describe(lx::Fields<LetterBlock>& f) {
-        f("letter", &LetterBlock::letter)("stacked", &LetterBlock::stacked)("destructed", &LetterBlock::destructed);
+        f("letter", &LetterBlock::letter)("stacked", &LetterBlock::stacked)("destructed",
+                                                                            &LetterBlock::destructed);
     }
 
     void onCreate() override;
@@ -58,7 +59,7 @@ public:
     /// Speed in world units per second, 0 before the first sample.
     float speed() const;
 
-private:
+  private:
     std::vector<lx::Ref<lx::TextMesh>> letterTexts;
     bool correct = false;
 };

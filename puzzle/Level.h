@@ -10,7 +10,7 @@
 namespace Code {
 
 class Level : public Orvix::DataBehaviour<Level> {
-public:
+  public:
     /// The answer word of this level.
     std::string targetWord;
     /// Level-wide feedback player ("enterWordArea" / "exitWordArea" + runner name).

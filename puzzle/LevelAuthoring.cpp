@@ -14,7 +14,9 @@
 #include "puzzle/Trash.h"
 #include "puzzle/WordArea.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <set>
 
@@ -32,13 +34,15 @@ constexpr const char* kCarrierTemplate = "templates/RunnerCarrier";
 std::vector<std::string> upperUnits(const std::string& word) {
     std::vector<std::string> out;
     std::u16string u = Text::toUnits(word);
-    for (size_t k = 0; k < u.size(); ++k) out.push_back(Text::toUpper(Text::fromUnits(std::u16string_view(&u[k], 1))));
+    for (size_t k = 0; k < u.size(); ++k)
+        out.push_back(Text::toUpper(Text::fromUnits(std::u16string_view(&u[k], 1))));
     return out;
 }
 
 // Path (from the template root) of the node carrying a component of this type, or "" when none
 // does; nested templates count as part of the node that places them.
-std::string findComponentPath(const lx::Json& node, const std::string& type, const std::string& here, int depth = 0) {
+std::string findComponentPath(const lx::Json& node, const std::string& type, const std::string& here,
+                              int depth = 0) {
     if (depth > 16 || !node.is_object()) return {};
     if (auto c = node.find("components"); c != node.end() && c->is_array())
         for (auto& comp : *c)
@@ -98,11 +102,14 @@ void nullEmptyPictures(lx::Json& node) {
     if (auto c = node.find("components"); c != node.end() && c->is_array())
         for (auto& comp : *c) {
             const std::string type = comp.value("type", "");
-            const char* field = type == "SpriteRenderer" ? "sprite" : (type == "Level" || type == "Image") ? "image" : nullptr;
+            const char* field = type == "SpriteRenderer"               ? "sprite"
+                                : (type == "Level" || type == "Image") ? "image"
+                                                                       : nullptr;
             if (field && comp.contains(field) && comp[field] == "") comp[field] = nullptr;
         }
     if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
-        for (auto& kid : *ch) nullEmptyPictures(kid);
+        for (auto& kid : *ch)
+            nullEmptyPictures(kid);
 }
 
 // A nested template node whose `type` component gets this runner's playerName.
@@ -136,12 +143,14 @@ std::string checkedWord(const std::string& raw) {
     std::string word = Text::composed(raw);
     if (word.empty()) throw AuthoringError("the word is empty; give the level's answer word");
     if (!Text::allLetters(word))
-        throw AuthoringError("the word \"" + raw +
-                             "\" holds characters that are not letters (blanks, digits or punctuation); use letters only");
+        throw AuthoringError(
+            "the word \"" + raw +
+            "\" holds characters that are not letters (blanks, digits or punctuation); use letters only");
     for (const std::string& up : upperUnits(word))
         if (Text::unitLength(up) != 1)
-            throw AuthoringError("the word \"" + raw + "\" has a letter whose upper case is not a single letter (" +
-                                 up + "); a cube shows one letter");
+            throw AuthoringError("the word \"" + raw +
+                                 "\" has a letter whose upper case is not a single letter (" + up +
+                                 "); a cube shows one letter");
     return word;
 }
 
@@ -150,23 +159,27 @@ void validate(const LevelSpec& s) {
     if (s.difficulty < 1)
         throw AuthoringError("the difficulty must be at least 1 (got " + std::to_string(s.difficulty) + ")");
     if (s.size.x < 1 || s.size.y < 1)
-        throw AuthoringError("the field needs at least one column and one row (got " + std::to_string(s.size.x) +
-                             " x " + std::to_string(s.size.y) + ")");
+        throw AuthoringError("the field needs at least one column and one row (got " +
+                             std::to_string(s.size.x) + " x " + std::to_string(s.size.y) + ")");
     if (!(std::isfinite(s.spacing.x) && std::isfinite(s.spacing.y) && s.spacing.x > 0 && s.spacing.y > 0))
         throw AuthoringError("the field spacing must be two positive numbers");
-    if (!(std::isfinite(s.slotSpacing) && s.slotSpacing > 0)) throw AuthoringError("the slot spacing must be positive");
+    if (!(std::isfinite(s.slotSpacing) && s.slotSpacing > 0))
+        throw AuthoringError("the slot spacing must be positive");
     if (s.randomLetters < 0) throw AuthoringError("the number of extra random letters cannot be negative");
     if (s.runners.empty()) throw AuthoringError("a level needs at least one runner");
     std::set<std::string> names;
     for (auto& r : s.runners) {
         if (r.name.empty()) throw AuthoringError("a runner name is empty");
         for (unsigned char c : r.name)
-            if (c < 0x20 || c == '/') throw AuthoringError("the runner name \"" + r.name + "\" holds a control character or '/'");
-        if (!names.insert(r.name).second) throw AuthoringError("the runner name \"" + r.name + "\" is given twice");
+            if (c < 0x20 || c == '/')
+                throw AuthoringError("the runner name \"" + r.name + "\" holds a control character or '/'");
+        if (!names.insert(r.name).second)
+            throw AuthoringError("the runner name \"" + r.name + "\" is given twice");
     }
     for (size_t i = 0; i < s.runners.size(); ++i)
         if (!lx::Content::get().exists(runnerTemplate(s, i)))
-            throw AuthoringError("runner template \"" + runnerTemplate(s, i) + "\" not found in the content root");
+            throw AuthoringError("runner template \"" + runnerTemplate(s, i) +
+                                 "\" not found in the content root");
     if (!s.picture.empty() && s.picture.rfind("emoji:", 0) != 0) {
         fs::path file;
         try {
@@ -174,7 +187,8 @@ void validate(const LevelSpec& s) {
         } catch (const lx::ContentError& e) {
             throw AuthoringError(std::string("picture: ") + e.what());
         }
-        if (!fs::is_regular_file(file)) throw AuthoringError("picture \"" + s.picture + "\" not found in the content root");
+        if (!fs::is_regular_file(file))
+            throw AuthoringError("picture \"" + s.picture + "\" not found in the content root");
     }
 }
 
@@ -182,7 +196,8 @@ lx::Json buildLevel(const LevelSpec& spec) {
     validate(spec);
     const std::string word = checkedWord(spec.word);
     std::string upper;
-    for (auto& u : upperUnits(word)) upper += u;
+    for (auto& u : upperUnits(word))
+        upper += u;
     const int letters = static_cast<int>(Text::unitLength(word));
     const int runners = static_cast<int>(spec.runners.size());
     const bool carrierTemplate = lx::Content::get().exists(kCarrierTemplate);
@@ -205,12 +220,15 @@ lx::Json buildLevel(const LevelSpec& spec) {
         const float startZ = std::isfinite(bounds.zmin) ? bounds.zmin + 1.0f : -fieldD * 0.5f - 3.0f;
         const float boardW = static_cast<float>(letters) * spec.slotSpacing + 0.6f;
         const float boardStep = boardW + 1.5f;
-        auto across = [&](int i, float step) { return (static_cast<float>(i) - static_cast<float>(runners - 1) * 0.5f) * step; };
+        auto across = [&](int i, float step) {
+            return (static_cast<float>(i) - static_cast<float>(runners - 1) * 0.5f) * step;
+        };
 
         lx::GameObject* ground = sc.createObject("Ground", &root->transform());
         ground->transform().setLocalPosition({0, -0.5f, (boardZ + startZ) * 0.5f});
-        ground->transform().setLocalScale({std::max(fieldW + 6.0f, boardStep * static_cast<float>(runners) + 4.0f), 1,
-                                           std::max(fieldD, boardZ - startZ) + 10.0f});
+        ground->transform().setLocalScale(
+            {std::max(fieldW + 6.0f, boardStep * static_cast<float>(runners) + 4.0f), 1,
+             std::max(fieldD, boardZ - startZ) + 10.0f});
         ground->addComponent<lx::BoxCollider>();
         ground->addComponent<lx::MeshRenderer>()->color = lx::Color(0.55f, 0.72f, 0.5f, 1);
 
@@ -228,7 +246,8 @@ lx::Json buildLevel(const LevelSpec& spec) {
             area->playerName = r.name;
             area->space = spec.slotSpacing;
             area->Generate(upper);
-            plate(sc, &board->transform(), {0, -0.52f, 0}, {boardW, 0.06f, 1.8f}, lx::Color(0.3f, 0.36f, 0.55f, 1));
+            plate(sc, &board->transform(), {0, -0.52f, 0}, {boardW, 0.06f, 1.8f},
+                  lx::Color(0.3f, 0.36f, 0.55f, 1));
             auto* trigger = board->addComponent<lx::BoxCollider>();
             trigger->setIsTrigger(true);
             trigger->setSize({boardW, 3, 3});
@@ -236,7 +255,8 @@ lx::Json buildLevel(const LevelSpec& spec) {
             lx::GameObject* trash = sc.createObject("Trash_" + r.name, &root->transform());
             trash->transform().setLocalPosition({x, 0.5f, boardZ + 2.4f});
             trash->addComponent<Trash>()->playerName = r.name;
-            plate(sc, &trash->transform(), {0, -0.52f, 0}, {1.5f, 0.06f, 1.5f}, lx::Color(0.45f, 0.42f, 0.4f, 1));
+            plate(sc, &trash->transform(), {0, -0.52f, 0}, {1.5f, 0.06f, 1.5f},
+                  lx::Color(0.45f, 0.42f, 0.4f, 1));
 
             lx::GameObject* enter = sc.createObject("enterWordArea" + r.name, &feelRoot->transform());
             addTag(*levelFeel, "enterWordArea" + r.name, addPunch(*enter, board, 0.15f, 0.25f));
@@ -252,7 +272,8 @@ lx::Json buildLevel(const LevelSpec& spec) {
                 t->playerName = r.name;
                 // The anchors share one pivot at the carrier's base, so the stack reads as a tower.
                 for (int a = 0; a < kAnchors; ++a) {
-                    lx::GameObject* anchor = sc.createObject("Anchor" + std::to_string(a), &carrier->transform());
+                    lx::GameObject* anchor =
+                        sc.createObject("Anchor" + std::to_string(a), &carrier->transform());
                     t->transporterChilds.emplace_back(&anchor->transform());
                 }
                 lx::GameObject* fx = sc.createObject("Feel", &carrier->transform());
@@ -277,7 +298,8 @@ lx::Json buildLevel(const LevelSpec& spec) {
         field->difficult = spec.difficulty;
         field->FillAlphabet();
         field->GenerateTargetAlphabet();
-        for (int k = 0; k < spec.randomLetters; ++k) field->AddRandomLetter();
+        for (int k = 0; k < spec.randomLetters; ++k)
+            field->AddRandomLetter();
         field->ClearLetterBlocks();
         field->UpdateTargetWord();
 
@@ -293,8 +315,10 @@ lx::Json buildLevel(const LevelSpec& spec) {
     for (size_t i = 0; i < spec.runners.size(); ++i) {
         const RunnerSpec& r = spec.runners[i];
         if (carrierTemplate)
-            kids.push_back(namedNode(kCarrierTemplate, "Transporter", "Carrier_" + r.name, r.name, starts[i]));
-        kids.push_back(namedNode(runnerTemplate(spec, i), "Character", "Runner_" + r.name, r.name, starts[i]));
+            kids.push_back(
+                namedNode(kCarrierTemplate, "Transporter", "Carrier_" + r.name, r.name, starts[i]));
+        kids.push_back(
+            namedNode(runnerTemplate(spec, i), "Character", "Runner_" + r.name, r.name, starts[i]));
     }
     kids.push_back(fieldNode);
 
@@ -342,9 +366,11 @@ LevelSpec readLevel(const lx::Json& doc) {
                 if (o.is_object() && o.value("type", "") == "Character" && o.contains("fields") &&
                     o["fields"].is_object() && o["fields"].contains("playerName"))
                     for (auto& r : s.runners)
-                        if (r.name == o["fields"]["playerName"]) r.templatePath = node.value("template", r.templatePath);
+                        if (r.name == o["fields"]["playerName"])
+                            r.templatePath = node.value("template", r.templatePath);
         if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
-            for (auto& kid : *ch) walk(kid);
+            for (auto& kid : *ch)
+                walk(kid);
     };
     walk(doc);
     int wordPool = static_cast<int>(Text::unitLength(s.word)) * s.difficulty;
@@ -362,6 +388,60 @@ fs::path levelFile(const std::string& contentName) {
     }
 }
 
+namespace {
+// Indented like dump(2), but lists of plain values stay on one line, floats are written with
+// float precision and a node's name and a component's type come first, so the file reads easily.
+std::string number(const lx::Json& j) {
+    if (!j.is_number_float()) return j.dump();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7g", j.get<double>());
+    return buf;
+}
+
+int keyRank(const std::string& k) {
+    static const char* order[] = {"type",     "template", "name",  "active",    "layer",      "tag",
+                                  "position", "rotation", "scale", "overrides", "components", "children"};
+    for (int i = 0; i < 12; ++i)
+        if (k == order[i]) return i < 10 ? i : 100 + i;
+    return 50;
+}
+
+void pretty(const lx::Json& j, std::string& out, int indent) {
+    const std::string pad(static_cast<size_t>(indent) * 2, ' '),
+        inner(static_cast<size_t>(indent + 1) * 2, ' ');
+    if (j.is_object() && !j.empty()) {
+        std::vector<std::string> keys;
+        for (auto it = j.begin(); it != j.end(); ++it)
+            keys.push_back(it.key());
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const std::string& a, const std::string& b) { return keyRank(a) < keyRank(b); });
+        out += "{\n";
+        for (size_t i = 0; i < keys.size(); ++i) {
+            out += inner + lx::Json(keys[i]).dump() + ": ";
+            pretty(j[keys[i]], out, indent + 1);
+            out += i + 1 < keys.size() ? ",\n" : "\n";
+        }
+        out += pad + "}";
+    } else if (j.is_array() && !j.empty() &&
+               std::any_of(j.begin(), j.end(), [](const lx::Json& e) { return e.is_structured(); })) {
+        out += "[\n";
+        for (size_t i = 0; i < j.size(); ++i) {
+            out += inner;
+            pretty(j[i], out, indent + 1);
+            out += i + 1 < j.size() ? ",\n" : "\n";
+        }
+        out += pad + "]";
+    } else if (j.is_array()) {
+        out += "[";
+        for (size_t i = 0; i < j.size(); ++i)
+            out += (i ? ", " : "") + number(j[i]);
+        out += "]";
+    } else {
+        out += number(j);
+    }
+}
+} // namespace
+
 fs::path writeLevel(const std::string& contentName, const lx::Json& doc) {
     fs::path file = levelFile(contentName);
     std::error_code ec;
@@ -371,7 +451,9 @@ fs::path writeLevel(const std::string& contentName, const lx::Json& doc) {
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) throw AuthoringError("cannot write " + tmp.string());
-        out << doc.dump(2) << "\n";
+        std::string text;
+        pretty(doc, text, 0);
+        out << text << "\n";
         out.flush();
         if (!out) throw AuthoringError("cannot write " + tmp.string());
     }

@@ -87,7 +87,9 @@ std::string fromUnits(std::u16string_view u) {
     return out;
 }
 
-size_t unitLength(std::string_view utf8) { return toUnits(utf8).size(); }
+size_t unitLength(std::string_view utf8) {
+    return toUnits(utf8).size();
+}
 
 std::string unitAt(std::string_view utf8, size_t k) {
     std::u16string u = toUnits(utf8);
@@ -97,7 +99,8 @@ std::string unitAt(std::string_view utf8, size_t k) {
 
 std::string toUpper(std::string_view utf8) {
 #ifdef LEXIRUN_HAVE_ICU
-    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    icu::UnicodeString s =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
     s.toUpper(icu::Locale::getDefault());
     std::string out;
     s.toUTF8String(out);
@@ -115,7 +118,8 @@ std::string composed(std::string_view utf8) {
     UErrorCode err = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(err);
     if (U_FAILURE(err)) return std::string(utf8);
-    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    icu::UnicodeString s =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
     icu::UnicodeString n = nfc->normalize(s, err);
     if (U_FAILURE(err)) return std::string(utf8);
     std::string out;

@@ -8,7 +8,7 @@
 namespace Code {
 
 class Trash : public Orvix::DataBehaviour<> {
-public:
+  public:
     /// The runner whose pile this is.
     std::string playerName;
 

@@ -42,7 +42,9 @@ void paintWhite(lx::GameObject& cube) {
 
 } // namespace
 
-Transporter* WordArea::carrier() const { return myTransporter.get(); }
+Transporter* WordArea::carrier() const {
+    return myTransporter.get();
+}
 
 void WordArea::Setup(const std::string& word) {
     trashHolder.reset();
@@ -53,7 +55,8 @@ void WordArea::Setup(const std::string& word) {
         }
     targetWord = word;
     letterAreas.clear();
-    for (LetterArea* a : getComponentsInChildren<LetterArea>()) letterAreas.emplace_back(a);
+    for (LetterArea* a : getComponentsInChildren<LetterArea>())
+        letterAreas.emplace_back(a);
     setUp = true;
     if (trashHolder) {
         trashPos = trashHolder->localPosition();
@@ -133,17 +136,19 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
     float height = myTransporter ? static_cast<float>(myTransporter->stackIndex) * 0.25f : 0.0f;
     lx::Ref<LetterBlock> block(letterBlock);
     lx::PrefabRef popup = Data().config.onePoint;
-    lx::tween::jumpLocal(cube, localEnd, height, 1, 0.5f, false).onComplete([block, popup, point, localEnd, scale] {
-        LetterBlock* b = block.get();
-        if (!b) return;
-        if (b->orvixFeel) b->orvixFeel->Play("jumpToWordComplete");
-        if (popup) {
-            lx::GameObject* go = lx::scene().instantiate(*popup, b->transform().position(), lx::Quat(1, 0, 0, 0));
-            if (auto* p = go ? go->getComponentInChildren<OnePoint>() : nullptr) p->Show(point);
-        }
-        b->transform().setLocalPosition(localEnd);
-        b->transform().setLocalScale(scale);
-    });
+    lx::tween::jumpLocal(cube, localEnd, height, 1, 0.5f, false)
+        .onComplete([block, popup, point, localEnd, scale] {
+            LetterBlock* b = block.get();
+            if (!b) return;
+            if (b->orvixFeel) b->orvixFeel->Play("jumpToWordComplete");
+            if (popup) {
+                lx::GameObject* go =
+                    lx::scene().instantiate(*popup, b->transform().position(), lx::Quat(1, 0, 0, 0));
+                if (auto* p = go ? go->getComponentInChildren<OnePoint>() : nullptr) p->Show(point);
+            }
+            b->transform().setLocalPosition(localEnd);
+            b->transform().setLocalScale(scale);
+        });
 
     if (IsCompleteCheck()) {
         auto data = Orvix::DataContainer::Make();
@@ -174,7 +179,8 @@ lx::Vec3 WordArea::FindCenterOfTransforms(const std::vector<LetterArea*>& transf
 }
 
 void WordArea::Generate(const std::string& target) {
-    while (transform().childCount() > 0) lx::scene().destroyImmediate(&transform().child(0)->gameObject());
+    while (transform().childCount() > 0)
+        lx::scene().destroyImmediate(&transform().child(0)->gameObject());
     std::u16string units = Text::toUnits(target);
     for (size_t i = 0; i < units.size(); ++i)
         SpawnLetterArea(Text::fromUnits(std::u16string_view(&units[i], 1)), static_cast<int>(i),
@@ -191,7 +197,8 @@ void WordArea::SpawnLetterArea(const std::string& letter, int i, int m) {
     lx::GameObject* go = lx::scene().instantiate(*slotTemplate, &transform());
     if (!go) return;
     go->setName(letter);
-    go->transform().setLocalPosition(lx::Vec3((static_cast<float>(i) - static_cast<float>(m - 1) * 0.5f) * space, 0, 0));
+    go->transform().setLocalPosition(
+        lx::Vec3((static_cast<float>(i) - static_cast<float>(m - 1) * 0.5f) * space, 0, 0));
     if (auto* a = go->getComponent<LetterArea>()) a->neededLetter = letter;
 }
 

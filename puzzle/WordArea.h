@@ -18,7 +18,7 @@ class LetterBlock;
 class Transporter;
 
 class WordArea : public Orvix::DataBehaviour<> {
-public:
+  public:
     /// The runner this board belongs to.
     std::string playerName;
     /// The word the board spells (set by Setup).
@@ -37,8 +37,9 @@ public:
 
     static void describe(lx::Fields<WordArea>& f) {
         f("playerName", &WordArea::playerName)("targetWord", &WordArea::targetWord)(
-            "trashHolder", &WordArea::trashHolder)("space", &WordArea::space)("trashCount", &WordArea::trashCount)(
-            "failPoint", &WordArea::failPoint)("truePoint", &WordArea::truePoint)("conffeti", &WordArea::conffeti);
+            "trashHolder", &WordArea::trashHolder)("space", &WordArea::space)(
+            "trashCount", &WordArea::trashCount)("failPoint", &WordArea::failPoint)(
+            "truePoint", &WordArea::truePoint)("conffeti", &WordArea::conffeti);
     }
 
     /// Finds the trash pile and carrier of this runner and collects the slots.
@@ -65,7 +66,7 @@ public:
     /// Whether Setup has run.
     bool isSetUp() const { return setUp; }
 
-private:
+  private:
     std::vector<lx::Ref<LetterArea>> letterAreas;
     lx::Ref<Transporter> myTransporter;
     lx::Vec3 trashPos{0};

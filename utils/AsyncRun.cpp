@@ -33,10 +33,15 @@ void Task::finish(std::exception_ptr error) const {
     state_->error = error;
     auto conts = std::move(state_->continuations);
     state_->continuations.clear();
-    for (auto& c : conts) c(error);
+    for (auto& c : conts)
+        c(error);
 }
-void Task::complete() const { finish(nullptr); }
-void Task::fail(std::exception_ptr error) const { finish(error); }
+void Task::complete() const {
+    finish(nullptr);
+}
+void Task::fail(std::exception_ptr error) const {
+    finish(error);
+}
 
 void Task::then(std::function<void(std::exception_ptr)> fn) const {
     if (!state_ || state_->done) {
@@ -48,7 +53,9 @@ void Task::then(std::function<void(std::exception_ptr)> fn) const {
 
 // ---------------------------------------------------------------- main-thread queue
 
-void MainThreadQueue::post(std::function<void()> work) { work_.push_back(std::move(work)); }
+void MainThreadQueue::post(std::function<void()> work) {
+    work_.push_back(std::move(work));
+}
 
 Task MainThreadQueue::timer(int32_t ms) {
     if (ms <= 0) return Task::completed();
@@ -70,12 +77,14 @@ void MainThreadQueue::onFrameBegin(lx::World& w) {
                 ++it;
             }
         }
-        for (auto& t : due) t.complete();
+        for (auto& t : due)
+            t.complete();
     }
     // Work posted while this pass runs waits for the next frame.
     auto batch = std::move(work_);
     work_.clear();
-    for (auto& job : batch) job();
+    for (auto& job : batch)
+        job();
 }
 
 namespace {

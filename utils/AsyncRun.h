@@ -26,7 +26,7 @@ struct TaskError : std::runtime_error {
 
 /// An asynchronous operation: completes later with success or an error.
 class Task {
-public:
+  public:
     /// An empty handle (no operation).
     Task() = default;
     /// A new, pending operation.
@@ -47,7 +47,7 @@ public:
     /// Runs `fn` with the error (null on success) when done; at once when already done.
     void then(std::function<void(std::exception_ptr)> fn) const;
 
-private:
+  private:
     struct State {
         bool done = false;
         std::exception_ptr error;
@@ -60,7 +60,7 @@ private:
 /// The main thread's queue of posted work and its real-time timers, worked off at every frame start.
 /// Real time is the world's unscaled clock: it neither stretches nor stops with the time scale.
 class MainThreadQueue : public lx::Subsystem {
-public:
+  public:
     int order() const override { return -1000; }
     void onFrameBegin(lx::World& w) override;
     /// Runs `work` later on the main thread, in posting order.
@@ -69,7 +69,7 @@ public:
     Task timer(int32_t ms);
     size_t pendingWork() const { return work_.size(); }
 
-private:
+  private:
     struct Timer {
         double due;
         Task task;

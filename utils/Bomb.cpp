@@ -20,12 +20,17 @@ void explode(lx::Vec3 position, float radius, float force, float upwards, unsign
 }
 } // namespace
 
-void Bomb::Explode(lx::Vec3 p, float r, float f, float up) { explode(p, r, f, up, lx::kAllLayers, nullptr); }
-void Bomb::Explode(lx::Vec3 p, float r, float f, float up, unsigned mask) { explode(p, r, f, up, mask, nullptr); }
+void Bomb::Explode(lx::Vec3 p, float r, float f, float up) {
+    explode(p, r, f, up, lx::kAllLayers, nullptr);
+}
+void Bomb::Explode(lx::Vec3 p, float r, float f, float up, unsigned mask) {
+    explode(p, r, f, up, mask, nullptr);
+}
 void Bomb::Explode(lx::Vec3 p, float r, float f, float up, std::vector<lx::Rigidbody*>& bodies) {
     explode(p, r, f, up, lx::kAllLayers, &bodies);
 }
-void Bomb::Explode(lx::Vec3 p, float r, float f, float up, unsigned mask, std::vector<lx::Rigidbody*>& bodies) {
+void Bomb::Explode(lx::Vec3 p, float r, float f, float up, unsigned mask,
+                   std::vector<lx::Rigidbody*>& bodies) {
     explode(p, r, f, up, mask, &bodies);
 }
 

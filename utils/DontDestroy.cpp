@@ -14,7 +14,8 @@ std::map<std::string, lx::Ref<DontDestroy>>& kept() {
 }
 std::string namePath(const lx::GameObject& g) {
     std::string path = g.name();
-    for (const lx::Transform* p = g.transform().parent(); p; p = p->parent()) path = p->gameObject().name() + "/" + path;
+    for (const lx::Transform* p = g.transform().parent(); p; p = p->parent())
+        path = p->gameObject().name() + "/" + path;
     return path;
 }
 } // namespace

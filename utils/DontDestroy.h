@@ -11,14 +11,14 @@
 namespace Orvix::Utils {
 
 class DontDestroy : public lx::Component {
-public:
+  public:
     void onCreate() override;
     /// The name path this object is kept under.
     const std::string& Key() const { return key_; }
     /// Whether this is the kept copy (false for a duplicate that is being removed).
     bool IsKept() const { return instance.get() == this; }
 
-private:
+  private:
     lx::Ref<DontDestroy> instance;
     std::string key_;
 };

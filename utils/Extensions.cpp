@@ -13,10 +13,14 @@ std::string Extensions::ToOrdinal(int32_t value) {
     int n = value % 100; // keeps the sign, as the rule wants
     if (n == 11 || n == 12 || n == 13) return "th";
     switch (n % 10) {
-    case 1: return "st";
-    case 2: return "nd";
-    case 3: return "rd";
-    default: return "th";
+    case 1:
+        return "st";
+    case 2:
+        return "nd";
+    case 3:
+        return "rd";
+    default:
+        return "th";
     }
 }
 
@@ -30,8 +34,10 @@ int32_t Extensions::Remap(int32_t from, int32_t fromMin, int32_t fromMax, int32_
     auto fits = [](int64_t v) {
         return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
     };
-    int64_t offset = int64_t(from) - fromMin, width = int64_t(toMax) - toMin, span = int64_t(fromMax) - fromMin;
-    if (!fits(offset) || !fits(width) || !fits(span)) throw std::overflow_error("Remap: a range is wider than 32 bits");
+    int64_t offset = int64_t(from) - fromMin, width = int64_t(toMax) - toMin,
+            span = int64_t(fromMax) - fromMin;
+    if (!fits(offset) || !fits(width) || !fits(span))
+        throw std::overflow_error("Remap: a range is wider than 32 bits");
     int64_t product = offset * width;
     if (!fits(product)) throw std::overflow_error("Remap: the product does not fit in 32 bits");
     int64_t result = int64_t(toMin) + product / span; // C++ division truncates toward zero
@@ -41,7 +47,8 @@ int32_t Extensions::Remap(int32_t from, int32_t fromMin, int32_t fromMax, int32_
 
 float Extensions::LinearRemap(float value, float valueRangeMin, float valueRangeMax, float newRangeMin,
                               float newRangeMax) {
-    return (value - valueRangeMin) / (valueRangeMax - valueRangeMin) * (newRangeMax - newRangeMin) + newRangeMin;
+    return (value - valueRangeMin) / (valueRangeMax - valueRangeMin) * (newRangeMax - newRangeMin) +
+           newRangeMin;
 }
 
 int32_t Extensions::WithRandomSign(int32_t value, float negativeProbability) {

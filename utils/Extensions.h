@@ -15,7 +15,7 @@
 namespace Orvix::Utils {
 
 class Extensions {
-public:
+  public:
     /// Linear map of `from` from [fromMin, fromMax] onto [toMin, toMax]; extrapolates, never clamps.
     static float Remap(float from, float fromMin, float fromMax, float toMin, float toMax);
     /// English ordinal suffix of `value` ("st", "nd", "rd", "th"), without the number.
@@ -47,7 +47,7 @@ public:
     /// `-value` with probability `negativeProbability` (u < p, u drawn in [0, 1]), else `value`.
     static int32_t WithRandomSign(int32_t value, float negativeProbability);
 
-private:
+  private:
     template <class T> static const T& pick(std::span<const T> items) {
         int count = static_cast<int>(items.size());
         int i = lx::random::range(0, count);

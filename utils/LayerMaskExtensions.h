@@ -6,7 +6,7 @@
 namespace Orvix::Utils {
 
 class LayerMaskExtensions {
-public:
+  public:
     /// `point` with every axis clamped into `boundries` (lower bound tested first; not-a-number passes).
     static lx::Vec3 Clamp(lx::Vec3 point, const Boundaries& boundries);
 };

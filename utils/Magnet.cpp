@@ -19,8 +19,12 @@ void grab(lx::Vec3 position, float radius, float grabForce, unsigned mask, lx::F
 }
 } // namespace
 
-void Magnet::Grab(lx::Vec3 p, float r, float g) { grab(p, r, g, lx::kAllLayers, forceMode, nullptr); }
-void Magnet::Grab(lx::Vec3 p, float r, float g, unsigned mask) { grab(p, r, g, mask, forceMode, nullptr); }
+void Magnet::Grab(lx::Vec3 p, float r, float g) {
+    grab(p, r, g, lx::kAllLayers, forceMode, nullptr);
+}
+void Magnet::Grab(lx::Vec3 p, float r, float g, unsigned mask) {
+    grab(p, r, g, mask, forceMode, nullptr);
+}
 void Magnet::Grab(lx::Vec3 p, float r, float g, std::vector<lx::Rigidbody*>& bodies) {
     grab(p, r, g, lx::kAllLayers, forceMode, &bodies);
 }

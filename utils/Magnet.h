@@ -7,7 +7,7 @@
 #include <vector>
 
 class Magnet {
-public:
+  public:
     /// How the pull is applied.
     lx::ForceMode forceMode = lx::ForceMode::Force;
 

@@ -10,10 +10,11 @@
 namespace Orvix::Utils {
 
 template <class T> class PoolSystem {
-public:
+  public:
     /// A pool holding `objects`; the last one ends up on top.
     explicit PoolSystem(const std::vector<T>& objects) {
-        for (const T& o : objects) _stack.push_back(o);
+        for (const T& o : objects)
+            _stack.push_back(o);
     }
     /// An empty pool with room for `size` objects before it grows.
     explicit PoolSystem(int size) {
@@ -51,7 +52,7 @@ public:
     }
     size_t Count() const { return _stack.size(); }
 
-private:
+  private:
     std::vector<T> _stack;
 };
 

@@ -10,7 +10,7 @@ class Rigidbody;
 } // namespace lx
 
 class RigidbodyFollower : public lx::Component {
-public:
+  public:
     static void describe(lx::Fields<RigidbodyFollower>& f);
 
     /// The object to follow; may be empty.
@@ -21,6 +21,6 @@ public:
     void onCreate() override;
     void onFrame() override;
 
-private:
+  private:
     lx::Ref<lx::Rigidbody> rb;
 };

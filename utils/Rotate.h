@@ -8,7 +8,7 @@ template <class T> class Fields;
 }
 
 class Rotate : public lx::Component {
-public:
+  public:
     static void describe(lx::Fields<Rotate>& f);
 
     /// Multiplier of eulerAngles.

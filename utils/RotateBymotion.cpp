@@ -5,9 +5,13 @@
 
 namespace Code::Utils {
 
-void RotateBymotion::describe(lx::Fields<RotateBymotion>& f) { f("rotateSpeed", &RotateBymotion::rotateSpeed); }
+void RotateBymotion::describe(lx::Fields<RotateBymotion>& f) {
+    f("rotateSpeed", &RotateBymotion::rotateSpeed);
+}
 
-void RotateBymotion::onCreate() { velocityUtil = std::make_unique<Orvix::Utils::VelocityUtil>(&transform()); }
+void RotateBymotion::onCreate() {
+    velocityUtil = std::make_unique<Orvix::Utils::VelocityUtil>(&transform());
+}
 
 void RotateBymotion::onPhysicsStep() {
     velocityUtil->Update();

@@ -12,7 +12,7 @@ template <class T> class Fields;
 namespace Code::Utils {
 
 class RotateBymotion : public lx::Component {
-public:
+  public:
     static void describe(lx::Fields<RotateBymotion>& f);
 
     /// Largest turn per second, degrees.
@@ -21,7 +21,7 @@ public:
     void onCreate() override;
     void onPhysicsStep() override;
 
-private:
+  private:
     std::unique_ptr<Orvix::Utils::VelocityUtil> velocityUtil;
 };
 

@@ -5,8 +5,8 @@
 #include "platform/core/Ref.h"
 #include "platform/core/World.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <string>
 #include <typeinfo>
 
@@ -18,7 +18,7 @@ std::string TypeFullName(const std::type_info& t);
 } // namespace detail
 
 template <class T> class Singleton : public lx::Component {
-public:
+  public:
     /// The cached instance, searched for again while empty (a destroyed one counts as empty).
     static T* Instance() {
         if (m_ShuttingDown) {
@@ -26,13 +26,14 @@ public:
                              "' already destroyed. Returning null.");
             return nullptr;
         }
-        if (!m_Instance && lx::World::hasCurrent()) m_Instance.reset(lx::scene().template findObjectOfType<T>());
+        if (!m_Instance && lx::World::hasCurrent())
+            m_Instance.reset(lx::scene().template findObjectOfType<T>());
         return m_Instance.get();
     }
     /// Set while the application shuts down, so late callers get nothing instead of a stale object.
     static void SetShuttingDown(bool v) { m_ShuttingDown = v; }
 
-private:
+  private:
     static inline lx::Ref<T> m_Instance;
     static inline bool m_ShuttingDown = false;
 };

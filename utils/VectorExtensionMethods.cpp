@@ -15,17 +15,25 @@ Vec3 VectorExtensionMethods::NearestPointOnAxis(Vec3 axis, Vec3 point, bool isNo
     return axis * glm::dot(axis, point);
 }
 
-Vec3 VectorExtensionMethods::GetDirection(Vec3 right, Vec3 left) { return normalized(right - left); }
-Vec2 VectorExtensionMethods::GetDirection(Vec2 right, Vec2 left) { return normalized(right - left); }
+Vec3 VectorExtensionMethods::GetDirection(Vec3 right, Vec3 left) {
+    return normalized(right - left);
+}
+Vec2 VectorExtensionMethods::GetDirection(Vec2 right, Vec2 left) {
+    return normalized(right - left);
+}
 
 Vec3 VectorExtensionMethods::NearestPointOnLine(Vec3 dir, Vec3 point, Vec3 pointOnLine, bool isNormalized) {
     if (!isNormalized) dir = normalized(dir);
     return pointOnLine + dir * glm::dot(point - pointOnLine, dir);
 }
 
-float VectorExtensionMethods::Magnitude(Quat q) { return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w); }
+float VectorExtensionMethods::Magnitude(Quat q) {
+    return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+}
 
-Quat VectorExtensionMethods::ScalarMultiply(Quat q, float s) { return Quat(q.w * s, q.x * s, q.y * s, q.z * s); }
+Quat VectorExtensionMethods::ScalarMultiply(Quat q, float s) {
+    return Quat(q.w * s, q.x * s, q.y * s, q.z * s);
+}
 
 Quat VectorExtensionMethods::Exp(Quat q) {
     Vec3 v(q.x, q.y, q.z);

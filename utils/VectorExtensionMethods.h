@@ -10,7 +10,7 @@
 namespace Orvix::Utils {
 
 class VectorExtensionMethods {
-public:
+  public:
     static lx::Vec2 xy(lx::Vec3 v) { return {v.x, v.y}; }
     static lx::Vec3 WithX(lx::Vec3 v, float x) { return {x, v.y, v.z}; }
     static lx::Vec3 WithY(lx::Vec3 v, float y) { return {v.x, y, v.z}; }
@@ -52,12 +52,11 @@ public:
         return -1;
     }
     template <class Range, class Pred>
-        requires(!std::is_pointer_v<Range>)
-    static int32_t FindIndex(const Range& items, const Pred& predicate) {
+    requires(!std::is_pointer_v<Range>) static int32_t FindIndex(const Range& items, const Pred& predicate) {
         return FindIndex(&items, predicate);
     }
 
-private:
+  private:
     template <class P> static constexpr bool isNullable = std::is_pointer_v<P> || requires(const P& p) {
         typename P::result_type;
         { p == nullptr } -> std::convertible_to<bool>;

@@ -8,7 +8,9 @@ namespace Orvix::Utils {
 
 VelocityUtil::VelocityUtil(lx::Transform* transform) : _transform(transform) {}
 
-void VelocityUtil::Update() { Update(lx::time().deltaTime); }
+void VelocityUtil::Update() {
+    Update(lx::time().deltaTime);
+}
 
 void VelocityUtil::Update(float dt) {
     lx::Transform* t = _transform.get();

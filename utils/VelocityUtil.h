@@ -7,7 +7,7 @@
 namespace Orvix::Utils {
 
 class VelocityUtil {
-public:
+  public:
     /// Binds a tracker to `transform`; takes no sample.
     explicit VelocityUtil(lx::Transform* transform);
     explicit VelocityUtil(lx::Transform& transform) : VelocityUtil(&transform) {}
@@ -23,7 +23,7 @@ public:
     /// Length of Motion.
     float speed = 0;
 
-private:
+  private:
     lx::Ref<lx::Transform> _transform;
     lx::Vec3 lastPosition{0};
     lx::Vec3 motion_{0};

@@ -11,7 +11,7 @@
 namespace lx {
 
 class Animator : public Component {
-public:
+  public:
     /// Limbs swung by the run cycle about their local x axis; empty ones are skipped.
     Ref<Transform> leftArm, rightArm, leftLeg, rightLeg;
     /// Bobbed up and down by the run cycle (the figure's body); may be empty.
@@ -27,9 +27,9 @@ public:
 
     static void describe(Fields<Animator>& f) {
         f("leftArm", &Animator::leftArm)("rightArm", &Animator::rightArm)("leftLeg", &Animator::leftLeg)(
-            "rightLeg", &Animator::rightLeg)("body", &Animator::body)("swingDegrees", &Animator::swingDegrees)(
-            "stridesPerUnit", &Animator::stridesPerUnit)("fullSwingSpeed", &Animator::fullSwingSpeed)(
-            "bobHeight", &Animator::bobHeight);
+            "rightLeg", &Animator::rightLeg)("body", &Animator::body)(
+            "swingDegrees", &Animator::swingDegrees)("stridesPerUnit", &Animator::stridesPerUnit)(
+            "fullSwingSpeed", &Animator::fullSwingSpeed)("bobHeight", &Animator::bobHeight);
     }
 
     /// Sets a float parameter.
@@ -43,7 +43,7 @@ public:
     /// Every frame: advance the run cycle from "speed" and pose the limbs.
     void onFrame() override;
 
-private:
+  private:
     std::map<std::string, float, std::less<>> floats_;
     float phase_ = 0;
     float bodyBaseY_ = 0;

@@ -36,8 +36,9 @@ void ParticleSystem::onFrame() {
         p.velocity.y -= gravity * dt;
         p.position += p.velocity * dt;
         float t = lifetime > 0 ? std::clamp(p.age / lifetime, 0.0f, 1.0f) : 1.0f;
-        p.color = {startColor.r + (endColor.r - startColor.r) * t, startColor.g + (endColor.g - startColor.g) * t,
-                   startColor.b + (endColor.b - startColor.b) * t, startColor.a + (endColor.a - startColor.a) * t};
+        p.color = {
+            startColor.r + (endColor.r - startColor.r) * t, startColor.g + (endColor.g - startColor.g) * t,
+            startColor.b + (endColor.b - startColor.b) * t, startColor.a + (endColor.a - startColor.a) * t};
     }
     std::erase_if(particles_, [this](const Particle& p) { return p.age >= lifetime; });
 }

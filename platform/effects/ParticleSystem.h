@@ -9,7 +9,7 @@
 namespace lx {
 
 class ParticleSystem : public Component {
-public:
+  public:
     /// Particles per burst.
     int burstCount = 20;
     /// Seconds of scaled game time each particle lives.
@@ -59,7 +59,7 @@ public:
         f("worldSpace", &ParticleSystem::worldSpace);
     }
 
-private:
+  private:
     std::vector<Particle> particles_;
     int bursts_ = 0;
 };

@@ -77,11 +77,12 @@ void FeedbackPlayer::start(size_t i) {
     if (running_[i].isActive()) running_[i].kill(true);
     switch (e.kind) {
     case FeedbackKind::ScalePunch:
-        running_[i] = tween::punchScale(g->transform(), e.amount, e.duration, e.vibrato, e.elasticity).setEase(e.ease);
+        running_[i] =
+            tween::punchScale(g->transform(), e.amount, e.duration, e.vibrato, e.elasticity).setEase(e.ease);
         break;
     case FeedbackKind::PositionPunch:
-        running_[i] =
-            tween::punchPosition(g->transform(), e.amount, e.duration, e.vibrato, e.elasticity).setEase(e.ease);
+        running_[i] = tween::punchPosition(g->transform(), e.amount, e.duration, e.vibrato, e.elasticity)
+                          .setEase(e.ease);
         break;
     case FeedbackKind::ColorFlash: {
         ColorSlot slot = colorOf(*g);
@@ -113,12 +114,14 @@ void FeedbackPlayer::start(size_t i) {
         }
         g->setActive(e.active);
         break;
-    case FeedbackKind::Sound: break;
+    case FeedbackKind::Sound:
+        break;
     }
 }
 
 void FeedbackPlayer::reset() {
-    for (auto& t : pending_) t.kill(false);
+    for (auto& t : pending_)
+        t.kill(false);
     pending_.clear();
     for (auto& t : running_)
         if (t.isActive()) t.kill(true);

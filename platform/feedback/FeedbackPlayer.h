@@ -54,7 +54,7 @@ struct FeedbackEffect {
 };
 
 class FeedbackPlayer : public Component {
-public:
+  public:
     /// The effects, played together, each after its own delay.
     std::vector<FeedbackEffect> effects;
 
@@ -67,7 +67,7 @@ public:
 
     static void describe(Fields<FeedbackPlayer>& f) { f("effects", &FeedbackPlayer::effects); }
 
-private:
+  private:
     struct Saved {
         bool taken = false;
         Color color;

@@ -8,7 +8,7 @@
 namespace lx {
 
 class Joystick : public Component {
-public:
+  public:
     /// Area that accepts a drag, in viewport units: (x, y) of the bottom-left corner, then width, height.
     Vec4 area{0, 0, 1, 1};
     /// Handle travel in pixels at the reference height of 1280 (scaled with the screen).
@@ -40,7 +40,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     static constexpr long long kNoFinger = -0x7fffffffffffffffLL;
     bool inArea(Vec2 screen) const;
     void fingerDown(const Finger& f);

@@ -9,7 +9,7 @@ namespace lx {
 
 /// Callbacks run in subscription order; safe to add or remove while it is being raised.
 template <class... Args> class Notice {
-public:
+  public:
     using Id = uint64_t;
     /// Adds a callback; the id removes it again.
     Id add(std::function<void(Args...)> fn) {
@@ -28,12 +28,13 @@ public:
     /// Runs every callback present when the raise starts.
     void raise(Args... args) const {
         auto copy = entries_;
-        for (auto& e : copy) e.fn(args...);
+        for (auto& e : copy)
+            e.fn(args...);
     }
     size_t size() const { return entries_.size(); }
     void clear() { entries_.clear(); }
 
-private:
+  private:
     struct Entry {
         Id id;
         std::function<void(Args...)> fn;

@@ -19,7 +19,9 @@ Vec2 TouchSystem::screenSize() const {
     return Vec2(std::max(s.width, 1), std::max(s.height, 1));
 }
 
-float TouchSystem::scalingFactor() const { return kReferenceHeight / screenSize().y; }
+float TouchSystem::scalingFactor() const {
+    return kReferenceHeight / screenSize().y;
+}
 
 const Finger* TouchSystem::find(long long index) const {
     for (auto& f : fingers_)
@@ -63,7 +65,9 @@ void TouchSystem::onFrameBegin(World& world) {
     // next one, so a tap shorter than a frame is still seen as a touch.
     std::deque<Event> later;
     std::vector<long long> deferred;
-    auto isDeferred = [&](long long id) { return std::find(deferred.begin(), deferred.end(), id) != deferred.end(); };
+    auto isDeferred = [&](long long id) {
+        return std::find(deferred.begin(), deferred.end(), id) != deferred.end();
+    };
     while (!pending_.empty()) {
         Event e = pending_.front();
         pending_.pop_front();
@@ -141,17 +145,37 @@ Vec2 Keyboard::direction() const {
 
 namespace input {
 namespace {
-TouchSystem& touch() { return World::current().system<TouchSystem>(); }
+TouchSystem& touch() {
+    return World::current().system<TouchSystem>();
+}
 } // namespace
-void setScreenSize(float width, float height) { touch().setScreenSize(Vec2(width, height)); }
-void mouseDown(float x, float y) { touch().inject(PointerPhase::Down, kMouseFinger, Vec2(x, y)); }
-void mouseMove(float x, float y) { touch().inject(PointerPhase::Move, kMouseFinger, Vec2(x, y)); }
-void mouseUp(float x, float y) { touch().inject(PointerPhase::Up, kMouseFinger, Vec2(x, y)); }
-void touchDown(long long id, float x, float y) { touch().inject(PointerPhase::Down, id, Vec2(x, y)); }
-void touchMove(long long id, float x, float y) { touch().inject(PointerPhase::Move, id, Vec2(x, y)); }
-void touchUp(long long id, float x, float y) { touch().inject(PointerPhase::Up, id, Vec2(x, y)); }
-void keyDown(Key k) { World::current().system<Keyboard>().set(k, true); }
-void keyUp(Key k) { World::current().system<Keyboard>().set(k, false); }
+void setScreenSize(float width, float height) {
+    touch().setScreenSize(Vec2(width, height));
+}
+void mouseDown(float x, float y) {
+    touch().inject(PointerPhase::Down, kMouseFinger, Vec2(x, y));
+}
+void mouseMove(float x, float y) {
+    touch().inject(PointerPhase::Move, kMouseFinger, Vec2(x, y));
+}
+void mouseUp(float x, float y) {
+    touch().inject(PointerPhase::Up, kMouseFinger, Vec2(x, y));
+}
+void touchDown(long long id, float x, float y) {
+    touch().inject(PointerPhase::Down, id, Vec2(x, y));
+}
+void touchMove(long long id, float x, float y) {
+    touch().inject(PointerPhase::Move, id, Vec2(x, y));
+}
+void touchUp(long long id, float x, float y) {
+    touch().inject(PointerPhase::Up, id, Vec2(x, y));
+}
+void keyDown(Key k) {
+    World::current().system<Keyboard>().set(k, true);
+}
+void keyUp(Key k) {
+    World::current().system<Keyboard>().set(k, false);
+}
 } // namespace input
 
 } // namespace lx

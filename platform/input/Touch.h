@@ -48,7 +48,7 @@ inline constexpr long long kMouseFinger = -1;
 enum class PointerPhase { Down, Move, Up };
 
 class TouchSystem : public Subsystem {
-public:
+  public:
     /// Screen height that the scaled movement is measured against, pixels.
     static constexpr float kReferenceHeight = 1280.0f;
 
@@ -83,7 +83,7 @@ public:
     /// Drops every finger and pending event.
     void reset();
 
-private:
+  private:
     struct Event {
         PointerPhase phase;
         long long id;
@@ -98,16 +98,17 @@ enum class Key { Left, Right, Up, Down, A, D, W, S };
 
 /// Held keys, fed by the window code.
 class Keyboard : public Subsystem {
-public:
+  public:
     void set(Key k, bool held) { held_[static_cast<int>(k)] = held; }
     bool held(Key k) const { return held_[static_cast<int>(k)]; }
     void releaseAll() {
-        for (bool& h : held_) h = false;
+        for (bool& h : held_)
+            h = false;
     }
     /// Steering from the held keys: x right, y up; each component -1, 0 or 1.
     Vec2 direction() const;
 
-private:
+  private:
     bool held_[8] = {};
 };
 

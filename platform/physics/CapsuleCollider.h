@@ -5,7 +5,7 @@
 namespace lx {
 
 class CapsuleCollider : public Collider {
-public:
+  public:
     static void describe(Fields<CapsuleCollider>& f);
     CapsuleCollider() : Collider(ColliderShape::Capsule) {}
     /// Radius of the ends, metres.
@@ -18,7 +18,7 @@ public:
     int direction() const { return direction_; }
     void setDirection(int axis);
 
-private:
+  private:
     float radius_ = 0.5f;
     float height_ = 2;
     int direction_ = 1;

@@ -18,7 +18,9 @@ Collider::~Collider() {
     if (rec_) rec_->system->removeCollider(this, false);
 }
 
-void Collider::onEnable() { PhysicsSystem::get().addCollider(this); }
+void Collider::onEnable() {
+    PhysicsSystem::get().addCollider(this);
+}
 void Collider::onDisable() {
     if (rec_) rec_->system->removeCollider(this);
 }
@@ -39,7 +41,8 @@ void Collider::shapeChanged() {
 Rigidbody* Collider::attachedRigidbody() const {
     // Walk the hierarchy rather than trust the record: a reparent shows before the next step.
     for (const Transform* t = &transform(); t; t = t->parent())
-        if (auto* rb = t->gameObject().getComponent<Rigidbody>(); rb && (rb->physicsRecord() || rb->enabled()))
+        if (auto* rb = t->gameObject().getComponent<Rigidbody>();
+            rb && (rb->physicsRecord() || rb->enabled()))
             return rb;
     return nullptr;
 }

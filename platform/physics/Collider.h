@@ -19,7 +19,7 @@ struct ColliderRec;
 enum class ColliderShape { Box, Sphere, Capsule };
 
 class Collider : public Component {
-public:
+  public:
     ~Collider() override;
 
     /// Shape kind of the concrete collider.
@@ -38,7 +38,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-protected:
+  protected:
     explicit Collider(ColliderShape s);
     /// Rebuilds the physics shape after a size change.
     void shapeChanged();
@@ -47,7 +47,7 @@ protected:
         f("center", static_cast<Vec3 T::*>(&Collider::center_));
     }
 
-private:
+  private:
     friend class PhysicsSystem;
     ColliderShape shape_;
     bool isTrigger_ = false;

@@ -40,7 +40,7 @@ struct ColliderRec {
     uint64_t serial = 0;
     BodyRec* body = nullptr;
     std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionObject> object; // static colliders and every trigger
+    std::unique_ptr<btCollisionObject> object;      // static colliders and every trigger
     btTransform local = btTransform::getIdentity(); // pose relative to the body
     Vec3 scale{0};
     uint64_t version = ~0ull;

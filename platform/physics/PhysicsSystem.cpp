@@ -23,10 +23,14 @@ namespace physics::detail {
 
 int maskOf(int group) {
     switch (group) {
-    case kKinematic: return kDynamic | kKinematic | kBodyTrigger | kStaticTrigger | kQuery;
-    case kStatic: return kDynamic | kBodyTrigger | kQuery;
-    case kStaticTrigger: return kDynamic | kKinematic | kBodyTrigger | kQuery;
-    default: return kAllGroups;
+    case kKinematic:
+        return kDynamic | kKinematic | kBodyTrigger | kStaticTrigger | kQuery;
+    case kStatic:
+        return kDynamic | kBodyTrigger | kQuery;
+    case kStaticTrigger:
+        return kDynamic | kKinematic | kBodyTrigger | kQuery;
+    default:
+        return kAllGroups;
     }
 }
 
@@ -47,13 +51,15 @@ namespace {
 
 const BodyRec* ownerBody(const btCollisionObject* o) {
     if (o->getUserIndex() == kBodyOwner) return static_cast<const BodyRec*>(o->getUserPointer());
-    if (o->getUserIndex() == kColliderOwner) return static_cast<const ColliderRec*>(o->getUserPointer())->body;
+    if (o->getUserIndex() == kColliderOwner)
+        return static_cast<const ColliderRec*>(o->getUserPointer())->body;
     return nullptr;
 }
 
 ColliderRec* recOf(const btCollisionObject* o, int index) {
     if (o->getUserIndex() == kColliderOwner) return static_cast<ColliderRec*>(o->getUserPointer());
-    if (o->getUserIndex() == kBodyOwner) return static_cast<const BodyRec*>(o->getUserPointer())->solidAt(index);
+    if (o->getUserIndex() == kBodyOwner)
+        return static_cast<const BodyRec*>(o->getUserPointer())->solidAt(index);
     return nullptr;
 }
 
@@ -69,7 +75,9 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
-Vec3 absScale(const Transform& t) { return glm::abs(t.lossyScale()); }
+Vec3 absScale(const Transform& t) {
+    return glm::abs(t.lossyScale());
+}
 
 std::unique_ptr<btCollisionShape> makeShape(const Collider& c, Vec3 s) {
     constexpr float kMin = 1e-4f;
@@ -99,7 +107,9 @@ std::unique_ptr<btCollisionShape> makeShape(const Collider& c, Vec3 s) {
     return nullptr;
 }
 
-btTransform poseOf(const Transform& t) { return toBt(t.position(), t.rotation()); }
+btTransform poseOf(const Transform& t) {
+    return toBt(t.position(), t.rotation());
+}
 
 // World pose of a collider's shape: its centre moves with the object's scale.
 btTransform colliderPose(const Collider& c) {
@@ -112,7 +122,9 @@ bool samePose(const btTransform& a, const btTransform& b) {
            std::abs(std::abs(a.getRotation().dot(b.getRotation())) - 1) < 1e-6f;
 }
 
-bool isIdentity(const btTransform& t) { return samePose(t, btTransform::getIdentity()); }
+bool isIdentity(const btTransform& t) {
+    return samePose(t, btTransform::getIdentity());
+}
 
 bool chainActive(const GameObject& go) {
     for (const Transform* t = &go.transform(); t; t = t->parent())
@@ -216,8 +228,9 @@ struct PhysicsSystem::Impl {
     }
 
     static void insertBySerial(std::vector<ColliderRec*>& v, ColliderRec* r) {
-        v.insert(std::upper_bound(v.begin(), v.end(), r,
-                                  [](const ColliderRec* x, const ColliderRec* y) { return x->serial < y->serial; }),
+        v.insert(std::upper_bound(
+                     v.begin(), v.end(), r,
+                     [](const ColliderRec* x, const ColliderRec* y) { return x->serial < y->serial; }),
                  r);
     }
 
@@ -245,7 +258,8 @@ struct PhysicsSystem::Impl {
                       btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE,
                       ISLAND_SLEEPING, colliderPose(*r.collider));
         } else {
-            addObject(r, kStatic, btCollisionObject::CF_STATIC_OBJECT, ISLAND_SLEEPING, colliderPose(*r.collider));
+            addObject(r, kStatic, btCollisionObject::CF_STATIC_OBJECT, ISLAND_SLEEPING,
+                      colliderPose(*r.collider));
         }
     }
 
@@ -345,7 +359,8 @@ struct PhysicsSystem::Impl {
             if (!b.kinematic && dt > 0 && b.body->isActive()) {
                 Rigidbody& rb = *b.rb;
                 // Drag as a per-second damping that stays stable for any value.
-                if (rb.drag() > 0) b.body->setLinearVelocity(b.body->getLinearVelocity() / (1 + dt * rb.drag()));
+                if (rb.drag() > 0)
+                    b.body->setLinearVelocity(b.body->getLinearVelocity() / (1 + dt * rb.drag()));
                 if (rb.angularDrag() > 0)
                     b.body->setAngularVelocity(b.body->getAngularVelocity() / (1 + dt * rb.angularDrag()));
             }
@@ -409,7 +424,8 @@ struct PhysicsSystem::Impl {
                 const btManifoldPoint* p = &m->getContactPoint(j);
                 if (simple) {
                     for (int k = j + 1; k < np; ++k)
-                        if (m->getContactPoint(k).getDistance() < p->getDistance()) p = &m->getContactPoint(k);
+                        if (m->getContactPoint(k).getDistance() < p->getDistance())
+                            p = &m->getContactPoint(k);
                     j = np;
                 }
                 ColliderRec* c0 = recOf(o0, p->m_index0);
@@ -453,7 +469,8 @@ struct PhysicsSystem::Impl {
         };
         for (const Candidate& c : candidates) {
             if ((c.ra->trigger || c.rb->trigger) != triggerKind) continue;
-            while (i < old.size() && before(old[i].a, old[i].b, c.a, c.b)) pushOld(old[i++]);
+            while (i < old.size() && before(old[i].a, old[i].b, c.a, c.b))
+                pushOld(old[i++]);
             if (i < old.size() && old[i].a == c.a && old[i].b == c.b) {
                 next.push_back(old[i++]);
                 next.back().ra = c.ra;
@@ -469,14 +486,16 @@ struct PhysicsSystem::Impl {
             e.velocityB = velocityOf(c.rb);
             enters.push_back(std::move(e));
         }
-        while (i < old.size()) pushOld(old[i++]);
+        while (i < old.size())
+            pushOld(old[i++]);
         old.swap(next);
     }
 
     PairRec* findPair(std::vector<PairRec>& v, uint64_t a, uint64_t b) {
-        auto it = std::lower_bound(v.begin(), v.end(), std::pair(a, b), [](const PairRec& p, std::pair<uint64_t, uint64_t> k) {
-            return before(p.a, p.b, k.first, k.second);
-        });
+        auto it = std::lower_bound(v.begin(), v.end(), std::pair(a, b),
+                                   [](const PairRec& p, std::pair<uint64_t, uint64_t> k) {
+                                       return before(p.a, p.b, k.first, k.second);
+                                   });
         return it != v.end() && it->a == a && it->b == b ? &*it : nullptr;
     }
 
@@ -484,13 +503,16 @@ struct PhysicsSystem::Impl {
         events.clear();
         enters.clear();
         diff(true, triggers, nextTriggers);
-        for (auto& e : enters) events.push_back(std::move(e));
+        for (auto& e : enters)
+            events.push_back(std::move(e));
         enters.clear();
         diff(false, contacts, nextContacts);
-        for (auto& e : enters) events.push_back(std::move(e));
+        for (auto& e : enters)
+            events.push_back(std::move(e));
         enters.clear();
         // Handlers may add or remove colliders, which never touches `events` outside a step.
-        for (size_t k = 0; k < events.size(); ++k) dispatch(events[k]);
+        for (size_t k = 0; k < events.size(); ++k)
+            dispatch(events[k]);
         events.clear();
     }
 
@@ -507,8 +529,8 @@ struct PhysicsSystem::Impl {
         deliver(e.cb, e.ca, e.hb, e, false);
     }
 
-    void deliver(const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, const Ref<GameObject>& holderRef,
-                 const Event& e, bool sideA) {
+    void deliver(const Ref<Collider>& selfRef, const Ref<Collider>& otherRef,
+                 const Ref<GameObject>& holderRef, const Event& e, bool sideA) {
         Collider* self = selfRef.get();
         if (!self || !otherRef) return;
         if (receivers.size() <= depth) receivers.emplace_back();
@@ -518,7 +540,8 @@ struct PhysicsSystem::Impl {
         GameObject* holder = holderRef.get();
         for (GameObject* go : {own, holder})
             if (go && chainActive(*go))
-                for (auto& c : go->components()) list.emplace_back(c.get());
+                for (auto& c : go->components())
+                    list.emplace_back(c.get());
         Contact contact;
         if (e.kind == Kind::Contact) {
             Collider* other = otherRef.get();
@@ -618,12 +641,17 @@ struct PhysicsSystem::Impl {
 PhysicsSystem::PhysicsSystem() : impl_(std::make_unique<Impl>(this)) {}
 PhysicsSystem::~PhysicsSystem() = default;
 
-PhysicsSystem& PhysicsSystem::get() { return World::current().system<PhysicsSystem>(); }
+PhysicsSystem& PhysicsSystem::get() {
+    return World::current().system<PhysicsSystem>();
+}
 
-Vec3 PhysicsSystem::gravity() const { return fromBt(impl_->world.getGravity()); }
+Vec3 PhysicsSystem::gravity() const {
+    return fromBt(impl_->world.getGravity());
+}
 void PhysicsSystem::setGravity(Vec3 g) {
     impl_->world.setGravity(toBt(g));
-    for (auto& b : impl_->bodies) applyProps(*b);
+    for (auto& b : impl_->bodies)
+        applyProps(*b);
 }
 
 std::vector<Collider*> PhysicsSystem::overlapSphere(Vec3 centre, float radius, unsigned layerMask) {
@@ -631,13 +659,20 @@ std::vector<Collider*> PhysicsSystem::overlapSphere(Vec3 centre, float radius, u
     impl_->overlap(centre, radius, layerMask, out);
     return out;
 }
-void PhysicsSystem::overlapSphere(Vec3 centre, float radius, unsigned layerMask, std::vector<Collider*>& out) {
+void PhysicsSystem::overlapSphere(Vec3 centre, float radius, unsigned layerMask,
+                                  std::vector<Collider*>& out) {
     impl_->overlap(centre, radius, layerMask, out);
 }
 
-long long PhysicsSystem::stepCount() const { return impl_->steps; }
-size_t PhysicsSystem::bodyCount() const { return impl_->bodies.size(); }
-size_t PhysicsSystem::colliderCount() const { return impl_->colliders.size(); }
+long long PhysicsSystem::stepCount() const {
+    return impl_->steps;
+}
+size_t PhysicsSystem::bodyCount() const {
+    return impl_->bodies.size();
+}
+size_t PhysicsSystem::colliderCount() const {
+    return impl_->colliders.size();
+}
 
 void PhysicsSystem::onPhysicsStep(World&, float dt) {
     Impl& m = *impl_;
@@ -650,7 +685,9 @@ void PhysicsSystem::onPhysicsStep(World&, float dt) {
     m.notices();
 }
 
-void PhysicsSystem::onSceneTeardown(World&) { impl_->quiet = true; }
+void PhysicsSystem::onSceneTeardown(World&) {
+    impl_->quiet = true;
+}
 
 void PhysicsSystem::onSceneCleared(World&) {
     Impl& m = *impl_;
@@ -658,7 +695,8 @@ void PhysicsSystem::onSceneCleared(World&) {
     // Only objects kept across reloads are left; nothing they touched is remembered.
     m.triggers.clear();
     m.contacts.clear();
-    for (auto& r : m.colliders) r->needsResolve = true;
+    for (auto& r : m.colliders)
+        r->needsResolve = true;
 }
 
 void PhysicsSystem::addCollider(Collider* c) {
@@ -680,7 +718,8 @@ void PhysicsSystem::removeCollider(Collider* c, bool notify) {
     m.detach(*r);
     c->rec_ = nullptr;
     m.eraseRec(r);
-    for (auto& e : exits) m.dispatch(e);
+    for (auto& e : exits)
+        m.dispatch(e);
 }
 
 void PhysicsSystem::colliderChanged(Collider* c) {

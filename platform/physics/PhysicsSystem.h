@@ -16,7 +16,7 @@ class Rigidbody;
 inline constexpr unsigned kAllLayers = 0xffffffffu;
 
 class PhysicsSystem : public Subsystem {
-public:
+  public:
     PhysicsSystem();
     ~PhysicsSystem() override;
 
@@ -56,7 +56,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -53,7 +53,8 @@ void applyProps(BodyRec& rec) {
     if (rec.kinematic) {
         body.setMassProps(0, btVector3(0, 0, 0));
         // Mass 0 marks a body static; a kinematic one must stay among the moving bodies.
-        body.setCollisionFlags((flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.setCollisionFlags((flags & ~btCollisionObject::CF_STATIC_OBJECT) |
+                               btCollisionObject::CF_KINEMATIC_OBJECT);
         body.forceActivationState(DISABLE_DEACTIVATION);
     } else {
         float mass = std::max(r.mass(), 1e-6f);
@@ -63,7 +64,8 @@ void applyProps(BodyRec& rec) {
             inertia = btVector3(0.1f, 0.1f, 0.1f) * mass; // a half-metre ball
         else
             shape->calculateLocalInertia(mass, inertia);
-        body.setCollisionFlags(flags & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+        body.setCollisionFlags(
+            flags & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
         body.setMassProps(mass, inertia);
         body.updateInertiaTensor();
         body.forceActivationState(ACTIVE_TAG);
@@ -79,9 +81,11 @@ void applyProps(BodyRec& rec) {
     }
     auto c = r.constraints();
     using C = RigidbodyConstraints;
-    body.setLinearFactor(btVector3(hasAny(c, C::FreezePositionX) ? 0 : 1, hasAny(c, C::FreezePositionY) ? 0 : 1,
+    body.setLinearFactor(btVector3(hasAny(c, C::FreezePositionX) ? 0 : 1,
+                                   hasAny(c, C::FreezePositionY) ? 0 : 1,
                                    hasAny(c, C::FreezePositionZ) ? 0 : 1));
-    body.setAngularFactor(btVector3(hasAny(c, C::FreezeRotationX) ? 0 : 1, hasAny(c, C::FreezeRotationY) ? 0 : 1,
+    body.setAngularFactor(btVector3(hasAny(c, C::FreezeRotationX) ? 0 : 1,
+                                    hasAny(c, C::FreezeRotationY) ? 0 : 1,
                                     hasAny(c, C::FreezeRotationZ) ? 0 : 1));
 }
 
@@ -91,7 +95,9 @@ Rigidbody::~Rigidbody() {
     if (rec_) rec_->system->removeBody(this);
 }
 
-void Rigidbody::onEnable() { PhysicsSystem::get().addBody(this); }
+void Rigidbody::onEnable() {
+    PhysicsSystem::get().addBody(this);
+}
 void Rigidbody::onDisable() {
     if (rec_) rec_->system->removeBody(this);
 }
@@ -109,8 +115,12 @@ void Rigidbody::setUseGravity(bool g) {
     useGravity_ = g;
     if (rec_) rec_->system->bodyChanged(this);
 }
-void Rigidbody::setDrag(float d) { drag_ = std::max(d, 0.0f); }
-void Rigidbody::setAngularDrag(float d) { angularDrag_ = std::max(d, 0.0f); }
+void Rigidbody::setDrag(float d) {
+    drag_ = std::max(d, 0.0f);
+}
+void Rigidbody::setAngularDrag(float d) {
+    angularDrag_ = std::max(d, 0.0f);
+}
 void Rigidbody::setConstraints(RigidbodyConstraints c) {
     constraints_ = c;
     if (rec_) rec_->system->bodyChanged(this);
@@ -164,9 +174,15 @@ void Rigidbody::addForce(Vec3 f, ForceMode mode) {
     if (!b || isKinematic_ || !std::isfinite(f.x + f.y + f.z)) return;
     b->activate(true);
     switch (mode) {
-    case ForceMode::Force: b->applyCentralForce(toBt(f)); break;
-    case ForceMode::Acceleration: b->applyCentralForce(toBt(f * mass_)); break;
-    case ForceMode::Impulse: b->applyCentralImpulse(toBt(f)); break;
+    case ForceMode::Force:
+        b->applyCentralForce(toBt(f));
+        break;
+    case ForceMode::Acceleration:
+        b->applyCentralForce(toBt(f * mass_));
+        break;
+    case ForceMode::Impulse:
+        b->applyCentralImpulse(toBt(f));
+        break;
     case ForceMode::VelocityChange:
         b->setLinearVelocity(b->getLinearVelocity() + toBt(f) * b->getLinearFactor());
         break;
@@ -179,14 +195,23 @@ void Rigidbody::addTorque(Vec3 t, ForceMode mode) {
     b->activate(true);
     btVector3 v = toBt(t);
     switch (mode) {
-    case ForceMode::Force: b->applyTorque(v); break;
-    case ForceMode::Acceleration: b->applyTorque(b->getInvInertiaTensorWorld().inverse() * v); break;
-    case ForceMode::Impulse: b->applyTorqueImpulse(v); break;
-    case ForceMode::VelocityChange: b->setAngularVelocity(b->getAngularVelocity() + v * b->getAngularFactor()); break;
+    case ForceMode::Force:
+        b->applyTorque(v);
+        break;
+    case ForceMode::Acceleration:
+        b->applyTorque(b->getInvInertiaTensorWorld().inverse() * v);
+        break;
+    case ForceMode::Impulse:
+        b->applyTorqueImpulse(v);
+        break;
+    case ForceMode::VelocityChange:
+        b->setAngularVelocity(b->getAngularVelocity() + v * b->getAngularFactor());
+        break;
     }
 }
 
-void Rigidbody::addExplosionForce(float strength, Vec3 centre, float radius, float upwardsModifier, ForceMode mode) {
+void Rigidbody::addExplosionForce(float strength, Vec3 centre, float radius, float upwardsModifier,
+                                  ForceMode mode) {
     if (!bodyOf(*this) || isKinematic_) return;
     Vec3 p = position();
     float distance = glm::length(p - centre);

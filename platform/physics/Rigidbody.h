@@ -41,10 +41,12 @@ constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstr
     return RigidbodyConstraints(uint32_t(a) & uint32_t(b));
 }
 /// Whether any of the flags of `b` is set in `a`.
-constexpr bool hasAny(RigidbodyConstraints a, RigidbodyConstraints b) { return (uint32_t(a) & uint32_t(b)) != 0; }
+constexpr bool hasAny(RigidbodyConstraints a, RigidbodyConstraints b) {
+    return (uint32_t(a) & uint32_t(b)) != 0;
+}
 
 class Rigidbody : public Component {
-public:
+  public:
     static void describe(Fields<Rigidbody>& f);
     ~Rigidbody() override;
 
@@ -99,7 +101,7 @@ public:
     /// Engine bookkeeping: the simulation record, nullptr while not simulated.
     physics::detail::BodyRec* physicsRecord() const { return rec_; }
 
-private:
+  private:
     friend class PhysicsSystem;
     float mass_ = 1;
     float drag_ = 0;

@@ -375,6 +375,7 @@ void Renderer::draw(World& world, int width, int height) {
         lightVP = proj * view;
         glBindFramebuffer(GL_FRAMEBUFFER, sh.shadowFbo);
         glViewport(0, 0, kShadowSize, kShadowSize);
+        glDisable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -412,7 +413,10 @@ void Renderer::draw(World& world, int width, int height) {
         I.camUp = cr * kUp;
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        glDisable(GL_CULL_FACE);
+        // Our view mirrors Z, so outward faces wind clockwise on the screen.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
         glDisable(GL_BLEND);
         GLuint p = sh.meshProgram;
         glUseProgram(p);
@@ -431,7 +435,6 @@ void Renderer::draw(World& world, int width, int height) {
         glUniform3fv(uni(p, "uEye"), 1, glm::value_ptr(eye));
         glUniform1f(uni(p, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
         glUniform1f(uni(p, "uShadowOn"), shadowOn ? 1.0f : 0.0f);
-        glUniform2f(uni(p, "uShadowTexel"), 1.0f / kShadowSize, 1.0f / kShadowSize);
         glUniform1i(uni(p, "uShadow"), 1);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, sh.shadowTex);
@@ -443,6 +446,7 @@ void Renderer::draw(World& world, int width, int height) {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         I.drawInstances(p, I.blended);
+        glDisable(GL_CULL_FACE); // labels and sprites show from both sides
         for (SpriteRenderer* sr : scene.findObjectsOfType<SpriteRenderer>()) {
             if (sr->color.a <= 0.001f) continue;
             const Texture* tex = sr->sprite.empty() ? nullptr : &pictures().get(sr->sprite.path);

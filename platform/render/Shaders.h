@@ -43,17 +43,10 @@ uniform vec3 uAmbient;
 uniform vec3 uEye;
 uniform float uShadowStrength;
 uniform float uShadowOn;
-uniform vec2 uShadowTexel;
 uniform sampler2DShadow uShadow;
 out vec4 oColor;
-float shadowAt(vec3 p) {
-    float s = 0.0;
-    s += texture(uShadow, p + vec3(-0.5 * uShadowTexel.x, -0.5 * uShadowTexel.y, 0.0));
-    s += texture(uShadow, p + vec3(0.5 * uShadowTexel.x, -0.5 * uShadowTexel.y, 0.0));
-    s += texture(uShadow, p + vec3(-0.5 * uShadowTexel.x, 0.5 * uShadowTexel.y, 0.0));
-    s += texture(uShadow, p + vec3(0.5 * uShadowTexel.x, 0.5 * uShadowTexel.y, 0.0));
-    return s * 0.25;
-}
+// One linear-filtered compare already blends the four nearest depths: soft enough, and cheap.
+float shadowAt(vec3 p) { return texture(uShadow, p); }
 void main() {
     vec3 n = normalize(vNormal);
     vec3 toLight = -uLightDir;

@@ -4,7 +4,7 @@ namespace lx {
 
 namespace {
 class NullAudio : public AudioBackend {
-public:
+  public:
     void play(std::string_view) override {}
 };
 std::shared_ptr<AudioBackend>& installed() {
@@ -14,11 +14,15 @@ std::shared_ptr<AudioBackend>& installed() {
 } // namespace
 
 namespace audio {
-void play(std::string_view cue) { installed()->play(cue); }
+void play(std::string_view cue) {
+    installed()->play(cue);
+}
 void setBackend(std::shared_ptr<AudioBackend> backend) {
     installed() = backend ? std::move(backend) : std::make_shared<NullAudio>();
 }
-AudioBackend& backend() { return *installed(); }
+AudioBackend& backend() {
+    return *installed();
+}
 } // namespace audio
 
 } // namespace lx

@@ -9,7 +9,7 @@ namespace lx {
 
 /// Plays named sound cues.
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     /// Plays the cue once; unknown cues are the backend's to report.
     virtual void play(std::string_view cue) = 0;
@@ -17,7 +17,7 @@ public:
 
 /// Keeps the names of played cues (tests).
 class RecordingAudio : public AudioBackend {
-public:
+  public:
     void play(std::string_view cue) override { played.emplace_back(cue); }
     std::vector<std::string> played;
 };

@@ -61,37 +61,63 @@ float ease(Ease e, float t, float s, float period) {
     if (t <= 0) t = 0;
     if (t >= 1) t = 1;
     switch (e) {
-    case Ease::Unset: return ease(kDefaultEase, t, s, period);
-    case Ease::Linear: return t;
-    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
-    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
-    case Ease::InQuart: return t * t * t * t;
-    case Ease::OutQuart: return 1 - std::pow(1 - t, 4.0f);
-    case Ease::InOutQuart: return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
-    case Ease::InQuint: return t * t * t * t * t;
-    case Ease::OutQuint: return 1 - std::pow(1 - t, 5.0f);
-    case Ease::InOutQuint: return t < 0.5f ? 16 * t * t * t * t * t : 1 - std::pow(-2 * t + 2, 5.0f) / 2;
-    case Ease::InExpo: return t == 0 ? 0 : std::pow(2.0f, 10 * t - 10);
-    case Ease::OutExpo: return t == 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+    case Ease::Unset:
+        return ease(kDefaultEase, t, s, period);
+    case Ease::Linear:
+        return t;
+    case Ease::InSine:
+        return 1 - std::cos(t * kPi / 2);
+    case Ease::OutSine:
+        return std::sin(t * kPi / 2);
+    case Ease::InOutSine:
+        return -(std::cos(kPi * t) - 1) / 2;
+    case Ease::InQuad:
+        return t * t;
+    case Ease::OutQuad:
+        return 1 - (1 - t) * (1 - t);
+    case Ease::InOutQuad:
+        return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
+    case Ease::InCubic:
+        return t * t * t;
+    case Ease::OutCubic:
+        return 1 - std::pow(1 - t, 3.0f);
+    case Ease::InOutCubic:
+        return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
+    case Ease::InQuart:
+        return t * t * t * t;
+    case Ease::OutQuart:
+        return 1 - std::pow(1 - t, 4.0f);
+    case Ease::InOutQuart:
+        return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
+    case Ease::InQuint:
+        return t * t * t * t * t;
+    case Ease::OutQuint:
+        return 1 - std::pow(1 - t, 5.0f);
+    case Ease::InOutQuint:
+        return t < 0.5f ? 16 * t * t * t * t * t : 1 - std::pow(-2 * t + 2, 5.0f) / 2;
+    case Ease::InExpo:
+        return t == 0 ? 0 : std::pow(2.0f, 10 * t - 10);
+    case Ease::OutExpo:
+        return t == 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
     case Ease::InOutExpo:
         if (t == 0 || t == 1) return t;
         return t < 0.5f ? std::pow(2.0f, 20 * t - 10) / 2 : (2 - std::pow(2.0f, -20 * t + 10)) / 2;
-    case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
-    case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
+    case Ease::InCirc:
+        return 1 - std::sqrt(1 - t * t);
+    case Ease::OutCirc:
+        return std::sqrt(1 - (t - 1) * (t - 1));
     case Ease::InOutCirc:
-        return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2 : (std::sqrt(1 - std::pow(-2 * t + 2, 2.0f)) + 1) / 2;
-    case Ease::InElastic: return elastic(t, s, period, true);
-    case Ease::OutElastic: return elastic(t, s, period, false);
+        return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2
+                        : (std::sqrt(1 - std::pow(-2 * t + 2, 2.0f)) + 1) / 2;
+    case Ease::InElastic:
+        return elastic(t, s, period, true);
+    case Ease::OutElastic:
+        return elastic(t, s, period, false);
     case Ease::InOutElastic:
-        return t < 0.5f ? elastic(t * 2, s, period, true) / 2 : 0.5f + elastic(t * 2 - 1, s, period, false) / 2;
-    case Ease::InBack: return t * t * ((s + 1) * t - s);
+        return t < 0.5f ? elastic(t * 2, s, period, true) / 2
+                        : 0.5f + elastic(t * 2 - 1, s, period, false) / 2;
+    case Ease::InBack:
+        return t * t * ((s + 1) * t - s);
     case Ease::OutBack: {
         float u = t - 1;
         return u * u * ((s + 1) * u + s) + 1;
@@ -101,31 +127,44 @@ float ease(Ease e, float t, float s, float period) {
         return t < 0.5f ? (std::pow(2 * t, 2.0f) * ((s2 + 1) * 2 * t - s2)) / 2
                         : (std::pow(2 * t - 2, 2.0f) * ((s2 + 1) * (t * 2 - 2) + s2) + 2) / 2;
     }
-    case Ease::InBounce: return 1 - outBounce(1 - t);
-    case Ease::OutBounce: return outBounce(t);
-    case Ease::InOutBounce: return t < 0.5f ? (1 - outBounce(1 - 2 * t)) / 2 : (1 + outBounce(2 * t - 1)) / 2;
-    case Ease::Flash: return flash(t, s, period, 0);
-    case Ease::InFlash: return flash(t, s, period, 1);
-    case Ease::OutFlash: return flash(t, s, period, 2);
-    case Ease::InOutFlash: return flash(t, s, period, 3);
+    case Ease::InBounce:
+        return 1 - outBounce(1 - t);
+    case Ease::OutBounce:
+        return outBounce(t);
+    case Ease::InOutBounce:
+        return t < 0.5f ? (1 - outBounce(1 - 2 * t)) / 2 : (1 + outBounce(2 * t - 1)) / 2;
+    case Ease::Flash:
+        return flash(t, s, period, 0);
+    case Ease::InFlash:
+        return flash(t, s, period, 1);
+    case Ease::OutFlash:
+        return flash(t, s, period, 2);
+    case Ease::InOutFlash:
+        return flash(t, s, period, 3);
     }
     return t;
 }
 
 const std::vector<std::pair<const char*, Ease>>& EnumNames<Ease>::names() {
     static const std::vector<std::pair<const char*, Ease>> n = {
-        {"Unset", Ease::Unset},         {"Linear", Ease::Linear},         {"InSine", Ease::InSine},
-        {"OutSine", Ease::OutSine},     {"InOutSine", Ease::InOutSine},   {"InQuad", Ease::InQuad},
-        {"OutQuad", Ease::OutQuad},     {"InOutQuad", Ease::InOutQuad},   {"InCubic", Ease::InCubic},
-        {"OutCubic", Ease::OutCubic},   {"InOutCubic", Ease::InOutCubic}, {"InQuart", Ease::InQuart},
-        {"OutQuart", Ease::OutQuart},   {"InOutQuart", Ease::InOutQuart}, {"InQuint", Ease::InQuint},
-        {"OutQuint", Ease::OutQuint},   {"InOutQuint", Ease::InOutQuint}, {"InExpo", Ease::InExpo},
-        {"OutExpo", Ease::OutExpo},     {"InOutExpo", Ease::InOutExpo},   {"InCirc", Ease::InCirc},
-        {"OutCirc", Ease::OutCirc},     {"InOutCirc", Ease::InOutCirc},   {"InElastic", Ease::InElastic},
-        {"OutElastic", Ease::OutElastic}, {"InOutElastic", Ease::InOutElastic}, {"InBack", Ease::InBack},
-        {"OutBack", Ease::OutBack},     {"InOutBack", Ease::InOutBack},   {"InBounce", Ease::InBounce},
-        {"OutBounce", Ease::OutBounce}, {"InOutBounce", Ease::InOutBounce}, {"Flash", Ease::Flash},
-        {"InFlash", Ease::InFlash},     {"OutFlash", Ease::OutFlash},     {"InOutFlash", Ease::InOutFlash},
+        {"Unset", Ease::Unset},           {"Linear", Ease::Linear},
+        {"InSine", Ease::InSine},         {"OutSine", Ease::OutSine},
+        {"InOutSine", Ease::InOutSine},   {"InQuad", Ease::InQuad},
+        {"OutQuad", Ease::OutQuad},       {"InOutQuad", Ease::InOutQuad},
+        {"InCubic", Ease::InCubic},       {"OutCubic", Ease::OutCubic},
+        {"InOutCubic", Ease::InOutCubic}, {"InQuart", Ease::InQuart},
+        {"OutQuart", Ease::OutQuart},     {"InOutQuart", Ease::InOutQuart},
+        {"InQuint", Ease::InQuint},       {"OutQuint", Ease::OutQuint},
+        {"InOutQuint", Ease::InOutQuint}, {"InExpo", Ease::InExpo},
+        {"OutExpo", Ease::OutExpo},       {"InOutExpo", Ease::InOutExpo},
+        {"InCirc", Ease::InCirc},         {"OutCirc", Ease::OutCirc},
+        {"InOutCirc", Ease::InOutCirc},   {"InElastic", Ease::InElastic},
+        {"OutElastic", Ease::OutElastic}, {"InOutElastic", Ease::InOutElastic},
+        {"InBack", Ease::InBack},         {"OutBack", Ease::OutBack},
+        {"InOutBack", Ease::InOutBack},   {"InBounce", Ease::InBounce},
+        {"OutBounce", Ease::OutBounce},   {"InOutBounce", Ease::InOutBounce},
+        {"Flash", Ease::Flash},           {"InFlash", Ease::InFlash},
+        {"OutFlash", Ease::OutFlash},     {"InOutFlash", Ease::InOutFlash},
     };
     return n;
 }

@@ -4,7 +4,5 @@
 #include "platform/tween/Ease.h"
 
 namespace lx {
-template <> struct EnumNames<Ease> {
-    static const std::vector<std::pair<const char*, Ease>>& names();
-};
+template <> struct EnumNames<Ease> { static const std::vector<std::pair<const char*, Ease>>& names(); };
 } // namespace lx

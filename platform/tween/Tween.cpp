@@ -21,6 +21,7 @@ size_t tagLength(std::string_view s, size_t i);
 
 namespace {
 constexpr double kEps = 1e-6;
+constexpr double kToTheEnd = 1e12; // seconds: more than any tween lasts
 constexpr float kPi = 3.14159265358979f;
 
 enum Kind : int {
@@ -43,8 +44,12 @@ enum Kind : int {
     kSequence,
 };
 
-Vec4 toVec(Color c) { return {c.r, c.g, c.b, c.a}; }
-Color toColor(Vec4 v) { return {v.x, v.y, v.z, v.w}; }
+Vec4 toVec(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
+Color toColor(Vec4 v) {
+    return {v.x, v.y, v.z, v.w};
+}
 
 // Punch curve: out to the full strength and back; each vibrato adds a swing, dying down.
 float punchCurve(float x, int vibrato, float elasticity) {
@@ -114,7 +119,9 @@ struct TweenSystem::Data {
     double seqEnd = 0, lastStart = 0;
 };
 
-TweenSystem::Data& TweenSystem::slot(uint32_t i) { return chunks_[i >> kChunkBits][i & (kChunk - 1)]; }
+TweenSystem::Data& TweenSystem::slot(uint32_t i) {
+    return chunks_[i >> kChunkBits][i & (kChunk - 1)];
+}
 
 TweenSystem::TweenSystem() = default;
 TweenSystem::~TweenSystem() = default;
@@ -129,7 +136,8 @@ void TweenSystem::reserve(size_t n) {
     running_.reserve(n);
     runningGen_.reserve(n);
     free_.reserve(n);
-    while (chunks_.size() * kChunk < n) chunks_.push_back(std::make_unique<Data[]>(kChunk));
+    while (chunks_.size() * kChunk < n)
+        chunks_.push_back(std::make_unique<Data[]>(kChunk));
 }
 
 Tween TweenSystem::make(int kind, float duration) {
@@ -193,17 +201,29 @@ void TweenSystem::begin(Data& d) {
         if (d.get) d.a.x = d.get();
         break;
     case kMove:
-    case kJump: d.a = Vec4(d.tr->position(), 0); break;
+    case kJump:
+        d.a = Vec4(d.tr->position(), 0);
+        break;
     case kMoveLocal:
     case kJumpLocal:
-    case kPunchPosition: d.a = Vec4(d.tr->localPosition(), 0); break;
-    case kMoveY: d.a.x = d.tr->position().y; break;
+    case kPunchPosition:
+        d.a = Vec4(d.tr->localPosition(), 0);
+        break;
+    case kMoveY:
+        d.a.x = d.tr->position().y;
+        break;
     case kScale:
-    case kPunchScale: d.a = Vec4(d.tr->localScale(), 0); break;
+    case kPunchScale:
+        d.a = Vec4(d.tr->localScale(), 0);
+        break;
     case kRotate:
-    case kRotateBy: d.qa = d.tr->localRotation(); break;
+    case kRotateBy:
+        d.qa = d.tr->localRotation();
+        break;
     case kColor:
-    case kAlpha: d.a = toVec(*d.col); break;
+    case kAlpha:
+        d.a = toVec(*d.col);
+        break;
     case kText: {
         // Only the old text's visible characters stay behind the typed part.
         d.s0.clear();
@@ -218,7 +238,8 @@ void TweenSystem::begin(Data& d) {
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -227,8 +248,12 @@ void TweenSystem::apply(Data& d, float e, float raw) {
     case kFloat:
         if (d.set) d.set(d.a.x + (d.b.x - d.a.x) * e);
         break;
-    case kMove: d.tr->setPosition(Vec3(d.a) + (Vec3(d.b) - Vec3(d.a)) * e); break;
-    case kMoveLocal: d.tr->setLocalPosition(Vec3(d.a) + (Vec3(d.b) - Vec3(d.a)) * e); break;
+    case kMove:
+        d.tr->setPosition(Vec3(d.a) + (Vec3(d.b) - Vec3(d.a)) * e);
+        break;
+    case kMoveLocal:
+        d.tr->setLocalPosition(Vec3(d.a) + (Vec3(d.b) - Vec3(d.a)) * e);
+        break;
     case kMoveY: {
         Vec3 p = d.tr->position();
         p.y = d.a.x + (d.b.x - d.a.x) * e;
@@ -251,9 +276,15 @@ void TweenSystem::apply(Data& d, float e, float raw) {
             d.tr->setLocalPosition(p);
         break;
     }
-    case kScale: d.tr->setLocalScale(Vec3(d.a) + (Vec3(d.b) - Vec3(d.a)) * e); break;
-    case kRotate: d.tr->setLocalRotation(glm::slerp(d.qa, d.qb, e)); break;
-    case kRotateBy: d.tr->setLocalRotation(d.qa * fromEuler(Vec3(d.b) * e)); break;
+    case kScale:
+        d.tr->setLocalScale(Vec3(d.a) + (Vec3(d.b) - Vec3(d.a)) * e);
+        break;
+    case kRotate:
+        d.tr->setLocalRotation(glm::slerp(d.qa, d.qb, e));
+        break;
+    case kRotateBy:
+        d.tr->setLocalRotation(d.qa * fromEuler(Vec3(d.b) * e));
+        break;
     case kPunchScale:
     case kPunchPosition: {
         Vec3 v = Vec3(d.a) + Vec3(d.b) * punchCurve(raw >= 1 ? 1 : e, d.vibrato, d.elasticity);
@@ -263,8 +294,12 @@ void TweenSystem::apply(Data& d, float e, float raw) {
             d.tr->setLocalPosition(v);
         break;
     }
-    case kColor: *d.col = toColor(d.a + (d.b - d.a) * e); break;
-    case kAlpha: d.col->a = d.a.w + (d.b.w - d.a.w) * e; break;
+    case kColor:
+        *d.col = toColor(d.a + (d.b - d.a) * e);
+        break;
+    case kAlpha:
+        d.col->a = d.a.w + (d.b.w - d.a.w) * e;
+        break;
     case kCounter: {
         long long v = d.ia + std::llround(static_cast<double>(d.ib - d.ia) * e);
         if (raw >= 1) v = d.ib;
@@ -292,7 +327,8 @@ void TweenSystem::apply(Data& d, float e, float raw) {
         *d.str = std::move(out);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -384,14 +420,10 @@ int TweenSystem::kill(const void* key, bool complete) {
         Data& d = slot(i);
         if (!d.alive || d.key != key) continue;
         ++n;
-        if (complete && !(d.hasTarget && d.life.expired())) {
-            if (!d.started) {
-                d.started = true;
-                begin(d);
-            }
-            apply(d, 1, 1);
-        }
-        finish(i, complete);
+        if (complete)
+            step(i, kToTheEnd); // a tween inside a sequence ends too; the sequence goes on without it
+        else
+            finish(i, false);
     }
     return n;
 }
@@ -440,16 +472,14 @@ Tween& Tween::setTarget(const void* key, const LifeToken& life) {
 void Tween::kill(bool complete) {
     auto* d = sys_ ? sys_->at(index_, gen_) : nullptr;
     if (!d) return;
-    if (complete && !(d->hasTarget && d->life.expired())) {
-        if (!d->started) {
-            d->started = true;
-            sys_->begin(*d);
-        }
-        sys_->apply(*d, 1, 1);
-    }
-    sys_->finish(index_, complete);
+    if (complete)
+        sys_->step(index_, kToTheEnd); // runs the rest at once: end values, callbacks, completion
+    else
+        sys_->finish(index_, false);
 }
-bool Tween::isActive() const { return sys_ && sys_->at(index_, gen_); }
+bool Tween::isActive() const {
+    return sys_ && sys_->at(index_, gen_);
+}
 bool Tween::isPlaying() const {
     auto* d = sys_ ? sys_->at(index_, gen_) : nullptr;
     return d && d->started;
@@ -461,7 +491,9 @@ float Tween::duration() const {
 }
 
 namespace {
-TweenSystem::Data* seqData(TweenSystem* s, uint32_t i, uint32_t g) { return s ? s->at(i, g) : nullptr; }
+TweenSystem::Data* seqData(TweenSystem* s, uint32_t i, uint32_t g) {
+    return s ? s->at(i, g) : nullptr;
+}
 } // namespace
 
 Sequence& Sequence::insert(float atSeconds, Tween t) {
@@ -508,7 +540,9 @@ Sequence& Sequence::appendCallback(std::function<void()> fn) {
 
 namespace tween {
 
-TweenSystem& system() { return World::current().system<TweenSystem>(); }
+TweenSystem& system() {
+    return World::current().system<TweenSystem>();
+}
 
 namespace {
 Tween onTransform(int kind, Transform& t, float duration) {
@@ -606,7 +640,9 @@ Tween scale(Transform& t, Vec3 end, float duration) {
     system().data(tw).b = Vec4(end, 0);
     return tw;
 }
-Tween scale(Transform& t, float end, float duration) { return scale(t, Vec3(end), duration); }
+Tween scale(Transform& t, float end, float duration) {
+    return scale(t, Vec3(end), duration);
+}
 Tween rotateLocal(Transform& t, Quat end, float duration) {
     Tween tw = onTransform(kRotate, t, duration);
     system().data(tw).qb = end;
@@ -627,28 +663,56 @@ Tween punchPosition(Transform& t, Vec3 punch, float duration, int vibrato, float
     return punchOf(kPunchPosition, t, punch, duration, vibrato, elasticity);
 }
 
-Tween fade(Image& c, float a, float d) { return fadeField(c.color, c, a, d); }
-Tween fade(Text& c, float a, float d) { return fadeField(c.color, c, a, d); }
-Tween fade(TextMesh& c, float a, float d) { return fadeField(c.color, c, a, d); }
-Tween fade(SpriteRenderer& c, float a, float d) { return fadeField(c.color, c, a, d); }
-Tween fade(MaterialColor& c, float a, float d) { return fadeField(c.color, c, a, d); }
-Tween color(Image& c, Color e, float d) { return onColor(kColor, c.color, &c, c.lifeToken(), e, d); }
-Tween color(Text& c, Color e, float d) { return onColor(kColor, c.color, &c, c.lifeToken(), e, d); }
-Tween color(TextMesh& c, Color e, float d) { return onColor(kColor, c.color, &c, c.lifeToken(), e, d); }
-Tween color(SpriteRenderer& c, Color e, float d) { return onColor(kColor, c.color, &c, c.lifeToken(), e, d); }
-Tween color(MaterialColor& c, Color e, float d) { return onColor(kColor, c.color, &c, c.lifeToken(), e, d); }
+Tween fade(Image& c, float a, float d) {
+    return fadeField(c.color, c, a, d);
+}
+Tween fade(Text& c, float a, float d) {
+    return fadeField(c.color, c, a, d);
+}
+Tween fade(TextMesh& c, float a, float d) {
+    return fadeField(c.color, c, a, d);
+}
+Tween fade(SpriteRenderer& c, float a, float d) {
+    return fadeField(c.color, c, a, d);
+}
+Tween fade(MaterialColor& c, float a, float d) {
+    return fadeField(c.color, c, a, d);
+}
+Tween color(Image& c, Color e, float d) {
+    return onColor(kColor, c.color, &c, c.lifeToken(), e, d);
+}
+Tween color(Text& c, Color e, float d) {
+    return onColor(kColor, c.color, &c, c.lifeToken(), e, d);
+}
+Tween color(TextMesh& c, Color e, float d) {
+    return onColor(kColor, c.color, &c, c.lifeToken(), e, d);
+}
+Tween color(SpriteRenderer& c, Color e, float d) {
+    return onColor(kColor, c.color, &c, c.lifeToken(), e, d);
+}
+Tween color(MaterialColor& c, Color e, float d) {
+    return onColor(kColor, c.color, &c, c.lifeToken(), e, d);
+}
 Tween color(Color& field, const LifeToken& owner, Color end, float duration) {
     return onColor(kColor, field, &field, owner, end, duration);
 }
 
-Tween counter(Text& l, int from, int to, float d, bool g) { return counterInto(l.text, l, from, to, d, g); }
-Tween counter(TextMesh& l, int from, int to, float d, bool g) { return counterInto(l.text, l, from, to, d, g); }
-Tween text(Text& l, std::string end, float d, bool rich) { return textInto(l.text, l, std::move(end), d, rich); }
+Tween counter(Text& l, int from, int to, float d, bool g) {
+    return counterInto(l.text, l, from, to, d, g);
+}
+Tween counter(TextMesh& l, int from, int to, float d, bool g) {
+    return counterInto(l.text, l, from, to, d, g);
+}
+Tween text(Text& l, std::string end, float d, bool rich) {
+    return textInto(l.text, l, std::move(end), d, rich);
+}
 Tween text(TextMesh& l, std::string end, float d, bool rich) {
     return textInto(l.text, l, std::move(end), d, rich);
 }
 
-Sequence sequence() { return system().makeSequence(); }
+Sequence sequence() {
+    return system().makeSequence();
+}
 
 Tween delayedCall(float seconds, std::function<void()> fn) {
     Tween tw = system().make(kCall, 0);
@@ -656,12 +720,17 @@ Tween delayedCall(float seconds, std::function<void()> fn) {
     return tw;
 }
 
-int kill(const Transform& t, bool complete) { return system().kill(&t, complete); }
-int kill(const Component& c, bool complete) { return system().kill(&c, complete); }
+int kill(const Transform& t, bool complete) {
+    return system().kill(&t, complete);
+}
+int kill(const Component& c, bool complete) {
+    return system().kill(&c, complete);
+}
 
 std::string groupThousands(long long v) {
     bool neg = v < 0;
-    unsigned long long u = neg ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    unsigned long long u =
+        neg ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
     std::string digits = std::to_string(u);
     std::string out;
     out.reserve(digits.size() + digits.size() / 3 + 1);
@@ -689,14 +758,16 @@ size_t tagLength(std::string_view s, size_t i) {
 namespace {
 size_t codePointLength(std::string_view s, size_t i) {
     size_t n = 1;
-    while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
+    while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80)
+        ++n;
     return n;
 }
 std::string tagName(std::string_view tag) {
     // "<color=#fff>" -> "color", "</b>" -> "b"
     size_t start = tag[1] == '/' ? 2 : 1;
     size_t end = start;
-    while (end < tag.size() - 1 && tag[end] != '=' && tag[end] != ' ' && tag[end] != '>') ++end;
+    while (end < tag.size() - 1 && tag[end] != '=' && tag[end] != ' ' && tag[end] != '>')
+        ++end;
     return std::string(tag.substr(start, end - start));
 }
 } // namespace
@@ -745,7 +816,8 @@ std::string visiblePrefix(std::string_view s, size_t n, bool richText) {
         i += cp;
         ++shown;
     }
-    for (size_t k = open.size(); k-- > 0;) out += "</" + open[k] + ">";
+    for (size_t k = open.size(); k-- > 0;)
+        out += "</" + open[k] + ">";
     return out;
 }
 

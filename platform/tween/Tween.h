@@ -29,7 +29,7 @@ class TweenSystem;
 
 /// Handle to a running tween; stays safe to use after the tween ended (calls then do nothing).
 class Tween {
-public:
+  public:
     Tween() = default;
     /// Curve of the tween (Unset picks kDefaultEase).
     Tween& setEase(Ease e);
@@ -55,7 +55,7 @@ public:
     uint32_t index() const { return index_; }
     uint32_t generation() const { return gen_; }
 
-protected:
+  protected:
     friend class TweenSystem;
     friend class Sequence;
     Tween(TweenSystem* s, uint32_t index, uint32_t gen) : sys_(s), index_(index), gen_(gen) {}
@@ -66,7 +66,7 @@ protected:
 
 /// A timeline of tweens, intervals and callbacks; itself a tween.
 class Sequence : public Tween {
-public:
+  public:
     Sequence() = default;
     /// Adds `t` at the end of the timeline; its own delay offsets it from there.
     Sequence& append(Tween t);
@@ -78,19 +78,31 @@ public:
     Sequence& appendInterval(float seconds);
     /// Adds a callback at the end of the timeline.
     Sequence& appendCallback(std::function<void()> fn);
-    Sequence& setEase(Ease e) { Tween::setEase(e); return *this; }
-    Sequence& setDelay(float s) { Tween::setDelay(s); return *this; }
-    Sequence& onComplete(std::function<void()> fn) { Tween::onComplete(std::move(fn)); return *this; }
-    Sequence& setUnscaled(bool u = true) { Tween::setUnscaled(u); return *this; }
+    Sequence& setEase(Ease e) {
+        Tween::setEase(e);
+        return *this;
+    }
+    Sequence& setDelay(float s) {
+        Tween::setDelay(s);
+        return *this;
+    }
+    Sequence& onComplete(std::function<void()> fn) {
+        Tween::onComplete(std::move(fn));
+        return *this;
+    }
+    Sequence& setUnscaled(bool u = true) {
+        Tween::setUnscaled(u);
+        return *this;
+    }
 
-private:
+  private:
     friend class TweenSystem;
     Sequence(TweenSystem* s, uint32_t index, uint32_t gen) : Tween(s, index, gen) {}
 };
 
 /// The tween facility: pooled tween storage, updated in the late-frame stage.
 class TweenSystem : public Subsystem {
-public:
+  public:
     TweenSystem();
     ~TweenSystem() override;
     int order() const override { return -100; }
@@ -116,7 +128,7 @@ public:
     Sequence makeSequence();
     Data& data(const Tween& t) { return *at(t.index(), t.generation()); }
 
-private:
+  private:
     friend class Tween;
     friend class Sequence;
     void step(uint32_t i, double dt);
@@ -162,7 +174,8 @@ Tween rotateLocal(Transform& t, Quat end, float duration);
 Tween rotateLocal(Transform& t, Vec3 endEulerDegrees, float duration);
 /// Adds Euler degrees to the local rotation (about the local axes) over `duration`.
 Tween rotateBy(Transform& t, Vec3 eulerDegrees, float duration);
-/// Pushes the local scale out by `punch` and back; `vibrato` extra swings, `elasticity` in [0, 1] the backswing.
+/// Pushes the local scale out by `punch` and back; `vibrato` extra swings, `elasticity` in [0, 1] the
+/// backswing.
 Tween punchScale(Transform& t, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);
 /// Pushes the local position by `punch` and back, like punchScale.
 Tween punchPosition(Transform& t, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);

@@ -27,7 +27,9 @@ bool Button::removeListener(ListenerId id) {
     return false;
 }
 
-void Button::removeAllListeners() { listeners_.clear(); }
+void Button::removeAllListeners() {
+    listeners_.clear();
+}
 
 void Button::click() {
     if (!isActiveAndEnabled() || !interactable) return;
@@ -43,7 +45,9 @@ void Button::click() {
     }
 }
 
-void Button::onPointerClick(const PointerEvent&) { click(); }
+void Button::onPointerClick(const PointerEvent&) {
+    click();
+}
 
 Color Button::tint() const {
     if (transition == ButtonTransition::None) return Color::white();

@@ -16,7 +16,7 @@ template <> struct EnumNames<ButtonTransition> {
 };
 
 class Button : public Selectable {
-public:
+  public:
     using ListenerId = int;
 
     ButtonTransition transition = ButtonTransition::ColorTint;
@@ -47,7 +47,7 @@ public:
         f("disabledColor", static_cast<Color T::*>(&T::disabledColor));
     }
 
-private:
+  private:
     struct Listener {
         ListenerId id;
         std::function<void()> fn;

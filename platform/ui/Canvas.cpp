@@ -15,7 +15,9 @@ float Canvas::scaleFactor() const {
     return std::exp2(w + (h - w) * m);
 }
 
-Vec2 Canvas::size() const { return ui::system().screenSize / scaleFactor(); }
+Vec2 Canvas::size() const {
+    return ui::system().screenSize / scaleFactor();
+}
 
 LX_REGISTER_COMPONENT(lx::Canvas, "Canvas")
 

@@ -1,14 +1,14 @@
 #pragma once
 // Screen canvas: UI laid out at a reference resolution and scaled to the window.
+#include "platform/content/Content.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/content/Content.h"
 
 namespace lx {
 
 /// Root of a screen UI tree; everything below it with a RectTransform is laid out on the screen.
 class Canvas : public Component {
-public:
+  public:
     /// Size in canvas units the layout was authored for.
     Vec2 referenceResolution{720, 1280};
     /// 0 scales with the width, 1 with the height, between them a blend (logarithmic).

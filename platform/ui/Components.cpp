@@ -9,9 +9,11 @@ namespace lx {
 
 const std::vector<std::pair<const char*, TextAlign>>& EnumNames<TextAlign>::names() {
     static const std::vector<std::pair<const char*, TextAlign>> n = {
-        {"TopLeft", TextAlign::TopLeft},       {"Top", TextAlign::Top},       {"TopRight", TextAlign::TopRight},
-        {"Left", TextAlign::Left},             {"Center", TextAlign::Center}, {"Right", TextAlign::Right},
-        {"BottomLeft", TextAlign::BottomLeft}, {"Bottom", TextAlign::Bottom}, {"BottomRight", TextAlign::BottomRight},
+        {"TopLeft", TextAlign::TopLeft},         {"Top", TextAlign::Top},
+        {"TopRight", TextAlign::TopRight},       {"Left", TextAlign::Left},
+        {"Center", TextAlign::Center},           {"Right", TextAlign::Right},
+        {"BottomLeft", TextAlign::BottomLeft},   {"Bottom", TextAlign::Bottom},
+        {"BottomRight", TextAlign::BottomRight},
     };
     return n;
 }

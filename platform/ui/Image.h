@@ -7,7 +7,7 @@
 namespace lx {
 
 class Image : public Component {
-public:
+  public:
     /// The picture; empty draws a plain rectangle of the colour.
     Picture picture;
     /// Tint and alpha (0 invisible, 1 opaque).

@@ -7,7 +7,7 @@
 namespace lx {
 
 class MaterialColor : public Component {
-public:
+  public:
     /// Colour and alpha of the mesh.
     Color color;
 

@@ -15,7 +15,9 @@ RectTransform* parentRect(const RectTransform& r) {
 }
 } // namespace
 
-Canvas* RectTransform::canvas() const { return getComponentInParent<Canvas>(); }
+Canvas* RectTransform::canvas() const {
+    return getComponentInParent<Canvas>();
+}
 
 Rect RectTransform::unscaledRect() const {
     Rect parent;

@@ -2,9 +2,9 @@
 // A rectangle anchored inside its parent's rectangle (or the canvas), in canvas units.
 // Screen coordinates are pixels from the bottom-left corner, y up (as viewport points).
 // The object's Transform local scale scales the rectangle about its pivot.
+#include "platform/content/Content.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/content/Content.h"
 
 namespace lx {
 
@@ -16,12 +16,14 @@ struct Rect {
     Vec2 size{0};
     Vec2 max() const { return min + size; }
     Vec2 center() const { return min + size * 0.5f; }
-    bool contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y; }
+    bool contains(Vec2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
+    }
     bool operator==(const Rect&) const = default;
 };
 
 class RectTransform : public Component {
-public:
+  public:
     /// Lower-left anchor as a fraction of the parent rectangle.
     Vec2 anchorMin{0.5f, 0.5f};
     /// Upper-right anchor as a fraction of the parent rectangle.
@@ -48,7 +50,7 @@ public:
         f("anchoredPosition", &RectTransform::anchoredPosition);
     }
 
-private:
+  private:
     Rect unscaledRect() const;
 };
 

@@ -18,7 +18,7 @@ struct PointerEvent {
 };
 
 class Selectable : public Component {
-public:
+  public:
     /// Whether the control reacts to the pointer.
     bool interactable = true;
 
@@ -33,7 +33,7 @@ public:
     /// Whether a press is held (between the base's down and up handling).
     bool pressed() const { return pressed_; }
 
-protected:
+  protected:
     bool pressed_ = false;
 };
 

@@ -13,7 +13,9 @@ float Slider::clampValue(float v) const {
     return v;
 }
 
-void Slider::setValueWithoutNotify(float v) { value_ = clampValue(v); }
+void Slider::setValueWithoutNotify(float v) {
+    value_ = clampValue(v);
+}
 
 void Slider::setValue(float v) {
     float nv = clampValue(v);
@@ -44,7 +46,9 @@ bool Slider::removeListener(ListenerId id) {
     return false;
 }
 
-void Slider::removeAllListeners() { listeners_.clear(); }
+void Slider::removeAllListeners() {
+    listeners_.clear();
+}
 
 void Slider::setFromPointer(Vec2 screen) {
     if (!interactable) return;
@@ -61,7 +65,9 @@ void Slider::onPointerDown(const PointerEvent& e) {
     setFromPointer(e.position);
 }
 
-void Slider::onPointerDrag(const PointerEvent& e) { setFromPointer(e.position); }
+void Slider::onPointerDrag(const PointerEvent& e) {
+    setFromPointer(e.position);
+}
 
 LX_REGISTER_COMPONENT(lx::Slider, "Slider")
 

@@ -9,7 +9,7 @@
 namespace lx {
 
 class Slider : public Selectable {
-public:
+  public:
     using ListenerId = int;
 
     float minValue = 0;
@@ -40,7 +40,7 @@ public:
         f("value", &Slider::value_);
     }
 
-private:
+  private:
     float clampValue(float v) const;
     void setFromPointer(Vec2 screen);
     struct Listener {

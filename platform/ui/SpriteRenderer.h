@@ -7,7 +7,7 @@
 namespace lx {
 
 class SpriteRenderer : public Component {
-public:
+  public:
     /// The picture.
     Picture sprite;
     /// Tint and alpha.

@@ -16,7 +16,7 @@ template <> struct EnumNames<TextAlign> {
 };
 
 class Text : public Component {
-public:
+  public:
     /// UTF-8 text; with richText, <b>, <i>, <color=#RRGGBB> and <size=N> tags.
     std::string text;
     /// Font size in canvas units.

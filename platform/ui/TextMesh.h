@@ -5,7 +5,7 @@
 namespace lx {
 
 class TextMesh : public Component {
-public:
+  public:
     /// UTF-8 text (markup as for Text).
     std::string text;
     /// Height of a line in world units.

@@ -29,9 +29,11 @@ GameObject* UiSystem::hitObject(Vec2 screen) const {
         Canvas* c = *it;
         GameObject* top = nullptr;
         c->gameObject().visit(false, [&](const GameObject& g) {
-            if (&g != &c->gameObject() && g.getComponent<Canvas>()) return true; // nested canvases hit on their own
+            if (&g != &c->gameObject() && g.getComponent<Canvas>())
+                return true; // nested canvases hit on their own
             auto* r = g.getComponent<RectTransform>();
-            if (r && blocksPointer(g) && r->getComponentInParent<Canvas>() == c && r->screenRect().contains(screen))
+            if (r && blocksPointer(g) && r->getComponentInParent<Canvas>() == c &&
+                r->screenRect().contains(screen))
                 top = const_cast<GameObject*>(&g); // drawn later, so on top
             return true;
         });
@@ -83,10 +85,18 @@ void UiSystem::pointerUp(Vec2 screen, int pointerId) {
 }
 
 namespace ui {
-UiSystem& system() { return World::current().system<UiSystem>(); }
-bool pointerDown(Vec2 screen, int pointerId) { return system().pointerDown(screen, pointerId); }
-void pointerMove(Vec2 screen, int pointerId) { system().pointerMove(screen, pointerId); }
-void pointerUp(Vec2 screen, int pointerId) { system().pointerUp(screen, pointerId); }
+UiSystem& system() {
+    return World::current().system<UiSystem>();
+}
+bool pointerDown(Vec2 screen, int pointerId) {
+    return system().pointerDown(screen, pointerId);
+}
+void pointerMove(Vec2 screen, int pointerId) {
+    system().pointerMove(screen, pointerId);
+}
+void pointerUp(Vec2 screen, int pointerId) {
+    system().pointerUp(screen, pointerId);
+}
 } // namespace ui
 
 } // namespace lx

@@ -11,7 +11,7 @@ namespace lx {
 class RectTransform;
 
 class UiSystem : public Subsystem {
-public:
+  public:
     /// Window size in pixels (the renderer and the headless runner set it).
     Vec2 screenSize{720, 1280};
     void onSceneTeardown(World&) override { presses_.clear(); }
@@ -25,7 +25,7 @@ public:
     void pointerMove(Vec2 screen, int pointerId);
     void pointerUp(Vec2 screen, int pointerId);
 
-private:
+  private:
     std::unordered_map<int, Ref<Selectable>> presses_;
 };
 

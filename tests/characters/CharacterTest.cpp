@@ -12,7 +12,9 @@ using Code::Character;
 
 namespace {
 
-bool inputOf(Character* c) { return c->getComponent<Code::ControllerBase>()->input; }
+bool inputOf(Character* c) {
+    return c->getComponent<Code::ControllerBase>()->input;
+}
 
 // Gives a runner a measured speed, as its per-frame sample would.
 void setSpeed(Character* c, float unitsPerSecond) {
@@ -47,7 +49,8 @@ TEST(CollisionController, OnlyAStrictlyFasterRunnerKnocksTheOtherOutWhicheverCal
         bool aFirst;
         bool bLoses;
     };
-    for (Case c : {Case{5, 3, true, true}, Case{5, 3, false, true}, Case{4, 4, true, false}, Case{4, 4, false, false}}) {
+    for (Case c : {Case{5, 3, true, true}, Case{5, 3, false, true}, Case{4, 4, true, false},
+                   Case{4, 4, false, false}}) {
         Pair p;
         setSpeed(p.a, c.speedA);
         setSpeed(p.b, c.speedB);
@@ -58,7 +61,8 @@ TEST(CollisionController, OnlyAStrictlyFasterRunnerKnocksTheOtherOutWhicheverCal
             Code::CollisionController::Collision(p.b, p.a);
             Code::CollisionController::Collision(p.a, p.b);
         }
-        SCOPED_TRACE(testing::Message() << c.speedA << " vs " << c.speedB << (c.aFirst ? " a first" : " b first"));
+        SCOPED_TRACE(testing::Message()
+                     << c.speedA << " vs " << c.speedB << (c.aFirst ? " a first" : " b first"));
         EXPECT_EQ(p.b->transporter->stackIndex, c.bLoses ? 0 : 1);
         EXPECT_EQ(p.a->transporter->stackIndex, 1);
         EXPECT_EQ(inputOf(p.b), !c.bLoses);
@@ -144,7 +148,8 @@ struct Unloading {
     }
     std::string stack() const {
         std::string s;
-        for (auto& p : r->transporter->partList) s += p->gameObject().getComponent<Code::LetterBlock>()->letter;
+        for (auto& p : r->transporter->partList)
+            s += p->gameObject().getComponent<Code::LetterBlock>()->letter;
         return s;
     }
 };

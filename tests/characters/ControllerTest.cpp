@@ -63,7 +63,8 @@ TEST(UserController, StaysOnTheBoundsOnAllThreeAxesAndStandsStillWithoutInput) {
     Player p;
     p.controller->transform().setPosition(Vec3(3.95f, 2, 0));
     p.joystick->setExternalDirection(Vec2(1, 0));
-    for (int i = 0; i < 3; ++i) p.controller->onPhysicsStep();
+    for (int i = 0; i < 3; ++i)
+        p.controller->onPhysicsStep();
     EXPECT_EQ(p.pos(), Vec3(4, 0, 0));
     p.controller->input = false;
     p.joystick->setExternalDirection(Vec2(-1, 0));

@@ -17,7 +17,7 @@ namespace lxtest {
 
 /// A test world whose shared tuning record and hub state are put back afterwards.
 class RunnerWorld : public TestWorld {
-public:
+  public:
     RunnerWorld() {
         probe_ = scene().createObject("ConfigProbe")->addComponent<Probe>();
         saved_ = config();
@@ -35,7 +35,8 @@ public:
         go->transform().setPosition(at);
         std::vector<lx::Ref<lx::Transform>> list;
         for (int i = 0; i < anchors; ++i)
-            list.emplace_back(&scene().createObject("Anchor" + std::to_string(i), &go->transform())->transform());
+            list.emplace_back(
+                &scene().createObject("Anchor" + std::to_string(i), &go->transform())->transform());
         auto* t = go->addComponent<Code::Transporter>();
         t->playerName = player;
         t->transporterChilds = list;
@@ -66,7 +67,7 @@ public:
         return go->getComponent<Code::Character>();
     }
 
-private:
+  private:
     struct Probe : Orvix::DataBehaviour<> {};
     Probe* probe_ = nullptr;
     Orvix::SOCodes::Config saved_;
@@ -74,6 +75,8 @@ private:
 };
 
 /// Euler angle in degrees folded into (-180, 180].
-inline float signedDegrees(float d) { return d > 180.0f ? d - 360.0f : d; }
+inline float signedDegrees(float d) {
+    return d > 180.0f ? d - 360.0f : d;
+}
 
 } // namespace lxtest

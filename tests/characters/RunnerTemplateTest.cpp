@@ -18,14 +18,16 @@ TEST(RunnerTemplates, PlayerAndRivalComeWithTheirColliderSetupControllerAndCarri
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->playerName, "player");
     EXPECT_EQ(t->transporterChilds.size(), 16u);
-    for (auto& a : t->transporterChilds) EXPECT_TRUE(a);
+    for (auto& a : t->transporterChilds)
+        EXPECT_TRUE(a);
 
     struct Case {
         const char* path;
         const char* name;
         bool player;
     };
-    for (Case c : {Case{"templates/PlayerRunner", "player", true}, Case{"templates/EnemyRunner", "enemy", false}}) {
+    for (Case c :
+         {Case{"templates/PlayerRunner", "player", true}, Case{"templates/EnemyRunner", "enemy", false}}) {
         SCOPED_TRACE(c.path);
         GameObject* go = w.scene().instantiate(*content.loadPrefab(c.path));
         auto* ch = go->getComponent<Code::Character>();
@@ -42,13 +44,18 @@ TEST(RunnerTemplates, PlayerAndRivalComeWithTheirColliderSetupControllerAndCarri
         EXPECT_EQ(go->getComponent<Code::UserController>() != nullptr, c.player);
         EXPECT_EQ(go->getComponent<Code::EnemyController>() != nullptr, !c.player);
         ASSERT_NE(go->getComponent<Code::OrvixFeel>(), nullptr);
-        GameObject* figure = go->transform().find("Figure") ? &go->transform().find("Figure")->gameObject() : nullptr;
+        GameObject* figure =
+            go->transform().find("Figure") ? &go->transform().find("Figure")->gameObject() : nullptr;
         ASSERT_NE(figure, nullptr);
         EXPECT_NE(figure->getComponent<Animator>(), nullptr);
         EXPECT_NE(figure->getComponent<Code::CharacterAnimationController>(), nullptr);
     }
     // The player found its carrier by name when it was created.
-    EXPECT_EQ(w.scene().findObjectOfType<Code::UserController>()->getComponent<Code::Character>()->transporter.get(), t);
+    EXPECT_EQ(w.scene()
+                  .findObjectOfType<Code::UserController>()
+                  ->getComponent<Code::Character>()
+                  ->transporter.get(),
+              t);
 }
 
 TEST(RunnerTemplates, TheRunCycleSwingsTheLimbsOnlyWhileTheRunnerMoves) {

@@ -37,7 +37,8 @@ TEST(Transporter, StacksCubesOnTheirAnchorsAndHandsThemOutTopFirst) {
     Code::LetterBlock* a = w.cube("A", {1, 0.5f, 0});
     Code::LetterBlock* b = w.cube("B", {2, 0.5f, 0});
     Code::LetterBlock* c = w.cube("C", {3, 0.5f, 0});
-    for (auto* cube : {a, b, c}) EXPECT_TRUE(t->AddPart(&cube->transform()));
+    for (auto* cube : {a, b, c})
+        EXPECT_TRUE(t->AddPart(&cube->transform()));
     EXPECT_EQ(t->stackIndex, 3);
     EXPECT_TRUE(c->stacked);
     EXPECT_TRUE(c->getComponent<Rigidbody>()->isKinematic());
@@ -83,7 +84,8 @@ TEST(Transporter, DestructScattersEveryLiveCubeAndEmptiesTheStack) {
     Code::LetterBlock* a = w.cube("A");
     Code::LetterBlock* b = w.cube("B", {2, 0.5f, 0});
     Code::LetterBlock* gone = w.cube("G", {3, 0.5f, 0});
-    for (auto* cube : {a, gone, b}) t->AddPart(&cube->transform());
+    for (auto* cube : {a, gone, b})
+        t->AddPart(&cube->transform());
     w.scene().destroyImmediate(&gone->gameObject());
     t->Destruct();
     EXPECT_EQ(t->stackIndex, 0);
@@ -117,9 +119,11 @@ TEST(Transporter, SwayTiltsOneCubeBy125AndTheTopOfFourBy35TimesTheAccumulator) {
         w.config().oscillation = 2;
         w.config().oscillationCorrectSpeed = 0.85f;
         Transporter* t = w.carrier("p");
-        for (int i = 0; i < c.cubes; ++i) t->AddPart(&w.cube(std::string(1, char('A' + i)), {i * 2.0f, 5, 5})->transform());
+        for (int i = 0; i < c.cubes; ++i)
+            t->AddPart(&w.cube(std::string(1, char('A' + i)), {i * 2.0f, 5, 5})->transform());
         t->onPhysicsStep(); // first sample at rest
-        for (int s = 0; s < 3; ++s) swayStep(t, 5);
+        for (int s = 0; s < 3; ++s)
+            swayStep(t, 5);
         float before = t->oscillationX() / 0.85f; // the tilt is taken before the decay
         float tilt = lxtest::signedDegrees(t->transporterChilds[c.cubes - 1]->localEulerAngles().z);
         EXPECT_NEAR(tilt, c.factor * before, 1e-3f) << c.cubes << " cubes";
@@ -148,7 +152,8 @@ TEST(Transporter, SwayDecaysBy15PercentWithNoFingerAnd5PercentWhileTheFingerDrag
     Transporter* t = w.carrier("p");
     t->AddPart(&w.cube("A", {0, 5, 5})->transform());
     t->onPhysicsStep();
-    for (int s = 0; s < 5; ++s) swayStep(t, 5);
+    for (int s = 0; s < 5; ++s)
+        swayStep(t, 5);
     t->Destruct(); // empty stack: nothing is added any more, only the decay runs
 
     auto ratio = [&] {

@@ -14,8 +14,10 @@ struct NoticeLog {
     Notice<const Finger&>::Id d, u, p;
     TouchSystem& touch;
     explicit NoticeLog(TouchSystem& t) : touch(t) {
-        d = t.onFingerDown.add([this](const Finger& f) { lines.push_back("down " + std::to_string(f.index)); });
-        u = t.onFingerUpdate.add([this](const Finger& f) { lines.push_back("update " + std::to_string(f.index)); });
+        d = t.onFingerDown.add(
+            [this](const Finger& f) { lines.push_back("down " + std::to_string(f.index)); });
+        u = t.onFingerUpdate.add(
+            [this](const Finger& f) { lines.push_back("update " + std::to_string(f.index)); });
         p = t.onFingerUp.add([this](const Finger& f) { lines.push_back("up " + std::to_string(f.index)); });
     }
     ~NoticeLog() {
@@ -134,14 +136,14 @@ TEST(Joystick, DragFromAnywhereSteersWithTheStickFloatingUnderTheFinger) {
     EXPECT_EQ(j->direction(), Vec2(0));
 
     struct Case {
-        Vec2 offset;     // pixels from the base, y up
-        Vec2 direction;  // expected
-        Vec2 handle;     // expected handle offset
+        Vec2 offset;    // pixels from the base, y up
+        Vec2 direction; // expected
+        Vec2 handle;    // expected handle offset
     };
-    for (Case c : {Case{{50, 0}, {0.5f, 0}, {50, 0}},       // half deflection
-                   Case{{0, -100}, {0, -1}, {0, -100}},     // full
-                   Case{{0, 300}, {0, 1}, {0, 100}},        // beyond the radius: handle stays on it
-                   Case{{5, 5}, {0, 0}, {5, 5}},            // inside the dead zone
+    for (Case c : {Case{{50, 0}, {0.5f, 0}, {50, 0}},   // half deflection
+                   Case{{0, -100}, {0, -1}, {0, -100}}, // full
+                   Case{{0, 300}, {0, 1}, {0, 100}},    // beyond the radius: handle stays on it
+                   Case{{5, 5}, {0, 0}, {5, 5}},        // inside the dead zone
                    Case{{-60, 80}, {-0.6f, 0.8f}, {-60, 80}}}) {
         input::touchMove(1, 500 + c.offset.x, 1280 - (300 + c.offset.y));
         tw.step();

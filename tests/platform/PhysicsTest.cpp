@@ -20,7 +20,7 @@ std::vector<std::string>* gJournal = nullptr;
 
 // Writes every notice as "<receiver> <what> <other>".
 class Recorder : public Component {
-public:
+  public:
     std::vector<Contact> contacts;
     std::vector<float> enterX;
     void onTriggerEnter(Collider& other) override {
@@ -39,9 +39,11 @@ public:
 
 // Moves its transform by hand every physics step, as game code moves kinematic bodies.
 class Mover : public Component {
-public:
+  public:
     Vec3 velocity{0};
-    void onPhysicsStep() override { transform().setPosition(transform().position() + velocity * time().deltaTime); }
+    void onPhysicsStep() override {
+        transform().setPosition(transform().position() + velocity * time().deltaTime);
+    }
 };
 
 struct Journal {
@@ -76,7 +78,8 @@ GameObject* instantiate(lxtest::TestWorld& tw, const char* path, Vec3 pos) {
 
 std::vector<std::string> names(const std::vector<Collider*>& cs) {
     std::vector<std::string> out;
-    for (auto* c : cs) out.push_back(c->name());
+    for (auto* c : cs)
+        out.push_back(c->name());
     return out;
 }
 
@@ -111,8 +114,9 @@ TEST(Physics, KinematicTriggerCrossingAStaticTriggerAndARestingCubeEntersAndExit
 
     Journal j;
     tw.step(150, kStep);
-    std::vector<std::string> expected{"Gate enter Runner", "Runner enter Gate", "Gate exit Runner", "Runner exit Gate",
-                                      "Cube enter Runner", "Runner enter Cube", "Cube exit Runner", "Runner exit Cube"};
+    std::vector<std::string> expected{"Gate enter Runner", "Runner enter Gate", "Gate exit Runner",
+                                      "Runner exit Gate",  "Cube enter Runner", "Runner enter Cube",
+                                      "Cube exit Runner",  "Runner exit Cube"};
     EXPECT_EQ(j.lines, expected);
     // The faces meet when the runner's centre is one metre before each centre.
     ASSERT_EQ(rec->enterX.size(), 2u);
@@ -152,11 +156,12 @@ TEST(Physics, PairsEndWithAnExitWhenAColliderIsDisabledDeactivatedOrDestroyed) {
     GameObject* k1 = body(tw.scene(), "K1", Vec3(-3, 0, 0), true);
     GameObject* k2 = body(tw.scene(), "K2", Vec3(0, 0, 0), true);
     GameObject* k3 = body(tw.scene(), "K3", Vec3(3, 0, 0), true);
-    for (GameObject* k : {k1, k2, k3}) k->addComponent<Recorder>();
+    for (GameObject* k : {k1, k2, k3})
+        k->addComponent<Recorder>();
     Journal j;
     tw.step(1, kStep);
-    EXPECT_EQ(j.lines, (std::vector<std::string>{"Zone enter K1", "K1 enter Zone", "Zone enter K2", "K2 enter Zone",
-                                                 "Zone enter K3", "K3 enter Zone"}));
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"Zone enter K1", "K1 enter Zone", "Zone enter K2",
+                                                 "K2 enter Zone", "Zone enter K3", "K3 enter Zone"}));
     j.lines.clear();
 
     k1->getComponent<BoxCollider>()->setEnabled(false); // at once, both sides still listen
@@ -191,7 +196,8 @@ TEST(Physics, SphereQueryKeepsTouchingCollidersOnTheMaskedLayersInCreationOrder)
     body(tw.scene(), "Body", Vec3(0, -1, 0), false)->setLayer(character);
 
     auto& physics = PhysicsSystem::get();
-    EXPECT_EQ(names(physics::overlapSphere(Vec3(0), 2)), (std::vector<std::string>{"Near", "Hero", "Sensor", "Body"}));
+    EXPECT_EQ(names(physics::overlapSphere(Vec3(0), 2)),
+              (std::vector<std::string>{"Near", "Hero", "Sensor", "Body"}));
     EXPECT_EQ(names(physics::overlapSphere(Vec3(0), 2, layers::mask({"Character"}))),
               (std::vector<std::string>{"Hero", "Body"}));
     EXPECT_TRUE(physics.overlapSphere(Vec3(0), 2, 0).empty());
@@ -226,13 +232,16 @@ TEST(Physics, ExplosionPushesBodiesOutwardWithFalloffAndIgnoresBodiesOnAParent) 
     GameObject* parent = tw.scene().createObject("Parent");
     parent->transform().setPosition(Vec3(0, 8, 0));
     parent->addComponent<Rigidbody>()->setUseGravity(false);
-    staticBox(tw.scene(), "Child", Vec3(0, -3, 0), Vec3(1))->transform().setParent(&parent->transform(), false);
+    staticBox(tw.scene(), "Child", Vec3(0, -3, 0), Vec3(1))
+        ->transform()
+        .setParent(&parent->transform(), false);
 
     Code::Utils::Bomb bomb;
     std::vector<Rigidbody*> bodies{nullptr};
     bomb.Explode(Vec3(0), 5, 10, 0, bodies);
-    EXPECT_EQ(bodies, (std::vector<Rigidbody*>{east->getComponent<Rigidbody>(), west->getComponent<Rigidbody>(),
-                                               north->getComponent<Rigidbody>()}));
+    EXPECT_EQ(bodies,
+              (std::vector<Rigidbody*>{east->getComponent<Rigidbody>(), west->getComponent<Rigidbody>(),
+                                       north->getComponent<Rigidbody>()}));
     // An impulse: full strength at the centre, none at the edge; mass 4 moves a quarter as fast.
     EXPECT_NEAR(east->getComponent<Rigidbody>()->velocity().x, 6.0f, 1e-4f);
     EXPECT_NEAR(west->getComponent<Rigidbody>()->velocity().x, -1.5f, 1e-4f);
@@ -262,8 +271,9 @@ TEST(Physics, MagnetPullsTowardsItsCentreInProportionToDistance) {
     std::vector<Rigidbody*> bodies;
     magnet.Grab(Vec3(0), 4, 10, bodies);
     auto* twinBody = twin->getComponent<Rigidbody>();
-    EXPECT_EQ(bodies, (std::vector<Rigidbody*>{three->getComponent<Rigidbody>(), one->getComponent<Rigidbody>(),
-                                               centre->getComponent<Rigidbody>(), twinBody, twinBody}));
+    EXPECT_EQ(bodies,
+              (std::vector<Rigidbody*>{three->getComponent<Rigidbody>(), one->getComponent<Rigidbody>(),
+                                       centre->getComponent<Rigidbody>(), twinBody, twinBody}));
     tw.step(1, kStep);
     EXPECT_NEAR(three->getComponent<Rigidbody>()->velocity().x, -0.6f, 1e-4f);
     EXPECT_NEAR(one->getComponent<Rigidbody>()->velocity().z, -0.2f, 1e-4f);
@@ -274,6 +284,51 @@ TEST(Physics, MagnetPullsTowardsItsCentreInProportionToDistance) {
     std::vector<Rigidbody*> none{nullptr};
     magnet.Grab(Vec3(100, 0, 0), 1, 10, none);
     EXPECT_TRUE(none.empty());
-    magnet.Grab(three->getComponent<Rigidbody>()->position() + Vec3(-1, 0, 0), 1.5f, 10, layers::mask({"Default"}));
+    magnet.Grab(three->getComponent<Rigidbody>()->position() + Vec3(-1, 0, 0), 1.5f, 10,
+                layers::mask({"Default"}));
     EXPECT_NEAR(three->getComponent<Rigidbody>()->velocity().x, -0.6f - 10.0f, 1e-3f);
+}
+
+TEST(Physics, AColliderOnAChildOfABodyReportsToTheChildAndToTheBodysObject) {
+    lxtest::TestWorld tw;
+    GameObject* zone = staticBox(tw.scene(), "Zone", Vec3(0), Vec3(2), true);
+    zone->addComponent<Recorder>();
+    GameObject* runner = tw.scene().createObject("Runner");
+    runner->transform().setPosition(Vec3(-5, 0, 0));
+    runner->addComponent<Rigidbody>()->setIsKinematic(true);
+    runner->addComponent<Recorder>();
+    GameObject* hand = tw.scene().createObject("Hand", &runner->transform());
+    hand->transform().setLocalPosition(Vec3(2, 0, 0));
+    hand->addComponent<SphereCollider>()->setRadius(0.25f);
+    hand->addComponent<Recorder>();
+    Journal j;
+    tw.step(1, kStep);
+    EXPECT_TRUE(j.lines.empty());
+    runner->transform().setPosition(Vec3(-2.5f, 0, 0)); // the hand reaches into the zone
+    tw.step(1, kStep);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"Zone enter Hand", "Hand enter Zone", "Runner enter Zone"}));
+}
+
+TEST(Physics, ACubeMadeKinematicAndParentedRidesAlongThenFallsWhenMadeDynamicAgain) {
+    lxtest::TestWorld tw;
+    instantiate(tw, "templates/test/Ground", Vec3(0, -0.5f, 0));
+    GameObject* cube = instantiate(tw, "templates/test/Cube", Vec3(0, 0.5f, 0));
+    GameObject* carrier = tw.scene().createObject("Carrier");
+    tw.step(5, kStep);
+    auto* rb = cube->getComponent<Rigidbody>();
+    rb->setIsKinematic(true);
+    cube->transform().setParent(&carrier->transform());
+    cube->transform().setLocalPosition(Vec3(0, 3, 0));
+    for (int i = 0; i < 10; ++i) {
+        carrier->transform().setPosition(carrier->transform().position() + Vec3(0.5f, 0, 0));
+        tw.step(1, kStep);
+    }
+    EXPECT_NEAR(rb->position().x, 5.0f, 1e-4f);
+    EXPECT_NEAR(rb->position().y, 3.0f, 1e-4f);
+    EXPECT_NEAR(rb->velocity().x, 25.0f, 0.01f); // measured from its moves
+    cube->transform().setParent(nullptr);
+    rb->setIsKinematic(false);
+    tw.step(100, kStep);
+    EXPECT_NEAR(cube->transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(cube->transform().position().x, 5.0f, 0.05f);
 }

@@ -108,7 +108,8 @@ TEST_F(TweenTest, CountersWriteGroupedNumbersLikeTheEndScreen) {
         tw.step(1, kDt);
         if (seen.empty() || seen.back() != label->text) seen.push_back(label->text);
     }
-    for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(std::stoi(seen[i - 1]), std::stoi(seen[i]));
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_LT(std::stoi(seen[i - 1]), std::stoi(seen[i]));
     EXPECT_EQ(seen.back(), "43");
     auto at40 = std::find(seen.begin(), seen.end(), "40");
     ASSERT_NE(at40, seen.end());
@@ -124,9 +125,10 @@ TEST(TweenFormat, GroupsThousands) {
     struct Case {
         long long v;
         const char* s;
-    } cases[] = {{0, "0"}, {43, "43"}, {999, "999"}, {1000, "1,000"}, {12345, "12,345"}, {-1000, "-1,000"},
-                 {-999999, "-999,999"}};
-    for (auto& c : cases) EXPECT_EQ(tween::groupThousands(c.v), c.s) << c.v;
+    } cases[] = {{0, "0"},          {43, "43"},        {999, "999"},         {1000, "1,000"},
+                 {12345, "12,345"}, {-1000, "-1,000"}, {-999999, "-999,999"}};
+    for (auto& c : cases)
+        EXPECT_EQ(tween::groupThousands(c.v), c.s) << c.v;
 }
 
 TEST(TweenFormat, VisiblePrefixKeepsTagsWholeAndClosesThem) {
@@ -271,4 +273,21 @@ TEST_F(TweenTest, CallbacksMayStartTweensThatApplyInTheSameUpdate) {
     EXPECT_EQ(g->transform().localScale(), Vec3(1));
 }
 
+} // namespace
+
+namespace {
+TEST_F(TweenTest, KillingASequenceWithCompleteRunsTheRestOfItAtOnce) {
+    GameObject* g = make();
+    std::string calls;
+    auto s = tween::sequence();
+    s.append(tween::moveLocal(g->transform(), Vec3(2, 0, 0), 1.0f));
+    s.appendCallback([&] { calls += "cb"; });
+    s.appendInterval(5);
+    s.onComplete([&] { calls += "+done"; });
+    run(0.1);
+    s.kill(true);
+    EXPECT_EQ(g->transform().localPosition(), Vec3(2, 0, 0));
+    EXPECT_EQ(calls, "cb+done");
+    EXPECT_EQ(tween::system().count(), 0u);
+}
 } // namespace

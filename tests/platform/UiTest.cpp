@@ -38,12 +38,16 @@ TEST_F(UiTest, CanvasScalesBetweenWidthAndHeightMatches) {
         Vec2 screen;
         float match;
         float scale;
-    } cases[] = {{{720, 1280}, 0.5f, 1.0f},  {{1440, 2560}, 0.5f, 2.0f}, {{1440, 1280}, 0.0f, 2.0f},
-                 {{1440, 1280}, 1.0f, 1.0f}, {{1440, 1280}, 0.5f, 1.41421f}};
+    } cases[] = {{{720, 1280}, 0.5f, 1.0f},
+                 {{1440, 2560}, 0.5f, 2.0f},
+                 {{1440, 1280}, 0.0f, 2.0f},
+                 {{1440, 1280}, 1.0f, 1.0f},
+                 {{1440, 1280}, 0.5f, 1.41421f}};
     for (auto& c : cases) {
         ui::system().screenSize = c.screen;
         canvas->matchWidthOrHeight = c.match;
-        EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4f) << c.screen.x << "x" << c.screen.y << " " << c.match;
+        EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4f)
+            << c.screen.x << "x" << c.screen.y << " " << c.match;
     }
 }
 
@@ -95,7 +99,9 @@ TEST_F(UiTest, HigherSortOrderCanvasIsHitBeforeALaterOne) {
     rect("Front", {0, 0}, {100, 100})->addComponent<Button>()->addListener([&] { ++front; });
     GameObject* later = tw.scene().createObject("LaterCanvas");
     later->addComponent<Canvas>()->sortOrder = 0;
-    rect("Back", {0, 0}, {100, 100}, &later->transform())->addComponent<Button>()->addListener([&] { ++back; });
+    rect("Back", {0, 0}, {100, 100}, &later->transform())->addComponent<Button>()->addListener([&] {
+        ++back;
+    });
     ui::pointerDown({360, 640});
     ui::pointerUp({360, 640});
     EXPECT_EQ(front, 1);

@@ -129,7 +129,8 @@ TEST_F(PopupTest, ShowGrowsRisesAndFadesInThenFadesOut) {
     for (int i = 1; i <= 84; ++i) { // 0.6 s
         tw.step(1, kDt);
         peakScale = std::max(peakScale, popup->transform().localScale().x);
-        samples.push_back({i * kDt, label->color.a, popup->transform().position().y, popup->transform().localScale().x});
+        samples.push_back(
+            {i * kDt, label->color.a, popup->transform().position().y, popup->transform().localScale().x});
     }
     auto at = [&](double t) { return samples[static_cast<size_t>(std::lround(t / kDt)) - 1]; };
     EXPECT_LT(at(0.01).scale, 0.1f);
@@ -160,4 +161,23 @@ TEST_F(PopupTest, PopupTurnsAwayFromTheCameraSoItsTextReadsRight) {
     EXPECT_NEAR(glm::dot(p->transform().forward(), Vec3(0, 0, 1)), 1.0f, 1e-4f);
 }
 
+} // namespace
+
+namespace {
+TEST(HudContent, HudAndPopupTemplatesLoadWired) {
+    lxtest::TestWorld tw;
+    GameObject* root = tw.scene().instantiate(*Content::get().loadPrefab("templates/scene/HUD"));
+    auto* hud = root->getComponentInChildren<Code::InGameUI>();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(hud->inGameUIPrefab && hud->qImage && hud->questionText && hud->pointText);
+    tw.step();
+    EXPECT_FALSE(hud->inGameUIPrefab->activeSelf());
+    hud->gameObject().setActive(false); // leave the static hub as it was
+
+    GameObject* popup = tw.scene().instantiate(*Content::get().loadPrefab("templates/PointPopup"));
+    EXPECT_NE(popup->getComponent<Code::OnePoint>(), nullptr);
+    auto* label = popup->getComponentInChildren<TextMesh>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->color.a, 0.0f);
+}
 } // namespace

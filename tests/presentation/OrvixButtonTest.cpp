@@ -56,7 +56,7 @@ TEST_F(OrvixButtonTest, PressSquashesToNinetyPercentAndReleaseSpringsBackPastOne
     EXPECT_FALSE(button->pressed());
     tw.advance(0.2 + kDt, kDt);
     EXPECT_NEAR(button->transform().localScale().x, 0.9f, 1e-4f);
-    EXPECT_TRUE(button->pressed()); // the base's pressed state starts when the squash ends
+    EXPECT_TRUE(button->pressed());        // the base's pressed state starts when the squash ends
     ui::pointerUp(kCentre + Vec2(300, 0)); // released outside: no click
     float peak = 0;
     for (int i = 0; i < 40; ++i) {

@@ -18,7 +18,8 @@ struct FeelTest : ::testing::Test {
         GameObject* g = tw.scene().createObject(name);
         feel = g->addComponent<OrvixFeel>();
         for (auto& t : tags) {
-            auto* b = tw.scene().createObject(name + "-" + t, &g->transform())->addComponent<FeedbackPlayer>();
+            auto* b =
+                tw.scene().createObject(name + "-" + t, &g->transform())->addComponent<FeedbackPlayer>();
             bundles.push_back(b);
             feel->feedbacks.push_back({t, Ref<FeedbackPlayer>(b)});
         }
@@ -26,7 +27,8 @@ struct FeelTest : ::testing::Test {
     }
     std::vector<int> plays() const {
         std::vector<int> v;
-        for (auto* b : bundles) v.push_back(b->plays());
+        for (auto* b : bundles)
+            v.push_back(b->plays());
         return v;
     }
 };
@@ -68,7 +70,8 @@ TEST_F(FeelTest, MissingTagLogsTheObjectNameAndTheTagAsWritten) {
 
 TEST_F(FeelTest, EmptyListLogsForEveryTag) {
     make("Cube", {});
-    for (const char* t : {"spawn", "CorrectLetter", "jumpToWordStart"}) feel->Play(t);
+    for (const char* t : {"spawn", "CorrectLetter", "jumpToWordStart"})
+        feel->Play(t);
     EXPECT_EQ(log::lines().size(), 3u);
     EXPECT_TRUE(log::contains("Cube tag not match = CorrectLetter"));
 }

@@ -120,7 +120,8 @@ TEST_F(StarTest, ExtraStarSquashesAndSpringsBackToItsScale) {
     float smallest = 10;
     for (int i = 0; i < 140; ++i) {
         tw.step(1, kDt);
-        smallest = std::min(smallest, std::min(star->transform().localScale().x, star->transform().localScale().y));
+        smallest =
+            std::min(smallest, std::min(star->transform().localScale().x, star->transform().localScale().y));
         EXPECT_FLOAT_EQ(star->transform().localScale().z, 1.0f);
     }
     EXPECT_LT(smallest, 0.99f);

@@ -10,7 +10,7 @@ namespace {
 using Code::AlphabetController;
 
 class AlphabetControllerTest : public PuzzleTest {
-protected:
+  protected:
     /// A field whose first frame is still to come.
     AlphabetController* field(lx::Vec3 pos, glm::ivec2 size, lx::Vec2 space, std::vector<std::string> pool) {
         scene().beginBuild();
@@ -30,7 +30,8 @@ TEST_F(AlphabetControllerTest, LaysOutTheGridColumnByColumnFromTheFieldsPosition
     Code::WordArea* w = board("player", "CAT");
     AlphabetController* f = field({10, 0, 5}, {3, 2}, {1.5f, 2}, {"Q"});
     tw.step(1);
-    const std::vector<lx::Vec3> expected{{10, 0, 5}, {10, 0, 7}, {11.5f, 0, 5}, {11.5f, 0, 7}, {13, 0, 5}, {13, 0, 7}};
+    const std::vector<lx::Vec3> expected{{10, 0, 5},    {10, 0, 7}, {11.5f, 0, 5},
+                                         {11.5f, 0, 7}, {13, 0, 5}, {13, 0, 7}};
     ASSERT_EQ(f->blocks().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         Code::LetterBlock* b = f->blocks()[i].get();
@@ -38,7 +39,8 @@ TEST_F(AlphabetControllerTest, LaysOutTheGridColumnByColumnFromTheFieldsPosition
         EXPECT_LT(glm::length(b->transform().position() - expected[i]), 0.01f) << i;
         EXPECT_EQ(b->transform().parent(), &f->transform());
         EXPECT_EQ(b->gameObject().name(), "Q");
-        for (auto* label : b->getComponentsInChildren<lx::TextMesh>()) EXPECT_EQ(label->text, "Q");
+        for (auto* label : b->getComponentsInChildren<lx::TextMesh>())
+            EXPECT_EQ(label->text, "Q");
     }
     EXPECT_TRUE(w->isSetUp());
     EXPECT_EQ(w->targetWord, "CAT");
@@ -74,7 +76,8 @@ TEST_F(AlphabetControllerTest, RespawnsExactlyTwoSecondsAfterThePickUpAtThatPlac
     double start = lx::time().time;
     t->startCoroutine(f->RespawnSequence(where));
     const float dt = 0.005f;
-    while (f->blocks().size() == 1 && lx::time().time - start < 3) tw.step(1, dt);
+    while (f->blocks().size() == 1 && lx::time().time - start < 3)
+        tw.step(1, dt);
     ASSERT_EQ(f->blocks().size(), 2u);
     EXPECT_NEAR(lx::time().time - start, 2.0, dt + 1e-6);
     EXPECT_LT(glm::length(f->blocks()[1]->transform().position() - where), 1e-4);
@@ -103,7 +106,10 @@ TEST_F(AlphabetControllerTest, GeneratesThePoolFromTheUpperCasedWordThenFillers)
         {"Cat", 2, {"C", "A", "T"}},
         {"BOOK", 1, {"B", "O", "O", "K"}},
         {"café", 3, {"C", "A", "F", "\xC3\x89"}},
-        {"\xC3\xA7" "a", 1, {"\xC3\x87", "A"}},
+        {"\xC3\xA7"
+         "a",
+         1,
+         {"\xC3\x87", "A"}},
     };
     lx::GameObject* go = scene().createObject("Field");
     auto* f = go->addComponent<AlphabetController>();
@@ -120,7 +126,8 @@ TEST_F(AlphabetControllerTest, GeneratesThePoolFromTheUpperCasedWordThenFillers)
         ASSERT_EQ(f->targetAlphabet.size(), n);
         EXPECT_TRUE(std::equal(c.head.begin(), c.head.end(), f->targetAlphabet.begin()));
         for (size_t k = c.head.size(); k < n; ++k)
-            EXPECT_NE(std::find(f->alphabet.begin(), f->alphabet.end(), f->targetAlphabet[k]), f->alphabet.end());
+            EXPECT_NE(std::find(f->alphabet.begin(), f->alphabet.end(), f->targetAlphabet[k]),
+                      f->alphabet.end());
     }
     f->AddRandomLetter();
     EXPECT_EQ(f->targetAlphabet.size(), 3u) << "two letters of ça plus one";

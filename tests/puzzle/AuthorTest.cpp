@@ -12,13 +12,14 @@ namespace fs = std::filesystem;
 
 std::string quote(const std::string& s) {
     std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
 /// A copy of the game's content that a test may change.
 class AuthorTest : public ::testing::Test {
-protected:
+  protected:
     fs::path root;
     std::string err;
 
@@ -34,7 +35,8 @@ protected:
     /// Runs `lexirun author --content <copy> args...`; returns its exit status, keeps its error output.
     int author(const std::vector<std::string>& args) {
         std::string cmd = quote(LEXIRUN_BINARY) + " author --content " + quote(root.string());
-        for (auto& a : args) cmd += " " + quote(a);
+        for (auto& a : args)
+            cmd += " " + quote(a);
         fs::path errFile = root / "author.err";
         cmd += " >/dev/null 2>" + quote(errFile.string());
         int rc = std::system(cmd.c_str());
@@ -50,9 +52,30 @@ protected:
 };
 
 TEST_F(AuthorTest, MadeLevelBootsWithTheFieldLaidOutAndTheBoardsSetUp) {
-    ASSERT_EQ(author({"-o", "LevelPrefabs/Level1", "-w", "\xC3\xA7" "a", "-q", "Say it in French", "-p", "emoji:\xF0\x9F\x91\x8B",
-                      "--size", "4", "3", "--spacing", "1.5", "2", "-d", "2", "--random-letters", "1", "-r", "player",
-                      "-r", "enemy", "--new"}),
+    ASSERT_EQ(author({"-o",
+                      "LevelPrefabs/Level1",
+                      "-w",
+                      "\xC3\xA7"
+                      "a",
+                      "-q",
+                      "Say it in French",
+                      "-p",
+                      "emoji:\xF0\x9F\x91\x8B",
+                      "--size",
+                      "4",
+                      "3",
+                      "--spacing",
+                      "1.5",
+                      "2",
+                      "-d",
+                      "2",
+                      "--random-letters",
+                      "1",
+                      "-r",
+                      "player",
+                      "-r",
+                      "enemy",
+                      "--new"}),
               0)
         << err;
 
@@ -63,8 +86,10 @@ TEST_F(AuthorTest, MadeLevelBootsWithTheFieldLaidOutAndTheBoardsSetUp) {
     EXPECT_FALSE(loggedErrorAbout("Board_enemy"));
     Code::AlphabetController* field = Code::AlphabetController::Instance();
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->gameObject().name(), "ALPHABET\xC3\xA7" "a");
-    EXPECT_EQ(field->targetWord, "\xC3\xA7" "a");
+    EXPECT_EQ(field->gameObject().name(), "ALPHABET\xC3\xA7"
+                                          "a");
+    EXPECT_EQ(field->targetWord, "\xC3\xA7"
+                                 "a");
     ASSERT_EQ(field->targetAlphabet.size(), 5u);
     EXPECT_EQ(field->targetAlphabet[0], "\xC3\x87");
     EXPECT_EQ(field->targetAlphabet[1], "A");
@@ -79,7 +104,8 @@ TEST_F(AuthorTest, MadeLevelBootsWithTheFieldLaidOutAndTheBoardsSetUp) {
         Code::WordArea* w = field->GetWordAreaByName(who);
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->isSetUp());
-        EXPECT_EQ(w->targetWord, "\xC3\xA7" "a");
+        EXPECT_EQ(w->targetWord, "\xC3\xA7"
+                                 "a");
         ASSERT_EQ(w->slots().size(), 2u);
         EXPECT_EQ(w->slots()[0]->neededLetter, "\xC3\x87");
         EXPECT_EQ(w->slots()[1]->neededLetter, "A");
@@ -90,8 +116,8 @@ TEST_F(AuthorTest, MadeLevelBootsWithTheFieldLaidOutAndTheBoardsSetUp) {
 }
 
 TEST_F(AuthorTest, UpdatingKeepsWhatTheCommandLineLeavesOut) {
-    ASSERT_EQ(author({"-o", "LevelPrefabs/Cat", "-w", "CAT", "-q", "Who says meow?", "--size", "3", "5", "-d", "3",
-                      "-r", "player", "-r", "enemy", "-r", "enemy2"}),
+    ASSERT_EQ(author({"-o", "LevelPrefabs/Cat", "-w", "CAT", "-q", "Who says meow?", "--size", "3", "5", "-d",
+                      "3", "-r", "player", "-r", "enemy", "-r", "enemy2"}),
               0)
         << err;
     ASSERT_EQ(author({"-o", "LevelPrefabs/Cat.json", "-q", "Which pet purrs?"}), 0) << err;

@@ -10,7 +10,7 @@ namespace {
 using Code::LetterBlock;
 
 class LetterBlockTest : public PuzzleTest {
-protected:
+  protected:
     static lx::FeedbackPlayer* bundle(LetterBlock* b, const std::string& tag) {
         for (auto& e : b->orvixFeel->feedbacks)
             if (e.tag == tag) return e.feedbacks.get();
@@ -24,12 +24,13 @@ TEST_F(LetterBlockTest, TemplateCarriesLabelsBodyColliderAndEveryFeedbackTag) {
     EXPECT_EQ(b->gameObject().name(), "QU");
     auto labels = b->getComponentsInChildren<lx::TextMesh>();
     ASSERT_GE(labels.size(), 5u);
-    for (auto* l : labels) EXPECT_EQ(l->text, "QU");
+    for (auto* l : labels)
+        EXPECT_EQ(l->text, "QU");
     EXPECT_NE(b->getComponent<lx::Rigidbody>(), nullptr);
     EXPECT_NE(b->getComponent<lx::Collider>(), nullptr);
     ASSERT_TRUE(b->orvixFeel);
-    for (const char* tag :
-         {"spawn", "CorrectLetter", "collectingStart", "collectingEnd", "jumpToWordStart", "jumpToWordComplete"}) {
+    for (const char* tag : {"spawn", "CorrectLetter", "collectingStart", "collectingEnd", "jumpToWordStart",
+                            "jumpToWordComplete"}) {
         lx::FeedbackPlayer* fp = bundle(b, tag);
         ASSERT_NE(fp, nullptr) << tag;
         EXPECT_FALSE(fp->effects.empty()) << tag;

@@ -45,7 +45,7 @@ inline bool loggedErrorAbout(const std::string& objectName) {
 }
 
 class PuzzleTest : public ::testing::Test {
-protected:
+  protected:
     lxtest::TestWorld tw;
 
     void SetUp() override {

@@ -2,6 +2,8 @@
 
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/physics/Collider.h"
+#include "platform/ui/TextMesh.h"
+#include "presentation/OnePoint.h"
 
 #include <algorithm>
 
@@ -22,6 +24,7 @@ TEST_F(WordAreaTest, DeliveringAXCTScoresFillsSlotsPilesTheXAndEndsTheRound) {
         SCOPED_TRACE(c.player);
         lxtest::TestWorld fresh;
         SetUp();
+        config().onePoint = lx::Content::get().loadPrefab("templates/PointPopup");
         EndRecorder rec;
         lx::Text* points = hud();
         WordArea* w = board(c.player, "CAT");
@@ -52,6 +55,10 @@ TEST_F(WordAreaTest, DeliveringAXCTScoresFillsSlotsPilesTheXAndEndsTheRound) {
         EXPECT_EQ(rec.ends[0]->Get<int32_t>("failScore"), 1);
 
         fresh.advance(0.6);
+        std::vector<std::string> popups;
+        for (auto* p : scene().findObjectsOfType<Code::OnePoint>())
+            popups.push_back(p->getComponentInChildren<lx::TextMesh>()->text);
+        EXPECT_EQ(popups, (std::vector<std::string>{"+10", "+1", "+10", "+10"}));
         LetterBlock* x = cubes[1];
         EXPECT_EQ(x->transform().parent(), &t->transform());
         lx::Vec3 lp = x->transform().localPosition();
@@ -63,8 +70,8 @@ TEST_F(WordAreaTest, DeliveringAXCTScoresFillsSlotsPilesTheXAndEndsTheRound) {
         for (size_t i : {0u, 2u, 3u}) {
             const auto& slots = w->slots();
             auto* slot = std::find_if(slots.begin(), slots.end(), [&](auto& s) {
-                return &s->transform() == cubes[i]->transform().parent();
-            })->get();
+                             return &s->transform() == cubes[i]->transform().parent();
+                         })->get();
             ASSERT_NE(slot, nullptr);
             EXPECT_EQ(slot->neededLetter, cubes[i]->letter);
             EXPECT_TRUE(slot->isComplete);
@@ -80,7 +87,8 @@ TEST_F(WordAreaTest, RepeatedLettersFillSlotsInListOrderAndTheSurplusGoesToTheTr
     trash("player");
     carrier("player");
     w->Setup("BOOK");
-    for (int i = 0; i < 3; ++i) w->FillLetterArea(cube("O"));
+    for (int i = 0; i < 3; ++i)
+        w->FillLetterArea(cube("O"));
     const auto& s = w->slots();
     EXPECT_FALSE(s[0]->isComplete);
     EXPECT_TRUE(s[1]->isComplete);

@@ -35,10 +35,8 @@ TEST(GameScene, TheBootedGameRendersWithoutErrors) {
     tw.boot();
     auto f = lxtest::render(tw.world(), 180, 320, 3);
     for (auto& l : log::lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
-    // Not a blank frame: the sky, the ground and the menu make several colours.
-    int sky = f.count([](lxtest::Rgba c) { return c.b > c.g && c.b > c.r; });
+    // Not a blank frame: the ground shows under the menu.
     int ground = f.count([](lxtest::Rgba c) { return c.g > c.r && c.g > c.b; });
     if (ground == 0) f.save("booted");
     EXPECT_GT(ground, 0);
-    (void)sky;
 }

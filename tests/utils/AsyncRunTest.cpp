@@ -43,8 +43,14 @@ TEST(AsyncRun, ErrorsAreLoggedWithTheirTextErrorIdOnly) {
         std::string line;
     } cases[] = {
         {[] { throw std::runtime_error("boom"); }, "Task Exception: boom, ErrorId: "},
-        {[] { throw TaskError("boom", {{"ErrorId", std::string("E42")}}); }, "Task Exception: boom, ErrorId: E42"},
-        {[] { throw TaskError("boom", {{"ErrorId", 42LL}}); }, "Task Exception: boom, ErrorId: "},
+        {[] {
+             throw TaskError("boom", {{"ErrorId", std::string("E42")}});
+         },
+         "Task Exception: boom, ErrorId: E42"},
+        {[] {
+             throw TaskError("boom", {{"ErrorId", 42LL}});
+         },
+         "Task Exception: boom, ErrorId: "},
     };
     for (auto& c : cases) {
         lxtest::TestWorld tw;
@@ -79,7 +85,8 @@ TEST(AsyncRun, StartFunctionLogsFailingFunctionsAndOperationsAndKeepsThemFromThe
 TEST(AsyncRun, WorkRunsInPostingOrder) {
     lxtest::TestWorld tw;
     std::string order;
-    for (char c : std::string("abc")) AsyncRun::Delayed([&order, c] { order += c; }, 0);
+    for (char c : std::string("abc"))
+        AsyncRun::Delayed([&order, c] { order += c; }, 0);
     tw.step(1, kDt);
     EXPECT_EQ(order, "abc");
 }

@@ -31,17 +31,38 @@ TEST(Extensions, ToOrdinalGivesTheEnglishSuffixOnly) {
     struct Case {
         int value;
         const char* suffix;
-    } cases[] = {{1, "st"},  {21, "st"},  {101, "st"},  {2, "nd"},   {22, "nd"},  {102, "nd"}, {3, "rd"},
-                 {23, "rd"}, {103, "rd"}, {0, "th"},    {4, "th"},   {10, "th"},  {11, "th"},  {12, "th"},
-                 {13, "th"}, {111, "th"}, {112, "th"},  {113, "th"}, {-1, "th"},  {-2, "th"},  {-3, "th"},
-                 {-21, "th"}, {std::numeric_limits<int>::min(), "th"}};
-    for (auto& c : cases) EXPECT_EQ(Extensions::ToOrdinal(c.value), c.suffix) << c.value;
+    } cases[] = {{1, "st"},
+                 {21, "st"},
+                 {101, "st"},
+                 {2, "nd"},
+                 {22, "nd"},
+                 {102, "nd"},
+                 {3, "rd"},
+                 {23, "rd"},
+                 {103, "rd"},
+                 {0, "th"},
+                 {4, "th"},
+                 {10, "th"},
+                 {11, "th"},
+                 {12, "th"},
+                 {13, "th"},
+                 {111, "th"},
+                 {112, "th"},
+                 {113, "th"},
+                 {-1, "th"},
+                 {-2, "th"},
+                 {-3, "th"},
+                 {-21, "th"},
+                 {std::numeric_limits<int>::min(), "th"}};
+    for (auto& c : cases)
+        EXPECT_EQ(Extensions::ToOrdinal(c.value), c.suffix) << c.value;
 }
 
 TEST(Extensions, RemapsExtrapolateAndMirrorWithoutClamping) {
     struct Case {
         float from, fromMin, fromMax, toMin, toMax, expected;
-    } cases[] = {{0.5f, 0, 1, 10, 20, 15}, {2, 0, 1, 10, 20, 30}, {-1, 0, 1, 10, 20, 0}, {0.25f, 1, 0, 0, 100, 75}};
+    } cases[] = {
+        {0.5f, 0, 1, 10, 20, 15}, {2, 0, 1, 10, 20, 30}, {-1, 0, 1, 10, 20, 0}, {0.25f, 1, 0, 0, 100, 75}};
     for (auto& c : cases) {
         EXPECT_FLOAT_EQ(Extensions::Remap(c.from, c.fromMin, c.fromMax, c.toMin, c.toMax), c.expected);
         EXPECT_FLOAT_EQ(Extensions::LinearRemap(c.from, c.fromMin, c.fromMax, c.toMin, c.toMax), c.expected);
@@ -79,7 +100,8 @@ TEST(Extensions, RandomPicksAndSignsComeFromTheGameGenerator) {
         EXPECT_EQ(Extensions::WithRandomSign(60, 1.5f), -60);
         if (Extensions::WithRandomSign(60, 0.5f) < 0) ++negatives;
     }
-    for (int n : seen) EXPECT_GT(n, 500);
+    for (int n : seen)
+        EXPECT_GT(n, 500);
     EXPECT_NEAR(negatives, 1000, 150);
     EXPECT_EQ(letters, (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_THROW(Extensions::RandomElement(std::vector<int>{}), std::out_of_range);
@@ -108,7 +130,8 @@ TEST(VectorExtensionMethods, ReplacesComponentsAndProjectsOntoLines) {
     EXPECT_EQ(V::WithY(Vec2(1, 2), 9), Vec2(1, 9));
     EXPECT_EQ(V::WithZ(Vec2(1, 2), 9), Vec3(1, 2, 9));
     EXPECT_EQ(V::NearestPointOnAxis(Vec3(0, 0, 2), Vec3(3, 4, 5), false), Vec3(0, 0, 5));
-    EXPECT_EQ(V::NearestPointOnAxis(Vec3(0, 0, 2), Vec3(3, 4, 5), true), Vec3(0, 0, 20)); // the promise is trusted
+    EXPECT_EQ(V::NearestPointOnAxis(Vec3(0, 0, 2), Vec3(3, 4, 5), true),
+              Vec3(0, 0, 20)); // the promise is trusted
     EXPECT_EQ(V::NearestPointOnLine(Vec3(2, 0, 0), Vec3(5, 3, 1), Vec3(0, 1, 1)), Vec3(5, 1, 1));
     EXPECT_EQ(V::GetDirection(Vec3(1, 1, 1), Vec3(1, 1, 1)), Vec3(0));
     EXPECT_EQ(V::GetDirection(Vec2(2, 2), Vec2(2, 2)), Vec2(0));

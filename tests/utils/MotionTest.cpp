@@ -22,14 +22,16 @@ namespace {
 constexpr float kStep = 0.02f;
 
 class Mover : public Component {
-public:
+  public:
     Vec3 velocity{0};
-    void onPhysicsStep() override { transform().setPosition(transform().position() + velocity * time().deltaTime); }
+    void onPhysicsStep() override {
+        transform().setPosition(transform().position() + velocity * time().deltaTime);
+    }
 };
 
 // Samples its tracker inside the physics step, like the carriers do.
 class StepSampler : public Component {
-public:
+  public:
     std::unique_ptr<VelocityUtil> tracker;
     void onCreate() override { tracker = std::make_unique<VelocityUtil>(&transform()); }
     void onPhysicsStep() override { tracker->Update(); }
@@ -91,7 +93,8 @@ TEST(LayerMaskExtensions, ClampKeepsEveryAxisInsideTheBoundsLowerBoundFirst) {
         {{6, 0, 0}, crossed, {1, 0, 0}}, // not below lo: takes hi
         {{2, 0, 0}, crossed, {5, 0, 0}}, // below lo: takes lo
     };
-    for (auto& c : cases) EXPECT_EQ(LayerMaskExtensions::Clamp(c.point, c.bounds), c.expected);
+    for (auto& c : cases)
+        EXPECT_EQ(LayerMaskExtensions::Clamp(c.point, c.bounds), c.expected);
     Vec3 r = LayerMaskExtensions::Clamp(Vec3(nan, 1, 1), box);
     EXPECT_TRUE(std::isnan(r.x));
 }

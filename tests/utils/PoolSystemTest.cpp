@@ -27,11 +27,13 @@ TEST_F(PoolTest, SortedTakesComeOutLastInFirstOutThenLogTheEmptyPool) {
 
 TEST_F(PoolTest, RandomTakesLeaveThePoolAsItWas) {
     PoolSystem<int*> one({&a});
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(one.GetRandomObject(), &a);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(one.GetRandomObject(), &a);
     EXPECT_EQ(one.Count(), 1u);
     PoolSystem<int*> three({&a, &b, &c});
     std::set<int*> seen;
-    for (int i = 0; i < 60; ++i) seen.insert(three.GetRandomObject());
+    for (int i = 0; i < 60; ++i)
+        seen.insert(three.GetRandomObject());
     EXPECT_EQ(seen.size(), 3u);
     EXPECT_EQ(three.GetObjectSorted(), &c);
 }
