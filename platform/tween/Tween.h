@@ -30,6 +30,7 @@ class TweenSystem;
 /// Handle to a running tween; stays safe to use after the tween ended (calls then do nothing).
 class Tween {
   public:
+    /// An empty handle.
     Tween() = default;
     /// Curve of the tween (Unset picks kDefaultEase).
     Tween& setEase(Ease e);
@@ -52,6 +53,7 @@ class Tween {
     /// Seconds from start to end, delay excluded.
     float duration() const;
 
+    /// Slot and generation in the pool (a reused slot has a new generation).
     uint32_t index() const { return index_; }
     uint32_t generation() const { return gen_; }
 
@@ -67,6 +69,7 @@ class Tween {
 /// A timeline of tweens, intervals and callbacks; itself a tween.
 class Sequence : public Tween {
   public:
+    /// An empty handle; make sequences with tween::sequence().
     Sequence() = default;
     /// Adds `t` at the end of the timeline; its own delay offsets it from there.
     Sequence& append(Tween t);
@@ -78,6 +81,7 @@ class Sequence : public Tween {
     Sequence& appendInterval(float seconds);
     /// Adds a callback at the end of the timeline.
     Sequence& appendCallback(std::function<void()> fn);
+    /// The Tween settings, returning the sequence for chaining.
     Sequence& setEase(Ease e) {
         Tween::setEase(e);
         return *this;
@@ -105,8 +109,11 @@ class TweenSystem : public Subsystem {
   public:
     TweenSystem();
     ~TweenSystem() override;
+    /// Runs before other late-frame work, so what it moves is settled for drawing.
     int order() const override { return -100; }
+    /// Advances the tweens by the frame's scaled and real seconds.
     void onLateFrame(World& w) override;
+    /// A reload ends every tween quietly.
     void onSceneTeardown(World&) override { killAll(); }
 
     /// Advances every running tween by these seconds of scaled and real time. Tweens made during
@@ -121,11 +128,15 @@ class TweenSystem : public Subsystem {
     /// Room for this many tweens without growing the pool.
     void reserve(size_t n);
 
+    /// Pooled state of one tween (engine side of the handles and factories).
     struct Data;
-    // Engine side of the handles and factories.
+    /// The live tween at a handle's index and generation, or nullptr.
     Data* at(uint32_t index, uint32_t gen);
+    /// A new pooled tween of an internal kind; the factories in lx::tween fill it in.
     Tween make(int kind, float duration);
+    /// A new empty sequence.
     Sequence makeSequence();
+    /// The state of a live tween.
     Data& data(const Tween& t) { return *at(t.index(), t.generation()); }
 
   private:

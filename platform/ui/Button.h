@@ -17,9 +17,12 @@ template <> struct EnumNames<ButtonTransition> {
 
 class Button : public Selectable {
   public:
+    /// Identifies one click listener.
     using ListenerId = int;
 
+    /// How the state shows (OrvixButton and the like set None and animate instead).
     ButtonTransition transition = ButtonTransition::ColorTint;
+    /// Tints of the ColorTint transition: at rest, while pressed, while not interactable.
     Color normalColor{1, 1, 1, 1};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
@@ -34,6 +37,7 @@ class Button : public Selectable {
     /// Runs the listeners when active and interactable (what a click does).
     void click();
 
+    /// A click runs the listeners (see click()).
     void onPointerClick(const PointerEvent& e) override;
     /// Multiplier the renderer applies to the button's image: white unless ColorTint shows a state.
     Color tint() const;

@@ -12,10 +12,12 @@ class Canvas;
 
 /// Axis-aligned rectangle: lower-left corner and size.
 struct Rect {
+    /// Lower-left corner and size, in the rectangle's units.
     Vec2 min{0};
     Vec2 size{0};
     Vec2 max() const { return min + size; }
     Vec2 center() const { return min + size * 0.5f; }
+    /// Whether p lies inside or on the border.
     bool contains(Vec2 p) const {
         return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
     }

@@ -10,8 +10,10 @@ namespace lx {
 
 class Slider : public Selectable {
   public:
+    /// Identifies one change listener.
     using ListenerId = int;
 
+    /// Range of the value; a reversed range works mirrored.
     float minValue = 0;
     float maxValue = 1;
     /// Rounds values to whole numbers.
@@ -25,10 +27,14 @@ class Slider : public Selectable {
     void setValueWithoutNotify(float v);
     /// Position of the value in the range, 0 to 1.
     float normalizedValue() const;
+    /// Adds a listener called with the new value after each change.
     ListenerId addListener(std::function<void(float)> fn);
+    /// Removes one listener; false when no listener has that id.
     bool removeListener(ListenerId id);
+    /// Removes every listener.
     void removeAllListeners();
 
+    /// The value follows the pointer across the rectangle, left = min, right = max.
     void onPointerDown(const PointerEvent& e) override;
     void onPointerDrag(const PointerEvent& e) override;
 

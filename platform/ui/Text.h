@@ -23,6 +23,7 @@ class Text : public Component {
     float fontSize = 36;
     /// Colour and alpha.
     Color color;
+    /// Where the text sits in its rectangle.
     TextAlign alignment = TextAlign::Center;
     /// Whether markup tags are interpreted.
     bool richText = true;

@@ -14,6 +14,7 @@ class TextMesh : public Component {
     Color color;
     /// Which point of the text block sits at the object's position.
     TextAlign anchor = TextAlign::Center;
+    /// Whether markup tags are interpreted.
     bool richText = true;
 
     static void describe(Fields<TextMesh>& f) {

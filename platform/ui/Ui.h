@@ -21,6 +21,7 @@ class UiSystem : public Subsystem {
     /// The topmost raycast target's object under a screen point, or nullptr.
     GameObject* hitObject(Vec2 screen) const;
 
+    /// The pointer entry points behind ui::pointerDown, ui::pointerMove and ui::pointerUp.
     bool pointerDown(Vec2 screen, int pointerId);
     void pointerMove(Vec2 screen, int pointerId);
     void pointerUp(Vec2 screen, int pointerId);

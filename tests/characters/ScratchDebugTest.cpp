@@ -8,6 +8,9 @@
 #include "platform/input/Joystick.h"
 #include <gtest/gtest.h>
 #include <cstdio>
+#include "puzzle/AlphabetController.h"
+#include "puzzle/WordArea.h"
+#include "puzzle/LetterBlock.h"
 TEST(Scratch, Debug) {
     lxtest::TestWorld tw;
     tw.boot();
@@ -15,6 +18,13 @@ TEST(Scratch, Debug) {
     for (int i = 0; i < 140 * 6; ++i) {
         tw.step();
         if (!bot.step(tw.world())) break;
+        if (i == 100) {
+            auto* f = Code::AlphabetController::Instance();
+            std::printf("field=%p\n", (void*)f);
+            if (f) { auto* b = f->GetWordAreaByName("player"); std::printf("board=%p slots=%zu\n", (void*)b, b ? b->slots().size() : 0);
+              if (b) for (auto& s : b->slots()) std::printf("slot %s complete=%d\n", s->neededLetter.c_str(), s->isComplete); }
+            int n=0; for (auto* c : tw.scene().findObjectsOfType<Code::LetterBlock>()) { if (n++<10) std::printf("cube %s stacked=%d speed=%.3f pos=(%.2f %.2f %.2f)\n", c->letter.c_str(), c->stacked, c->speed(), c->transform().position().x, c->transform().position().y, c->transform().position().z); }
+        }
         if (i % 35 == 0) {
             for (auto* c : tw.scene().findObjectsOfType<Code::Character>()) {
                 auto p = c->transform().position();
