@@ -262,7 +262,8 @@ int runWindow(std::vector<std::string> args) {
             bool go = true;
             for (auto& h : hooks) go = h(world) && go;
 
-            if (shooting && frame >= o.frames) {
+            // A hook that ends the run early still gets its last frame written.
+            if (shooting && (frame >= o.frames || !go)) {
                 auto img = window->readPixels();
                 if (!lx::render::savePng(img, o.screenshot)) {
                     status = 1;

@@ -34,6 +34,7 @@ Autoplay::~Autoplay() {
 
 void Autoplay::OnStartGame(Orvix::DataContainerPtr) {
     startedSeen_ = true;
+    if (lx::World::hasCurrent()) startedAt_ = lx::World::current().time().time;
 }
 
 void Autoplay::OnEndGame(Orvix::DataContainerPtr data) {
@@ -150,19 +151,22 @@ bool Autoplay::step(lx::World& world) {
         break;
     case Phase::Touching: {
         ++touchFrames_;
+        if (touchFrames_ < 2) break;
         if (touchFrames_ == 2) {
+            // Lift the finger before steering, or the joystick would keep holding it.
             lx::Vec2 size = world.system<lx::TouchSystem>().screenSize();
             lx::input::touchUp(4242, size.x * 0.5f, size.y * 0.85f);
+            break;
         }
         if (startedSeen_ || Orvix::OrvixEvents::gameState == GameState::Game) {
             phase_ = Phase::Playing;
-            startTime_ = now;
+            startTime_ = startedSeen_ ? startedAt_ : now;
         } else if (now - startTime_ > 1.0) {
             // Nothing on screen took the tap (no menu in this scene): start the round directly.
             lx::log::warning("autoplay: no menu started the round on a touch; starting it directly");
             Orvix::OrvixEvents::StartGame(Orvix::DataContainer::Make());
             phase_ = Phase::Playing;
-            startTime_ = now;
+            startTime_ = startedAt_;
         }
         break;
     }

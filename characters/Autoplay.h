@@ -56,6 +56,7 @@ class Autoplay {
     Phase phase_ = Phase::WaitBoot;
     int touchFrames_ = 0;
     double startTime_ = 0;
+    double startedAt_ = 0;
     double endTime_ = 0;
     int sceneLoadsAtEnd_ = 0;
     int played_ = 0;

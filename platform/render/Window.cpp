@@ -59,8 +59,14 @@ Window::Window(const WindowOptions& o) {
     fullscreen_ = o.fullscreen;
     window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-    SDL_GLContext ctx = tryContext(window_, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3);
-    if (!ctx) ctx = tryContext(window_, SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
+    // LEXIRUN_GLES=1 asks for the phone's API first, to try the shaders as they run there.
+    const char* gles = std::getenv("LEXIRUN_GLES");
+    bool esFirst = gles && std::strcmp(gles, "1") == 0;
+    SDL_GLContext ctx = esFirst ? tryContext(window_, SDL_GL_CONTEXT_PROFILE_ES, 3, 0)
+                                : tryContext(window_, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3);
+    if (!ctx)
+        ctx = esFirst ? tryContext(window_, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3)
+                      : tryContext(window_, SDL_GL_CONTEXT_PROFILE_ES, 3, 0);
     if (!ctx) {
         std::string err = SDL_GetError();
         SDL_DestroyWindow(window_);

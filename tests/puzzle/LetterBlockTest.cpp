@@ -1,6 +1,7 @@
 #include "tests/puzzle/PuzzleFixture.h"
 
 #include "platform/feedback/FeedbackPlayer.h"
+#include "platform/ui/MaterialColor.h"
 #include "platform/ui/TextMesh.h"
 #include "presentation/OrvixFeel.h"
 
@@ -37,11 +38,18 @@ TEST_F(LetterBlockTest, TemplateCarriesLabelsBodyColliderAndEveryFeedbackTag) {
     }
 }
 
-TEST_F(LetterBlockTest, DoCorrectPlaysOnce) {
+TEST_F(LetterBlockTest, DoCorrectFlashesTheCubeOnce) {
     LetterBlock* b = cube("A");
+    auto* tint = b->getComponent<lx::MaterialColor>();
+    ASSERT_NE(tint, nullptr);
+    const lx::Color base = tint->color;
     b->DoCorrect();
     b->DoCorrect();
     EXPECT_EQ(bundle(b, "CorrectLetter")->plays(), 1);
+    tw.advance(0.15);
+    EXPECT_NE(tint->color, base) << "the flash shows on the cube";
+    tw.advance(0.5);
+    EXPECT_EQ(tint->color, base);
 }
 
 TEST_F(LetterBlockTest, LooseCubeGoesAfterFiveSecondsUnlessPickedUpAgain) {

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/physics/Collider.h"
+#include "platform/ui/MaterialColor.h"
 #include "platform/ui/TextMesh.h"
 #include "presentation/OnePoint.h"
 
@@ -65,7 +66,8 @@ TEST_F(WordAreaTest, DeliveringAXCTScoresFillsSlotsPilesTheXAndEndsTheRound) {
         EXPECT_NEAR(lp.x, 0, 1e-4);
         EXPECT_NEAR(lp.y, 0.3f, 1e-4);
         EXPECT_NEAR(lp.z, 0, 1e-4);
-        EXPECT_EQ(x->getComponentInChildren<lx::MeshRenderer>()->color, lx::Color(1, 1, 1, 1));
+        EXPECT_EQ(x->getComponent<lx::MaterialColor>()->color, lx::Color(1, 1, 1, 1));
+        EXPECT_EQ(x->getComponent<lx::MeshRenderer>()->color, lx::Color(1, 1, 1, 1));
         EXPECT_LT(glm::length(x->transform().forward() - t->transform().forward()), 1e-4);
         for (size_t i : {0u, 2u, 3u}) {
             const auto& slots = w->slots();
@@ -76,7 +78,7 @@ TEST_F(WordAreaTest, DeliveringAXCTScoresFillsSlotsPilesTheXAndEndsTheRound) {
             EXPECT_EQ(slot->neededLetter, cubes[i]->letter);
             EXPECT_TRUE(slot->isComplete);
             EXPECT_LT(glm::length(cubes[i]->transform().localPosition()), 1e-4);
-            EXPECT_NE(cubes[i]->getComponentInChildren<lx::MeshRenderer>()->color, lx::Color(1, 1, 1, 1));
+            EXPECT_NE(cubes[i]->getComponent<lx::MaterialColor>()->color, lx::Color(1, 1, 1, 1));
             EXPECT_FALSE(cubes[i]->getComponent<lx::Collider>()->enabled());
         }
     }
