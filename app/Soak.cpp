@@ -104,15 +104,16 @@ int soak(std::vector<std::string> args) {
     long long rssWarm = 0, rssMax = 0;
     auto mismatch = [&](const std::string& what, const Counts& want, const Counts& got) {
         if (++mismatches <= 10)
-            std::fprintf(stderr, "round %d, %s:\n  baseline %s\n  now      %s\n", bot.roundsPlayed(), what.c_str(),
-                         show(want).c_str(), show(got).c_str());
+            std::fprintf(stderr, "round %d, %s:\n  baseline %s\n  now      %s\n", bot.roundsPlayed(),
+                         what.c_str(), show(want).c_str(), show(got).c_str());
     };
 
     for (;;) {
         world.frame(1.0f / 140.0f);
         bool go = bot.step(world);
         for (auto& l : lx::log::lines())
-            if (l.level == lx::LogLevel::Error && ++errors <= 5) std::fprintf(stderr, "error: %s\n", l.text.c_str());
+            if (l.level == lx::LogLevel::Error && ++errors <= 5)
+                std::fprintf(stderr, "error: %s\n", l.text.c_str());
         lx::log::clear();
 
         if (awaitingBoot) {
@@ -132,20 +133,23 @@ int soak(std::vector<std::string> args) {
             if (bot.roundsPlayed() == warmup) rssWarm = rss;
             if (bot.roundsPlayed() > warmup) rssMax = std::max(rssMax, rss);
             if (bot.roundsPlayed() % 100 == 0)
-                std::printf("%d rounds, %d reloads, resident %.1f MB\n", bot.roundsPlayed(), loads - 1, rss / 1048576.0);
+                std::printf("%d rounds, %d reloads, resident %.1f MB\n", bot.roundsPlayed(), loads - 1,
+                            rss / 1048576.0);
             std::fflush(stdout);
         }
         if (!go) break;
     }
 
     double growthMb = rssWarm > 0 && rssMax > 0 ? (rssMax - rssWarm) / 1048576.0 : 0.0;
-    std::printf("soak: %d rounds, %d reloads%s; counts off baseline %d times; %d errors logged\n"
-                "soak: baseline after a reload: %s\n"
-                "soak: resident memory after %d warm-up rounds %.2f MB, highest later %.2f MB, growth %.3f MB "
-                "(allowed %.2f)\n",
-                bot.roundsPlayed(), loads - 1, bot.timedOut() ? " (a round ran out of time)" : "", mismatches, errors,
-                show(built).c_str(), warmup, rssWarm / 1048576.0, rssMax / 1048576.0, growthMb, maxGrowthMb);
-    for (auto& [level, c] : booted) std::printf("soak: baseline booted into %s: %s\n", level.c_str(), show(c).c_str());
+    std::printf(
+        "soak: %d rounds, %d reloads%s; counts off baseline %d times; %d errors logged\n"
+        "soak: baseline after a reload: %s\n"
+        "soak: resident memory after %d warm-up rounds %.2f MB, highest later %.2f MB, growth %.3f MB "
+        "(allowed %.2f)\n",
+        bot.roundsPlayed(), loads - 1, bot.timedOut() ? " (a round ran out of time)" : "", mismatches, errors,
+        show(built).c_str(), warmup, rssWarm / 1048576.0, rssMax / 1048576.0, growthMb, maxGrowthMb);
+    for (auto& [level, c] : booted)
+        std::printf("soak: baseline booted into %s: %s\n", level.c_str(), show(c).c_str());
     if (!tmp.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(tmp, ec);

@@ -37,7 +37,9 @@ struct WindowArgs {
 };
 
 // The window's size is kept beside the save store, so the next launch opens at the same size.
-std::filesystem::path sizeFile() { return lx::SaveStore::get().dataDir() / "window.json"; }
+std::filesystem::path sizeFile() {
+    return lx::SaveStore::get().dataDir() / "window.json";
+}
 
 void loadSize(int& w, int& h) {
     std::ifstream in(sizeFile());
@@ -67,15 +69,24 @@ void saveSize(int w, int h) {
 
 std::optional<lx::Key> keyOf(SDL_Keycode k) {
     switch (k) {
-    case SDLK_LEFT: return lx::Key::Left;
-    case SDLK_RIGHT: return lx::Key::Right;
-    case SDLK_UP: return lx::Key::Up;
-    case SDLK_DOWN: return lx::Key::Down;
-    case SDLK_a: return lx::Key::A;
-    case SDLK_d: return lx::Key::D;
-    case SDLK_w: return lx::Key::W;
-    case SDLK_s: return lx::Key::S;
-    default: return std::nullopt;
+    case SDLK_LEFT:
+        return lx::Key::Left;
+    case SDLK_RIGHT:
+        return lx::Key::Right;
+    case SDLK_UP:
+        return lx::Key::Up;
+    case SDLK_DOWN:
+        return lx::Key::Down;
+    case SDLK_a:
+        return lx::Key::A;
+    case SDLK_d:
+        return lx::Key::D;
+    case SDLK_w:
+        return lx::Key::W;
+    case SDLK_s:
+        return lx::Key::S;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -93,7 +104,8 @@ int runWindow(std::vector<std::string> args) {
     cli.add_option("--content", o.content, "another content root")->check(CLI::ExistingDirectory);
     cli.add_option("--rounds", o.rounds, "rounds to play");
     cli.add_flag("--autoplay", o.autoplay, "let the computer steer the player");
-    cli.add_option("--screenshot", o.screenshot, "write the frame after --frames frames to FILE (PNG) and exit");
+    cli.add_option("--screenshot", o.screenshot,
+                   "write the frame after --frames frames to FILE (PNG) and exit");
     cli.add_option("--width", a.width, "window width in points")->check(CLI::Range(100, 8192));
     cli.add_option("--height", a.height, "window height in points")->check(CLI::Range(100, 8192));
     cli.add_flag("--fullscreen", a.fullscreen, "start in full screen (F11 toggles)");
@@ -189,7 +201,9 @@ int runWindow(std::vector<std::string> args) {
             bool quit = false;
             while (SDL_PollEvent(&e)) {
                 switch (e.type) {
-                case SDL_QUIT: quit = true; break;
+                case SDL_QUIT:
+                    quit = true;
+                    break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                         syncSize();
@@ -221,9 +235,12 @@ int runWindow(std::vector<std::string> args) {
                     float x = e.tfinger.x * float(window->drawableWidth());
                     float y = e.tfinger.y * float(window->drawableHeight());
                     auto id = static_cast<long long>(e.tfinger.fingerId);
-                    if (e.type == SDL_FINGERDOWN) lx::input::touchDown(id, x, y);
-                    else if (e.type == SDL_FINGERMOTION) lx::input::touchMove(id, x, y);
-                    else lx::input::touchUp(id, x, y);
+                    if (e.type == SDL_FINGERDOWN)
+                        lx::input::touchDown(id, x, y);
+                    else if (e.type == SDL_FINGERMOTION)
+                        lx::input::touchMove(id, x, y);
+                    else
+                        lx::input::touchUp(id, x, y);
                     break;
                 }
                 case SDL_KEYDOWN:
@@ -248,7 +265,8 @@ int runWindow(std::vector<std::string> args) {
                 case SDL_KEYUP:
                     if (auto k = keyOf(e.key.keysym.sym)) lx::input::keyUp(*k);
                     break;
-                default: break;
+                default:
+                    break;
                 }
             }
             if (quit) break;
@@ -260,7 +278,8 @@ int runWindow(std::vector<std::string> args) {
             dt = std::min(dt, 0.25f);
             world.frame(dt);
             bool go = true;
-            for (auto& h : hooks) go = h(world) && go;
+            for (auto& h : hooks)
+                go = h(world) && go;
 
             // A hook that ends the run early still gets its last frame written.
             if (shooting && (frame >= o.frames || !go)) {
@@ -278,10 +297,13 @@ int runWindow(std::vector<std::string> args) {
             // Pace to the game's frame rate; the fixed physics steps catch up on slow frames.
             int target = world.time().targetFrameRate;
             if (target > 0 && !offscreen) {
-                auto next = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+                auto next = now + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(1.0 / target));
                 auto left = next - Clock::now();
-                if (left > std::chrono::milliseconds(2)) std::this_thread::sleep_for(left - std::chrono::milliseconds(1));
-                while (Clock::now() < next) std::this_thread::yield();
+                if (left > std::chrono::milliseconds(2))
+                    std::this_thread::sleep_for(left - std::chrono::milliseconds(1));
+                while (Clock::now() < next)
+                    std::this_thread::yield();
             }
         }
         renderer.overlays.clear();

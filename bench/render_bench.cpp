@@ -25,7 +25,8 @@ void runScene(benchmark::State& state, int cubes, bool hud) {
         // Move the runners so every frame has fresh transforms, like a round.
         t += 1.0f / 140.0f;
         for (size_t i = 0; i < scene.runners.size(); ++i)
-            scene.runners[i]->transform().setPosition(lx::Vec3(-3 + 3 * float(i), 0, -2.5f + std::sin(t + float(i))));
+            scene.runners[i]->transform().setPosition(
+                lx::Vec3(-3 + 3 * float(i), 0, -2.5f + std::sin(t + float(i))));
         target.run(tw.world(), 1, 1.0f / 140.0f);
         lx::render::OffscreenTarget::finish();
     }
@@ -34,8 +35,12 @@ void runScene(benchmark::State& state, int cubes, bool hud) {
     state.SetLabel(std::string("LP_NUM_THREADS=") + (threads ? threads : "all"));
 }
 
-void BM_RenderRound(benchmark::State& state) { runScene(state, 300, true); }
-void BM_RenderFieldOnly(benchmark::State& state) { runScene(state, 300, false); }
+void BM_RenderRound(benchmark::State& state) {
+    runScene(state, 300, true);
+}
+void BM_RenderFieldOnly(benchmark::State& state) {
+    runScene(state, 300, false);
+}
 
 } // namespace
 

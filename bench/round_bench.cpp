@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace {
 
 // A level of `cols` x `rows` cubes and `runners` runners (the first is the player, steered by the bot).
@@ -34,28 +36,45 @@ void RoundFrames(benchmark::State& state) {
         spec.runners.push_back({i == 1 ? "enemy" : "enemy" + std::to_string(i), ""});
     lx::PrefabRef level = lx::Content::get().prefabFromJson(Code::Authoring::buildLevel(spec), "bench/level");
 
-    lx::World world;
-    lx::Content::get().attach(world);
-    world.scene().createObject("Joystick")->addComponent<lx::Joystick>();
-    world.scene().instantiate(*level);
-    Orvix::OrvixEvents::gameState = GameState::Game;
-    world.frame(1.0f / 140);
-
-    auto* joystick = world.scene().findObjectOfType<lx::Joystick>();
+    // Each round lasts 30 s of game time, then a fresh level is built (outside the timing), so
+    // the field never fills up with delivered cubes beyond what a real round holds.
+    constexpr int kRoundFrames = 140 * 30;
+    std::unique_ptr<lx::World> world;
+    lx::Joystick* joystick = nullptr;
     Code::Character* player = nullptr;
-    for (auto* c : world.scene().findObjectsOfType<Code::Character>())
-        if (c->getComponent<Code::UserController>()) player = c;
+    auto freshRound = [&] {
+        world.reset();
+        world = std::make_unique<lx::World>();
+        lx::Content::get().attach(*world);
+        joystick = world->scene().createObject("Joystick")->addComponent<lx::Joystick>();
+        world->scene().instantiate(*level);
+        Orvix::OrvixEvents::gameState = GameState::Game;
+        world->frame(1.0f / 140);
+        player = nullptr;
+        for (auto* c : world->scene().findObjectsOfType<Code::Character>())
+            if (c->getComponent<Code::UserController>()) player = c;
+    };
+    freshRound();
 
     long long frames = 0;
+    double cubes = 0;
     for (auto _ : state) {
-        if (joystick && player) joystick->setExternalDirection(Code::Autoplay::steer(*player));
-        world.frame(1.0f / 140);
+        if (frames > 0 && frames % kRoundFrames == 0) {
+            state.PauseTiming();
+            cubes = double(world->scene().findObjectsOfType<Code::LetterBlock>().size());
+            freshRound();
+            state.ResumeTiming();
+        }
+        // The bot re-aims 20 times a second, as often as a thumb would.
+        if (player && frames % 7 == 0) joystick->setExternalDirection(Code::Autoplay::steer(*player));
+        world->frame(1.0f / 140);
         // Keep everyone running after a board completes, so every frame does a round's work.
         Orvix::OrvixEvents::gameState = GameState::Game;
         ++frames;
     }
+    if (cubes == 0) cubes = double(world->scene().findObjectsOfType<Code::LetterBlock>().size());
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-    state.counters["cubes"] = double(world.scene().findObjectsOfType<Code::LetterBlock>().size());
+    state.counters["cubes"] = cubes;
     Orvix::OrvixEvents::gameState = GameState::Boot;
 }
 

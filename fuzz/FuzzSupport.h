@@ -11,7 +11,8 @@ namespace lxfuzz {
 
 /// A fresh scratch directory, on tmpfs when the machine has one (saves fsync every write).
 inline std::filesystem::path scratchDir(const char* tag) {
-    std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::filesystem::path base =
+        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
     std::string tmpl = (base / (std::string("lexirun-fuzz-") + tag + "-XXXXXX")).string();
     if (!::mkdtemp(tmpl.data())) {
         std::perror("mkdtemp");

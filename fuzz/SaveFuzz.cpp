@@ -36,10 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size <= kStoreLimit) {
         try {
             bool tooDeep = false; // the store refuses files nested deeper than this too
-            auto j = nlohmann::json::parse(data, data + size, [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-                if (depth > 64) tooDeep = true;
-                return !tooDeep;
-            });
+            auto j = nlohmann::json::parse(data, data + size,
+                                           [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                                               if (depth > 64) tooDeep = true;
+                                               return !tooDeep;
+                                           });
             readable = j.is_object() && !tooDeep;
             if (readable) expected = std::move(j);
         } catch (const nlohmann::json::exception&) {
@@ -56,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             lxfuzz::finding("an unreadable save file was left in place", "");
 
         Orvix::UserData record;
-        if (store.hasKey(Orvix::UserData::kKey)) record = Orvix::UserData::FromJson(store.load(Orvix::UserData::kKey));
+        if (store.hasKey(Orvix::UserData::kKey))
+            record = Orvix::UserData::FromJson(store.load(Orvix::UserData::kKey));
         if (record.levelNo < 0) lxfuzz::finding("a negative level number came out of a save", "");
         record.levelNo = record.levelNo == INT32_MAX ? 0 : record.levelNo + 1;
         store.save(Orvix::UserData::kKey, record.ToJson());

@@ -6,7 +6,9 @@
 
 namespace Code {
 
-void CameraController::onCreate() { multiTarget = getComponent<lx::CameraRig>(); }
+void CameraController::onCreate() {
+    multiTarget = getComponent<lx::CameraRig>();
+}
 
 void CameraController::onStart() {
     if (!multiTarget) {

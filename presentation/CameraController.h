@@ -10,15 +10,17 @@
 namespace Code {
 
 class CameraController : public lx::Component {
-public:
+  public:
     std::shared_ptr<Orvix::SOCodes::CameraSetting> cameraSetting;
 
-    static void describe(lx::Fields<CameraController>& f) { f("cameraSetting", &CameraController::cameraSetting); }
+    static void describe(lx::Fields<CameraController>& f) {
+        f("cameraSetting", &CameraController::cameraSetting);
+    }
 
     void onCreate() override;
     void onStart() override;
 
-private:
+  private:
     lx::Ref<lx::CameraRig> multiTarget;
 };
 

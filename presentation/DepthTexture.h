@@ -7,11 +7,11 @@
 namespace Code {
 
 class DepthTexture : public lx::Component {
-public:
+  public:
     static void describe(lx::Fields<DepthTexture>&) {}
     void onStart() override;
 
-private:
+  private:
     lx::Ref<lx::Camera> cam;
 };
 

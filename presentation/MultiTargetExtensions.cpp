@@ -38,7 +38,8 @@ lx::Tween MultiTargetExtensions::DoSmoothTime(lx::CameraRig& rig, float v, float
     return field(rig, &lx::CameraRig::moveSmoothTime, v, d);
 }
 
-lx::Sequence MultiTargetExtensions::DoTo(lx::CameraRig& rig, const Orvix::SOCodes::CameraSetting& s, float duration) {
+lx::Sequence MultiTargetExtensions::DoTo(lx::CameraRig& rig, const Orvix::SOCodes::CameraSetting& s,
+                                         float duration) {
     lx::Sequence seq = lx::tween::sequence();
     seq.append(DoPitch(rig, s.pitch, duration));
     seq.join(DoYaw(rig, s.yaw, duration));

@@ -16,7 +16,8 @@ struct MultiTargetExtensions {
     static lx::Tween DoPaddingRight(lx::CameraRig& rig, float endValue, float duration);
     static lx::Tween DoSmoothTime(lx::CameraRig& rig, float endValue, float duration);
     /// All eight at once, each to its field of the setting, over `duration` seconds.
-    static lx::Sequence DoTo(lx::CameraRig& rig, const Orvix::SOCodes::CameraSetting& setting, float duration);
+    static lx::Sequence DoTo(lx::CameraRig& rig, const Orvix::SOCodes::CameraSetting& setting,
+                             float duration);
 };
 
 } // namespace Code

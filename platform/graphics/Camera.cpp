@@ -13,9 +13,13 @@ Camera* Camera::main() {
     return World::current().scene().findObjectOfType<Camera>();
 }
 
-float Camera::aspect() const { return Screen::get().aspect(); }
+float Camera::aspect() const {
+    return Screen::get().aspect();
+}
 
-Vec3 Camera::screenToViewportPoint(Vec3 screen) const { return Screen::get().screenToViewport(screen); }
+Vec3 Camera::screenToViewportPoint(Vec3 screen) const {
+    return Screen::get().screenToViewport(screen);
+}
 
 Vec3 Camera::viewportToScreenPoint(Vec3 v) const {
     const Screen& s = Screen::get();

@@ -21,7 +21,7 @@ template <> struct EnumNames<DepthTextureMode> {
 };
 
 class Camera : public Component {
-public:
+  public:
     /// Vertical field of view in degrees.
     float fieldOfView = 45;
     /// Near clip distance in metres.

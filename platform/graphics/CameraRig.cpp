@@ -75,7 +75,8 @@ Vec3 CameraRig::framedPosition(const std::vector<Vec3>& points, float fovDegrees
     float w = std::min(fx.depth(), fy.depth());
     // Keep a least distance from the farthest-forward target so one target does not fill the view.
     Vec3 centre(0);
-    for (Vec3 p : points) centre += inv * p;
+    for (Vec3 p : points)
+        centre += inv * p;
     centre /= float(points.size());
     w = std::min(w, centre.z - minDistance);
     Vec3 local(fx.offset(w), fy.offset(w), w);
@@ -98,11 +99,17 @@ void CameraRig::apply(float dt, bool immediate) {
     transform().setPosition(smoothDamp(transform().position(), goal, velocity_, moveSmoothTime, dt));
 }
 
-void CameraRig::onStart() { apply(0, true); }
+void CameraRig::onStart() {
+    apply(0, true);
+}
 
-void CameraRig::onFrame() { apply(World::current().time().deltaTime, false); }
+void CameraRig::onFrame() {
+    apply(World::current().time().deltaTime, false);
+}
 
-void CameraRig::snap() { apply(0, true); }
+void CameraRig::snap() {
+    apply(0, true);
+}
 
 } // namespace lx
 

@@ -13,7 +13,7 @@ namespace lx {
 class Camera;
 
 class CameraRig : public Component {
-public:
+  public:
     /// Objects kept in view, by path in the same file.
     std::vector<Ref<Transform>> targets;
     /// Objects with this tag are kept in view too (found again every frame); empty for none.
@@ -44,8 +44,7 @@ public:
             "yaw", &CameraRig::yaw)("roll", &CameraRig::roll)("paddingUp", &CameraRig::paddingUp)(
             "paddingDown", &CameraRig::paddingDown)("paddingLeft", &CameraRig::paddingLeft)(
             "paddingRight", &CameraRig::paddingRight)("moveSmoothTime", &CameraRig::moveSmoothTime)(
-            "targetComponent", &CameraRig::targetComponent)(
-            "minDistance", &CameraRig::minDistance);
+            "targetComponent", &CameraRig::targetComponent)("minDistance", &CameraRig::minDistance);
     }
 
     void onStart() override;
@@ -58,7 +57,7 @@ public:
     /// Moves to the framing at once (skips the smoothing).
     void snap();
 
-private:
+  private:
     void apply(float dt, bool immediate);
     Camera* camera() const;
     Vec3 velocity_{0};

@@ -7,7 +7,7 @@
 namespace lx {
 
 class DirectionalLight : public Component {
-public:
+  public:
     /// Light colour.
     Color color{1, 0.96f, 0.88f, 1};
     /// Multiplier of the light colour.

@@ -27,7 +27,7 @@ template <> struct EnumNames<MeshShape> {
 
 /// Draws a lit primitive; the material colour is the colour of the whole mesh.
 class MeshRenderer : public Component {
-public:
+  public:
     /// Which primitive to draw.
     MeshShape mesh = MeshShape::Cube;
     /// Material colour; alpha below 1 draws it blended after the opaque meshes.
@@ -40,7 +40,8 @@ public:
     float glossiness = 0.2f;
 
     static void describe(Fields<MeshRenderer>& f) {
-        f("mesh", &MeshRenderer::mesh)("color", &MeshRenderer::color)("castShadows", &MeshRenderer::castShadows)(
+        f("mesh", &MeshRenderer::mesh)("color", &MeshRenderer::color)("castShadows",
+                                                                      &MeshRenderer::castShadows)(
             "receiveShadows", &MeshRenderer::receiveShadows)("glossiness", &MeshRenderer::glossiness);
     }
 };

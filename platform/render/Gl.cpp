@@ -4,7 +4,9 @@
 
 namespace lx::render {
 
-bool isGles() { return !epoxy_is_desktop_gl(); }
+bool isGles() {
+    return !epoxy_is_desktop_gl();
+}
 
 std::string shaderPrefix() {
     if (isGles()) return "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
@@ -24,8 +26,8 @@ GLuint compile(const char* name, GLenum kind, const std::string& src) {
         char log[2048];
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
         glDeleteShader(s);
-        throw std::runtime_error(std::string("shader ") + name + (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
-                                 ": " + log);
+        throw std::runtime_error(std::string("shader ") + name +
+                                 (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") + ": " + log);
     }
     return s;
 }

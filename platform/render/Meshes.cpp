@@ -9,8 +9,10 @@ constexpr float kPi = 3.14159265358979f;
 
 void quad(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
     auto base = uint16_t(m.vertices.size());
-    for (Vec3 p : {a, b, c, d}) m.vertices.push_back({p, n});
-    for (uint16_t i : {0, 1, 2, 0, 2, 3}) m.indices.push_back(uint16_t(base + i));
+    for (Vec3 p : {a, b, c, d})
+        m.vertices.push_back({p, n});
+    for (uint16_t i : {0, 1, 2, 0, 2, 3})
+        m.indices.push_back(uint16_t(base + i));
 }
 
 MeshData cube() {
@@ -52,7 +54,8 @@ MeshData lathe(const std::vector<Vec2>& profile, int segments) {
         for (int s = 0; s < segments; ++s) {
             auto a = uint16_t(i * row + s), b = uint16_t(i * row + s + 1), c = uint16_t((i + 1) * row + s),
                  d = uint16_t((i + 1) * row + s + 1);
-            for (uint16_t k : {a, c, b, b, c, d}) m.indices.push_back(k);
+            for (uint16_t k : {a, c, b, b, c, d})
+                m.indices.push_back(k);
         }
     return m;
 }
@@ -67,9 +70,11 @@ void disc(MeshData& m, float y, float r, int segments, float ny) {
     for (int s = 0; s < segments; ++s) {
         auto a = uint16_t(centre + 1 + s), b = uint16_t(centre + 2 + s);
         if (ny > 0)
-            for (uint16_t k : {centre, b, a}) m.indices.push_back(k);
+            for (uint16_t k : {centre, b, a})
+                m.indices.push_back(k);
         else
-            for (uint16_t k : {centre, a, b}) m.indices.push_back(k);
+            for (uint16_t k : {centre, a, b})
+                m.indices.push_back(k);
     }
 }
 
@@ -109,7 +114,8 @@ MeshData buildMesh(MeshShape shape) {
     }
     case MeshShape::Quad: {
         MeshData m;
-        quad(m, Vec3(-0.5f, -0.5f, 0), Vec3(-0.5f, 0.5f, 0), Vec3(0.5f, 0.5f, 0), Vec3(0.5f, -0.5f, 0), Vec3(0, 0, -1));
+        quad(m, Vec3(-0.5f, -0.5f, 0), Vec3(-0.5f, 0.5f, 0), Vec3(0.5f, 0.5f, 0), Vec3(0.5f, -0.5f, 0),
+             Vec3(0, 0, -1));
         return m;
     }
     }

@@ -77,10 +77,13 @@ void OffscreenTarget::run(World& world, int frames, float dt) {
     setScreenSize(world, w_, h_);
     Renderer& r = world.system<Renderer>();
     r.setTarget(fbo_);
-    for (int i = 0; i < frames; ++i) world.frame(dt);
+    for (int i = 0; i < frames; ++i)
+        world.frame(dt);
 }
 
-void OffscreenTarget::finish() { glFinish(); }
+void OffscreenTarget::finish() {
+    glFinish();
+}
 
 Image OffscreenTarget::read() const {
     Image img;

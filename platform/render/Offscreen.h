@@ -12,7 +12,7 @@ void setScreenSize(World& world, int width, int height);
 
 /// A framebuffer of a fixed size that a world's Renderer draws into.
 class OffscreenTarget {
-public:
+  public:
     OffscreenTarget(int width, int height);
     ~OffscreenTarget();
     OffscreenTarget(const OffscreenTarget&) = delete;
@@ -28,7 +28,7 @@ public:
     /// Blocks until the GL work queued so far is done.
     static void finish();
 
-private:
+  private:
     int w_, h_;
     unsigned fbo_ = 0, color_ = 0, depth_ = 0;
 };

@@ -20,7 +20,8 @@ Texture uploadSurface(SDL_Surface* surface) {
     SDL_LockSurface(rgba);
     // Rows may be padded; upload row by row when they are.
     if (rgba->pitch == rgba->w * 4) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba->pixels);
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         for (int y = 0; y < rgba->h; ++y)

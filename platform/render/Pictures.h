@@ -21,7 +21,7 @@ struct Texture {
 Texture uploadSurface(SDL_Surface* surface);
 
 class Pictures {
-public:
+  public:
     Pictures() = default;
     ~Pictures();
     Pictures(const Pictures&) = delete;
@@ -32,7 +32,7 @@ public:
     /// Renders an emoji glyph as a colour surface (136 x 128 from the emoji font), or nullptr.
     SDL_Surface* renderEmoji(const std::string& utf8);
 
-private:
+  private:
     std::unordered_map<std::string, Texture> cache_;
     TTF_Font* emoji_ = nullptr;
     bool emojiTried_ = false;

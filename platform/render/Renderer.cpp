@@ -68,7 +68,8 @@ struct Shared {
             meshProgram = buildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
             depthProgram = buildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
             quadProgram = buildProgram("quad", shaders::kQuadVertex, shaders::kQuadFragment);
-            compositeProgram = buildProgram("composite", shaders::kCompositeVertex, shaders::kCompositeFragment);
+            compositeProgram =
+                buildProgram("composite", shaders::kCompositeVertex, shaders::kCompositeFragment);
         } catch (const std::exception& e) {
             log::error(e.what());
             failed = true;
@@ -81,8 +82,8 @@ struct Shared {
             glBindVertexArray(m.vao);
             glGenBuffers(1, &m.vbo);
             glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(),
-                         GL_STATIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(MeshVertex)),
+                         d.vertices.data(), GL_STATIC_DRAW);
             glEnableVertexAttribArray(0);
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
             glEnableVertexAttribArray(1);
@@ -90,8 +91,8 @@ struct Shared {
                                   reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
             glGenBuffers(1, &m.ibo);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(uint16_t)), d.indices.data(),
-                         GL_STATIC_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(uint16_t)),
+                         d.indices.data(), GL_STATIC_DRAW);
             m.indexCount = GLsizei(d.indices.size());
             glGenBuffers(1, &m.instances);
             glBindBuffer(GL_ARRAY_BUFFER, m.instances);
@@ -151,7 +152,8 @@ struct Shared {
         glDeleteBuffers(1, &quadVbo);
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTex);
-        for (GLuint p : {meshProgram, depthProgram, quadProgram, compositeProgram}) glDeleteProgram(p);
+        for (GLuint p : {meshProgram, depthProgram, quadProgram, compositeProgram})
+            glDeleteProgram(p);
         atlas.reset();
         pictures.reset();
         ready = false;
@@ -163,9 +165,15 @@ Shared& shared() {
     return *s;
 }
 
-GLint uni(GLuint p, const char* n) { return glGetUniformLocation(p, n); }
-Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
-Vec4 rgba(Color c) { return {c.r, c.g, c.b, c.a}; }
+GLint uni(GLuint p, const char* n) {
+    return glGetUniformLocation(p, n);
+}
+Vec3 rgb(Color c) {
+    return {c.r, c.g, c.b};
+}
+Vec4 rgba(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 HAlign hAlign(TextAlign a) {
     int k = int(a) % 3;
@@ -210,7 +218,8 @@ struct Renderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glBindTexture(GL_TEXTURE_2D, sceneDepth);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -225,22 +234,25 @@ struct Renderer::Impl {
     }
 
     // Appends a textured quad (corners counter-clockwise from bottom left) to a batch list.
-    static void quad(std::vector<QuadVertex>& v, std::vector<Batch>& b, GLuint tex, const Vec3 p[4], Vec2 uv0, Vec2 uv1,
-                     Vec4 color) {
+    static void quad(std::vector<QuadVertex>& v, std::vector<Batch>& b, GLuint tex, const Vec3 p[4], Vec2 uv0,
+                     Vec2 uv1, Vec4 color) {
         Vec2 uv[4] = {uv0, {uv1.x, uv0.y}, uv1, {uv0.x, uv1.y}};
         if (b.empty() || b.back().texture != tex) b.push_back({tex, GLint(v.size()), 0});
-        for (int i : {0, 1, 2, 0, 2, 3}) v.push_back({p[i], uv[i], color});
+        for (int i : {0, 1, 2, 0, 2, 3})
+            v.push_back({p[i], uv[i], color});
         b.back().count += 6;
     }
 
-    void text(std::vector<QuadVertex>& v, std::vector<Batch>& b, std::string_view s, const Mat4& toSpace, float scale,
-              Vec4 color, HAlign h, VAlign va, float wrap, bool rich) {
+    void text(std::vector<QuadVertex>& v, std::vector<Batch>& b, std::string_view s, const Mat4& toSpace,
+              float scale, Vec4 color, HAlign h, VAlign va, float wrap, bool rich) {
         TextAtlas& a = Renderer::atlas();
         auto glyphs = a.layout(s, h, va, wrap > 0 ? wrap / scale : 0, rich);
         GLuint tex = a.texture();
         for (auto& g : glyphs) {
-            Vec3 p[4] = {Vec3(toSpace * Vec4(g.min * scale, 0, 1)), Vec3(toSpace * Vec4(g.max.x * scale, g.min.y * scale, 0, 1)),
-                         Vec3(toSpace * Vec4(g.max * scale, 0, 1)), Vec3(toSpace * Vec4(g.min.x * scale, g.max.y * scale, 0, 1))};
+            Vec3 p[4] = {Vec3(toSpace * Vec4(g.min * scale, 0, 1)),
+                         Vec3(toSpace * Vec4(g.max.x * scale, g.min.y * scale, 0, 1)),
+                         Vec3(toSpace * Vec4(g.max * scale, 0, 1)),
+                         Vec3(toSpace * Vec4(g.min.x * scale, g.max.y * scale, 0, 1))};
             quad(v, b, tex, p, g.uv0, g.uv1, color * g.color);
         }
         if (stats) stats->glyphs += int(glyphs.size());
@@ -274,8 +286,10 @@ struct Renderer::Impl {
             GpuMesh& m = sh.meshes[size_t(s)];
             glBindVertexArray(m.vao);
             glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), list.data(), GL_STREAM_DRAW);
-            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(list.size()));
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), list.data(),
+                         GL_STREAM_DRAW);
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                    GLsizei(list.size()));
             if (stats) stats->drawCalls++;
         }
     }
@@ -296,7 +310,9 @@ Pictures& Renderer::pictures() {
     return *s.pictures;
 }
 
-void releaseSharedResources() { shared().release(); }
+void releaseSharedResources() {
+    shared().release();
+}
 
 void Renderer::onRender(World& world) {
     const Screen& screen = world.system<Screen>();
@@ -331,9 +347,12 @@ void Renderer::draw(World& world, int width, int height) {
     DirectionalLight* light = scene.findObjectOfType<DirectionalLight>();
 
     // ---- gather meshes
-    for (auto& l : I.opaque) l.clear();
-    for (auto& l : I.casters) l.clear();
-    for (auto& l : I.blended) l.clear();
+    for (auto& l : I.opaque)
+        l.clear();
+    for (auto& l : I.casters)
+        l.clear();
+    for (auto& l : I.blended)
+        l.clear();
     Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (MeshRenderer* mr : scene.findObjectsOfType<MeshRenderer>()) {
         const Transform& t = mr->transform();
@@ -452,18 +471,20 @@ void Renderer::draw(World& world, int width, int height) {
             const Texture* tex = sr->sprite.empty() ? nullptr : &pictures().get(sr->sprite.path);
             const Mat4& m = sr->transform().localToWorld();
             Vec2 h = sr->size * 0.5f;
-            Vec3 p4[4] = {Vec3(m * Vec4(-h.x, -h.y, 0, 1)), Vec3(m * Vec4(h.x, -h.y, 0, 1)), Vec3(m * Vec4(h.x, h.y, 0, 1)),
-                          Vec3(m * Vec4(-h.x, h.y, 0, 1))};
+            Vec3 p4[4] = {Vec3(m * Vec4(-h.x, -h.y, 0, 1)), Vec3(m * Vec4(h.x, -h.y, 0, 1)),
+                          Vec3(m * Vec4(h.x, h.y, 0, 1)), Vec3(m * Vec4(-h.x, h.y, 0, 1))};
             if (tex && *tex)
-                Impl::quad(I.worldQuads, I.worldBatches, tex->id, p4, Vec2(0, 1), Vec2(1, 0), rgba(sr->color));
+                Impl::quad(I.worldQuads, I.worldBatches, tex->id, p4, Vec2(0, 1), Vec2(1, 0),
+                           rgba(sr->color));
             else
-                Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv, rgba(sr->color));
+                Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv,
+                           rgba(sr->color));
         }
         for (TextMesh* tm : scene.findObjectsOfType<TextMesh>()) {
             if (tm->text.empty() || tm->color.a <= 0.001f) continue;
             float scale = tm->fontSize / atlas().lineHeight();
-            I.text(I.worldQuads, I.worldBatches, tm->text, tm->transform().localToWorld(), scale, rgba(tm->color),
-                   hAlign(tm->anchor), vAlign(tm->anchor), 0, tm->richText);
+            I.text(I.worldQuads, I.worldBatches, tm->text, tm->transform().localToWorld(), scale,
+                   rgba(tm->color), hAlign(tm->anchor), vAlign(tm->anchor), 0, tm->richText);
         }
         for (ParticleSystem* ps : scene.findObjectsOfType<ParticleSystem>()) {
             const Mat4& m = ps->transform().localToWorld();
@@ -475,7 +496,8 @@ void Renderer::draw(World& world, int width, int height) {
                 Vec3 r = (I.camRight * std::cos(ang) + I.camUp * std::sin(ang)) * ps->size * 0.5f;
                 Vec3 u = (-I.camRight * std::sin(ang) + I.camUp * std::cos(ang)) * ps->size * 0.5f;
                 Vec3 p4[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
-                Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv, rgba(pt.color));
+                Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv,
+                           rgba(pt.color));
             }
         }
         glEnable(GL_POLYGON_OFFSET_FILL);
@@ -500,7 +522,8 @@ void Renderer::draw(World& world, int width, int height) {
         glActiveTexture(GL_TEXTURE0);
         glUniform1i(uni(p, "uColor"), 0);
         glUniform1i(uni(p, "uDepth"), 1);
-        glUniform2f(uni(p, "uClip"), std::max(cam->nearClip, 0.001f), std::max(cam->farClip, cam->nearClip + 0.01f));
+        glUniform2f(uni(p, "uClip"), std::max(cam->nearClip, 0.001f),
+                    std::max(cam->farClip, cam->nearClip + 0.01f));
         glUniform2f(uni(p, "uFog"), cam->fogStart, std::max(cam->fogEnd, cam->fogStart + 0.01f));
         Vec3 low = rgb(clear), high = glm::mix(rgb(clear), Vec3(1), 0.35f) * Vec3(0.85f, 0.92f, 1.0f);
         glUniform3fv(uni(p, "uSkyLow"), 1, glm::value_ptr(low));
@@ -520,7 +543,8 @@ void Renderer::draw(World& world, int width, int height) {
     for (Canvas* cv : canvases) {
         float sf = cv->scaleFactor();
         cv->gameObject().visit(false, [&](const GameObject& g) {
-            if (&g != &cv->gameObject() && g.getComponent<Canvas>()) return false; // nested canvases draw themselves
+            if (&g != &cv->gameObject() && g.getComponent<Canvas>())
+                return false; // nested canvases draw themselves
             auto* rt = g.getComponent<RectTransform>();
             if (!rt) return true;
             Rect r = rt->screenRect();
@@ -542,20 +566,27 @@ void Renderer::draw(World& world, int width, int height) {
                     screenQuad(mn, mx, c, tex && *tex ? tex : nullptr);
                 }
             }
-            if (auto* tx = g.getComponent<Text>(); tx && tx->enabled() && !tx->text.empty() && tx->color.a > 0.001f) {
+            if (auto* tx = g.getComponent<Text>();
+                tx && tx->enabled() && !tx->text.empty() && tx->color.a > 0.001f) {
                 HAlign h = hAlign(tx->alignment);
                 VAlign v = vAlign(tx->alignment);
-                Vec2 a(h == HAlign::Left ? r.min.x : h == HAlign::Center ? r.center().x : r.max().x,
-                       v == VAlign::Top ? r.max().y : v == VAlign::Middle ? r.center().y : r.min.y);
+                Vec2 a(h == HAlign::Left     ? r.min.x
+                       : h == HAlign::Center ? r.center().x
+                                             : r.max().x,
+                       v == VAlign::Top      ? r.max().y
+                       : v == VAlign::Middle ? r.center().y
+                                             : r.min.y);
                 float scale = tx->fontSize * sf / atlas().basePixels();
                 Mat4 m = glm::translate(Mat4(1), Vec3(a, 0));
-                I.text(I.uiQuads, I.uiBatches, tx->text, m, scale, rgba(tx->color), h, v, r.size.x, tx->richText);
+                I.text(I.uiQuads, I.uiBatches, tx->text, m, scale, rgba(tx->color), h, v, r.size.x,
+                       tx->richText);
             }
             return true;
         });
     }
     Mat4 ortho = glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
-    for (auto& o : overlays) o(*this, width, height);
+    for (auto& o : overlays)
+        o(*this, width, height);
     I.flushQuads(I.uiQuads, I.uiBatches, ortho);
     glBindVertexArray(0);
     glDisable(GL_BLEND);

@@ -30,7 +30,7 @@ struct FrameStats {
 };
 
 class Renderer : public Subsystem {
-public:
+  public:
     Renderer();
     ~Renderer() override;
     int order() const override { return 1000; }
@@ -57,7 +57,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
     FrameStats stats_;
     GLuint target_ = 0;

@@ -19,7 +19,8 @@ struct Note {
 
 std::vector<float> render(const std::vector<Note>& notes) {
     float end = 0;
-    for (auto& n : notes) end = std::max(end, n.start + n.length);
+    for (auto& n : notes)
+        end = std::max(end, n.start + n.length);
     std::vector<float> out(size_t(end * kAudioRate) + 1, 0.0f);
     uint32_t noise = 22222;
     for (auto& n : notes) {
@@ -49,11 +50,13 @@ const std::vector<std::string>& cueNames() {
 }
 
 std::vector<float> synthesizeCue(std::string_view name) {
-    const float C5 = 523.25f, E5 = 659.25f, G5 = 783.99f, C6 = 1046.5f, G4 = 392.0f, Eb4 = 311.13f, C4 = 261.63f;
+    const float C5 = 523.25f, E5 = 659.25f, G5 = 783.99f, C6 = 1046.5f, G4 = 392.0f, Eb4 = 311.13f,
+                C4 = 261.63f;
     if (name == "spawn") return render({{0, 0.09f, 280, 900, 0.35f, 0}});
     if (name == "pickup") return render({{0, 0.07f, 660, 660, 0.3f, 0}, {0.06f, 0.1f, 990, 990, 0.3f, 0}});
     if (name == "correct")
-        return render({{0, 0.12f, C5, C5, 0.3f, 0}, {0.08f, 0.12f, E5, E5, 0.3f, 0}, {0.16f, 0.2f, G5, G5, 0.3f, 0}});
+        return render(
+            {{0, 0.12f, C5, C5, 0.3f, 0}, {0.08f, 0.12f, E5, E5, 0.3f, 0}, {0.16f, 0.2f, G5, G5, 0.3f, 0}});
     if (name == "wrong") return render({{0, 0.22f, 190, 120, 0.25f, 1}});
     if (name == "knockout") return render({{0, 0.18f, 0, 0, 0.25f, 2}, {0, 0.3f, 160, 50, 0.45f, 0}});
     if (name == "win")
@@ -62,12 +65,15 @@ std::vector<float> synthesizeCue(std::string_view name) {
                        {0.28f, 0.18f, G5, G5, 0.3f, 0},
                        {0.42f, 0.5f, C6, C6, 0.3f, 0}});
     if (name == "fail")
-        return render({{0, 0.22f, G4, G4, 0.3f, 1}, {0.2f, 0.22f, Eb4, Eb4, 0.3f, 1}, {0.4f, 0.5f, C4, C4 * 0.97f, 0.3f, 1}});
+        return render({{0, 0.22f, G4, G4, 0.3f, 1},
+                       {0.2f, 0.22f, Eb4, Eb4, 0.3f, 1},
+                       {0.4f, 0.5f, C4, C4 * 0.97f, 0.3f, 1}});
     return {};
 }
 
 SdlAudio::SdlAudio() {
-    for (auto& n : cueNames()) cues_[n] = synthesizeCue(n);
+    for (auto& n : cueNames())
+        cues_[n] = synthesizeCue(n);
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log::info(std::string("no sound: ") + SDL_GetError());
         return;
@@ -115,11 +121,14 @@ void SdlAudio::mix(float* out, int frames) {
     }
     for (auto& v : voices_) {
         const auto& s = *v.samples;
-        for (int i = 0; i < frames && v.pos < s.size(); ++i) out[i] += s[v.pos++];
+        for (int i = 0; i < frames && v.pos < s.size(); ++i)
+            out[i] += s[v.pos++];
     }
-    voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.pos >= v.samples->size(); }),
+    voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
+                                 [](const Voice& v) { return v.pos >= v.samples->size(); }),
                   voices_.end());
-    for (int i = 0; i < frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    for (int i = 0; i < frames; ++i)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 } // namespace lx::render

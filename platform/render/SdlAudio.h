@@ -20,7 +20,7 @@ std::vector<float> synthesizeCue(std::string_view name);
 const std::vector<std::string>& cueNames();
 
 class SdlAudio : public AudioBackend {
-public:
+  public:
     /// Opens the default output device; without one the backend stays silent.
     SdlAudio();
     ~SdlAudio() override;
@@ -34,7 +34,7 @@ public:
     /// Whether a device is open.
     bool open() const { return device_ != 0; }
 
-private:
+  private:
     static void callback(void* self, unsigned char* stream, int len);
     void mix(float* out, int frames);
     struct Voice {

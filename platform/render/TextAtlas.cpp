@@ -33,16 +33,19 @@ std::u32string decodeUtf8(std::string_view s) {
 }
 
 TextAtlas::TextAtlas(const std::string& fontFile, int basePixels) : base_(basePixels) {
-    if (!TTF_WasInit() && TTF_Init() != 0) throw std::runtime_error(std::string("cannot start fonts: ") + TTF_GetError());
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        throw std::runtime_error(std::string("cannot start fonts: ") + TTF_GetError());
     font_ = TTF_OpenFont(fontFile.c_str(), basePixels);
     if (!font_) throw std::runtime_error("cannot open font " + fontFile + ": " + TTF_GetError());
     lineHeight_ = float(TTF_FontHeight(font_));
     // Transparent white, so filtering at glyph edges does not darken them.
     pixels_.resize(size_t(size_) * size_t(size_) * 4);
-    for (size_t i = 0; i < pixels_.size(); i += 4) pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 255, pixels_[i + 3] = 0;
+    for (size_t i = 0; i < pixels_.size(); i += 4)
+        pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 255, pixels_[i + 3] = 0;
     // A white 2 x 2 block in the corner lets plain coloured quads share the atlas.
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x) pixels_[(size_t(y) * size_t(size_) + size_t(x)) * 4 + 3] = 255;
+        for (int x = 0; x < 2; ++x)
+            pixels_[(size_t(y) * size_t(size_) + size_t(x)) * 4 + 3] = 255;
     penX_ = 4;
 }
 
@@ -74,7 +77,8 @@ const Glyph& TextAtlas::glyph(char32_t c) {
                 SDL_LockSurface(rgba);
                 for (int y = 0; y < h; ++y)
                     std::memcpy(&pixels_[(size_t(penY_ + y) * size_t(size_) + size_t(penX_)) * 4],
-                                static_cast<uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), size_t(w) * 4);
+                                static_cast<uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
+                                size_t(w) * 4);
                 SDL_UnlockSurface(rgba);
                 g.uv0 = Vec2(float(penX_) / float(size_), float(penY_) / float(size_));
                 g.uv1 = Vec2(float(penX_ + w) / float(size_), float(penY_ + h) / float(size_));
@@ -111,7 +115,8 @@ GLuint TextAtlas::texture() {
 
 float TextAtlas::lineWidth(std::u32string_view line) {
     float w = 0;
-    for (char32_t c : line) w += glyph(c).advance;
+    for (char32_t c : line)
+        w += glyph(c).advance;
     return w;
 }
 
@@ -140,8 +145,10 @@ std::u32string stripMarkup(const std::u32string& text, std::vector<Vec4>* colors
                         bool ok = v.size() == 6 || v.size() == 8;
                         for (size_t k = 0; ok && k < v.size(); k += 2) {
                             int hi = hex(v[k]), lo = hex(v[k + 1]);
-                            if (hi < 0 || lo < 0) ok = false;
-                            else col[int(k / 2)] = float(hi * 16 + lo) / 255.0f;
+                            if (hi < 0 || lo < 0)
+                                ok = false;
+                            else
+                                col[int(k / 2)] = float(hi * 16 + lo) / 255.0f;
                         }
                         stack.push_back(ok ? col : stack.back());
                     }
@@ -156,7 +163,8 @@ std::u32string stripMarkup(const std::u32string& text, std::vector<Vec4>* colors
     return out;
 }
 
-std::vector<PlacedGlyph> TextAtlas::layout(std::string_view utf8, HAlign h, VAlign v, float wrapWidth, bool rich) {
+std::vector<PlacedGlyph> TextAtlas::layout(std::string_view utf8, HAlign h, VAlign v, float wrapWidth,
+                                           bool rich) {
     std::vector<Vec4> colors;
     std::u32string text = decodeUtf8(utf8);
     if (rich) text = stripMarkup(text, &colors);
@@ -182,7 +190,8 @@ std::vector<PlacedGlyph> TextAtlas::layout(std::string_view utf8, HAlign h, VAli
             continue;
         }
         size_t j = i;
-        while (j < text.size() && text[j] != U' ' && text[j] != U'\n') ++j;
+        while (j < text.size() && text[j] != U' ' && text[j] != U'\n')
+            ++j;
         std::u32string word = text.substr(i, j - i);
         std::u32string trial = cur.empty() ? word : cur + U' ' + word;
         if (wrapWidth > 0 && !cur.empty() && lineWidth(trial) > wrapWidth) {

@@ -33,7 +33,7 @@ enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 
 class TextAtlas {
-public:
+  public:
     /// Opens `fontFile` at `basePixels`; throws std::runtime_error when it cannot.
     TextAtlas(const std::string& fontFile, int basePixels);
     ~TextAtlas();
@@ -51,11 +51,12 @@ public:
     /// Lays out UTF-8 text ('\n' breaks lines; `wrapWidth` > 0 wraps at spaces) in base pixels.
     /// The result spans the box [0, boxWidth] x [-boxHeight, 0] positioned by the alignment
     /// around (0, 0): Center/Middle put the box's centre at the origin.
-    std::vector<PlacedGlyph> layout(std::string_view utf8, HAlign h, VAlign v, float wrapWidth = 0, bool rich = false);
+    std::vector<PlacedGlyph> layout(std::string_view utf8, HAlign h, VAlign v, float wrapWidth = 0,
+                                    bool rich = false);
     /// Width in base pixels of a single line.
     float lineWidth(std::u32string_view line);
 
-private:
+  private:
     TTF_Font* font_ = nullptr;
     int base_;
     float lineHeight_ = 0;

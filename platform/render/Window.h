@@ -33,7 +33,7 @@ struct WindowOptions {
 };
 
 class Window {
-public:
+  public:
     /// Opens the window and a GL 3.3 core context (GLES 3.0 when core is refused); throws on failure.
     explicit Window(const WindowOptions& options);
     ~Window();
@@ -55,7 +55,7 @@ public:
     /// Name of the video driver in use ("x11", "offscreen", ...).
     static std::string videoDriver();
 
-private:
+  private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool fullscreen_ = false;

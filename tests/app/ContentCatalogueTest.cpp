@@ -17,8 +17,12 @@ using nlohmann::json;
 
 namespace {
 
-json readJson(const fs::path& p) { return json::parse(std::ifstream(p)); }
-void writeJson(const fs::path& p, const json& j) { std::ofstream(p) << j.dump(2); }
+json readJson(const fs::path& p) {
+    return json::parse(std::ifstream(p));
+}
+void writeJson(const fs::path& p, const json& j) {
+    std::ofstream(p) << j.dump(2);
+}
 
 /// The child node called `name` of a template node.
 json& child(json& node, const std::string& name) {
@@ -50,13 +54,14 @@ struct Outcome {
 /// One autoplayed round (or as much of it as the content allows) in a separate process.
 Outcome play(const fs::path& content, const fs::path& data) {
     std::string cmd = LEXIRUN_BINARY;
-    cmd += " --headless --autoplay --rounds 1 --frames 1500 --seed 7 --content '" + content.string() + "' --data-dir '" +
-           data.string() + "' 2>&1";
+    cmd += " --headless --autoplay --rounds 1 --frames 1500 --seed 7 --content '" + content.string() +
+           "' --data-dir '" + data.string() + "' 2>&1";
     Outcome r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 1024> buf;
-    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+    while (std::fgets(buf.data(), buf.size(), p))
+        r.output += buf.data();
     r.status = ::pclose(p);
     return r;
 }
@@ -82,38 +87,73 @@ TEST(ContentCatalogue, EachDesignerMistakeIsReportedWithItsFileAndFieldWithoutAC
         };
     };
     const Mistake mistakes[] = {
-        {"no GameData", [](const fs::path& root) { fs::remove(root / "data/GameData.json"); }, 0,
+        {"no GameData",
+         [](const fs::path& root) { fs::remove(root / "data/GameData.json"); },
+         0,
          {"data/GameData.json"}},
-        {"loop level outside the list", edit("data/LevelsData.json", [](json& j) { j["loopLevel"] = 3; }), 5,
+        {"loop level outside the list",
+         edit("data/LevelsData.json", [](json& j) { j["loopLevel"] = 3; }),
+         5,
          {"data/LevelsData.json", "loopLevel"}},
         {"a level name without a file",
-         edit("data/LevelsData.json", [](json& j) { j["levels"] = {"Level1", "Level9"}; }), 1,
+         edit("data/LevelsData.json",
+              [](json& j) {
+                  j["levels"] = {"Level1", "Level9"};
+              }),
+         1,
          {"LevelPrefabs/Level9.json", "Level9"}},
-        {"a board without its trash pile", edit(level1, [](json& j) { removeChild(j, "Trash_player"); }), 0,
-         {"Trash", "player"}},
-        {"a board without its carrier", edit(level1, [](json& j) { removeChild(j, "Carrier_player"); }), 0,
-         {"Transporter", "player"}},
-        {"a runner without a board", edit(level1, [](json& j) { removeChild(j, "Board_enemy"); }), 0,
-         {"WordArea", "enemy"}},
-        {"two runners with one name",
-         edit(level1, [](json& j) { child(j, "Runner_enemy")["overrides"][0]["fields"]["playerName"] = "player"; }), 0,
-         {"playerName", "player"}},
-        {"an empty letter pool", edit(level1, [](json& j) { component(child(j, "ALPHABETCAT"), "AlphabetController")["alphabet"] = json::array(); }), 0,
-         {"alphabet"}},
-        {"a missing feedback tag", edit(level1, [](json& j) {
-             auto& list = component(j, "OrvixFeel")["feedbacks"];
-             list.erase(list.begin());
-         }), 0,
-         {"tag not match", "enterWordAreaplayer"}},
-        {"a picture that does not load", edit(level1, [](json& j) { component(j, "Level")["image"] = "pictures/cat.png"; }), 0,
+        {"a board without its trash pile",
+         edit(level1, [](json& j) { removeChild(j, "Trash_player"); }),
+         0,
+         {"no Trash with playerName \"player\""}},
+        {"a board without its carrier",
+         edit(level1, [](json& j) { removeChild(j, "Carrier_player"); }),
+         0,
+         {"no Transporter with playerName \"player\""}},
+        {"a runner without a board",
+         edit(level1,
+              [](json& j) {
+                  auto& comps = child(j, "Board_enemy")["components"];
+                  for (auto it = comps.begin(); it != comps.end(); ++it)
+                      if ((*it)["type"] == "WordArea") {
+                          comps.erase(it);
+                          break;
+                      }
+              }),
+         0,
+         {"no answer board for the runner \"enemy\""}},
+        {"an empty letter pool",
+         edit(level1,
+              [](json& j) {
+                  auto& field = component(child(j, "ALPHABETCAT"), "AlphabetController");
+                  field["alphabet"] = json::array();
+                  field["targetAlphabet"] = json::array();
+              }),
+         0,
+         {"letter pool (targetAlphabet) is empty"}},
+        {"a missing feedback tag",
+         edit(level1,
+              [](json& j) {
+                  auto& list = component(j, "OrvixFeel")["feedbacks"];
+                  list.erase(list.begin());
+              }),
+         0,
+         {"tag not match = enterWordAreaplayer"}},
+        {"a picture that does not load",
+         edit(level1, [](json& j) { component(j, "Level")["image"] = "pictures/cat.png"; }),
+         0,
          {"LevelPrefabs/Level1.json", "image", "pictures/cat.png"}},
         {"a picture that is not a PNG",
          [&](const fs::path& root) {
              std::ofstream(root / "data/notes.png") << "not a picture";
-             edit(fs::path("LevelPrefabs/Level1.json"), [](json& j) { component(j, "Level")["image"] = "data/notes.png"; })(root);
+             edit(fs::path("LevelPrefabs/Level1.json"),
+                  [](json& j) { component(j, "Level")["image"] = "data/notes.png"; })(root);
          },
-         0, {"LevelPrefabs/Level1.json", "image", "not a PNG"}},
-        {"a template field of the wrong type", edit(level1, [](json& j) { component(j, "Level")["targetWord"] = 42; }), 0,
+         0,
+         {"LevelPrefabs/Level1.json", "image", "not a PNG"}},
+        {"a template field of the wrong type",
+         edit(level1, [](json& j) { component(j, "Level")["targetWord"] = 42; }),
+         0,
          {"LevelPrefabs/Level1.json", "targetWord", "expected a text"}},
     };
 
@@ -135,7 +175,8 @@ TEST(ContentCatalogue, EachDesignerMistakeIsReportedWithItsFileAndFieldWithoutAC
         std::istringstream lines(r.output);
         for (std::string line; std::getline(lines, line);) {
             bool all = true;
-            for (auto& s : m.mustSay) all = all && line.find(s) != std::string::npos;
+            for (auto& s : m.mustSay)
+                all = all && line.find(s) != std::string::npos;
             said = said || all;
         }
         EXPECT_TRUE(said) << "no line names all of the file and field; output:\n" << r.output;

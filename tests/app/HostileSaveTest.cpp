@@ -21,7 +21,9 @@ struct Case {
     int level; ///< level number the boot must go on from
 };
 
-std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string nested(int depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
 
 } // namespace
 
@@ -42,7 +44,8 @@ TEST(HostileSave, AnyHandEditedSaveBootsIntoALevelOfTheList) {
         {"extra keys", R"({"UserData": {"levelNo": 1, "coins": 9e9}, "Cheats": {"all": true}})", 1},
         {"not an object", R"([{"UserData": {"levelNo": 1}}])", 0},
         {"empty file", "", 0},
-        {"several megabytes", R"({"UserData": {"levelNo": 1}, "pad": ")" + std::string(3 << 20, 'x') + "\"}", 0},
+        {"several megabytes", R"({"UserData": {"levelNo": 1}, "pad": ")" + std::string(3 << 20, 'x') + "\"}",
+         0},
         {"deeply nested", R"({"UserData": {"levelNo": 1}, "x": )" + nested(300000) + "}", 0},
     };
     lx::log::setEcho(false);
@@ -65,7 +68,8 @@ TEST(HostileSave, AnyHandEditedSaveBootsIntoALevelOfTheList) {
         EXPECT_NE(std::find(levels.begin(), levels.end(), loader->loadedLevelName()), levels.end())
             << "loaded \"" << loader->loadedLevelName() << "\"";
         EXPECT_NE(data->LevelGo(), nullptr);
-        for (auto& l : lx::log::lines()) EXPECT_NE(l.level, lx::LogLevel::Error) << l.text;
+        for (auto& l : lx::log::lines())
+            EXPECT_NE(l.level, lx::LogLevel::Error) << l.text;
 
         // Whatever was repaired is what the next launch reads.
         lx::SaveStore::get().open(tw.dataDir());

@@ -13,7 +13,8 @@ TEST(Soak, ThreeAutoplayedRoundsWithReloadsLeaveNothingBehind) {
     ASSERT_NE(p, nullptr);
     std::string out;
     std::array<char, 512> buf;
-    while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
+    while (std::fgets(buf.data(), buf.size(), p))
+        out += buf.data();
     int status = ::pclose(p);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
     EXPECT_NE(out.find("soak: 3 rounds"), std::string::npos) << out;

@@ -172,3 +172,17 @@ TEST(Transporter, SwayDecaysBy15PercentWithNoFingerAnd5PercentWhileTheFingerDrag
     w.step(); // held still
     EXPECT_NEAR(ratio(), 0.85f, 1e-5f);
 }
+
+TEST(Transporter, ACubeScatteredInMidJumpTumblesFromWhereItWas) {
+    lxtest::RunnerWorld w;
+    Transporter* t = w.carrier("p", 4, {20, 0, 20});
+    Code::LetterBlock* a = w.cube("A", {18, 0.5f, 20});
+    t->AddPart(&a->transform());
+    w.advance(0.2); // half-way through the jump
+    Vec3 before = a->transform().position();
+    t->Destruct();
+    w.advance(0.5);
+    Vec3 after = a->transform().position();
+    EXPECT_NEAR(after.x, before.x, 1.0f);
+    EXPECT_NEAR(after.z, before.z, 1.0f);
+}

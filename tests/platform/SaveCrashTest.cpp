@@ -88,7 +88,8 @@ TEST(SaveCrash, AKillAtAnyMomentLeavesThePreviousOrTheNewLevelNumber) {
         }
         ::close(fds[1]);
         Note note{};
-        ASSERT_EQ(::read(fds[0], &note, sizeof note), static_cast<ssize_t>(sizeof note)) << "child did not start";
+        ASSERT_EQ(::read(fds[0], &note, sizeof note), static_cast<ssize_t>(sizeof note))
+            << "child did not start";
         std::int32_t started = note.n, saved = level;
         ::usleep(static_cast<useconds_t>(wait(rng)));
         ::kill(pid, SIGKILL);
@@ -129,7 +130,8 @@ std::string playWithoutSaving(const fs::path& dir, std::int32_t start) {
     tw.step(5);
     auto data = lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData");
     if (!data->LevelGo()) return "no level was loaded";
-    if (data->currentUserData.levelNo != start) return "booted at level " + std::to_string(data->currentUserData.levelNo);
+    if (data->currentUserData.levelNo != start)
+        return "booted at level " + std::to_string(data->currentUserData.levelNo);
     data->levelsData->LevelNo(start + 1);
     data->levelsData->LevelNo(start + 2);
     if (data->levelsData->LevelNo() != start + 2) return "the progress was not kept for the session";
@@ -162,7 +164,8 @@ std::string inChild(const std::function<std::string()>& body) {
     ::close(fds[1]);
     std::string out;
     char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<size_t>(n));
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);

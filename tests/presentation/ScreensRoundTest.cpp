@@ -9,6 +9,7 @@
 #include "platform/services/SaveStore.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "presentation/Confetti.h"
 #include "presentation/EndGameUI.h"
 #include "presentation/MainMenuUI.h"
 
@@ -74,8 +75,8 @@ TEST(ScreensRound, APlayedRoundEndsOnTheEndScreenAndNextLevelLoadsTheFollowingLe
 
     Code::Autoplay bot;
     bot.advanceAfter = 1e9; // the end screen's button moves on, not the bot
-    bool won = false;
-    bot.onRound = [&](const Code::RoundResult& r) { won = r.win; };
+    Code::RoundResult result;
+    bot.onRound = [&](const Code::RoundResult& r) { result = r; };
     for (int i = 0; i < 60 * 240 && bot.roundsPlayed() == 0; ++i) {
         tw.step(1, kDt);
         if (!bot.step(tw.world())) break;
@@ -86,8 +87,13 @@ TEST(ScreensRound, APlayedRoundEndsOnTheEndScreenAndNextLevelLoadsTheFollowingLe
     EXPECT_FALSE(end.endGameContent->activeSelf());
     tw.advance(2.1, kDt);
     ASSERT_TRUE(end.endGameContent->activeSelf());
-    EXPECT_EQ(end.winGroup->activeSelf(), won);
-    EXPECT_EQ(end.failGroup->activeSelf(), !won);
+    EXPECT_EQ(end.winGroup->activeSelf(), result.win);
+    EXPECT_EQ(end.failGroup->activeSelf(), !result.win);
+    auto* confetti = tw.scene().findObjectOfType<Confetti>();
+    ASSERT_NE(confetti, nullptr);
+    EXPECT_EQ(confetti->transform().child(0)->gameObject().activeSelf(), result.win);
+    tw.advance(1.5, kDt);
+    EXPECT_EQ(end.scoreText->text, std::to_string(result.trueScore + result.failScore));
 
     int loads = tw.world().sceneLoads();
     tapOn(tw, end.nextLevelButton->gameObject());

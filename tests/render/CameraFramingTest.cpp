@@ -19,10 +19,12 @@ using Orvix::SOCodes::CameraSetting;
 namespace {
 
 std::array<float, 8> numbers(const CameraRig& r) {
-    return {r.pitch, r.yaw, r.roll, r.paddingDown, r.paddingUp, r.paddingLeft, r.paddingRight, r.moveSmoothTime};
+    return {r.pitch,     r.yaw,         r.roll,         r.paddingDown,
+            r.paddingUp, r.paddingLeft, r.paddingRight, r.moveSmoothTime};
 }
 std::array<float, 8> numbers(const CameraSetting& s) {
-    return {s.pitch, s.yaw, s.roll, s.paddingDown, s.paddingUp, s.paddingLeft, s.paddingRight, s.moveSmoothTime};
+    return {s.pitch,     s.yaw,         s.roll,         s.paddingDown,
+            s.paddingUp, s.paddingLeft, s.paddingRight, s.moveSmoothTime};
 }
 
 struct RigScene {
@@ -66,7 +68,8 @@ void expectInView(const RigScene& r, float margin = 0) {
 
 TEST(CameraRig, FramesEveryTargetWithItsPaddingsOnAPortraitScreen) {
     lxtest::TestWorld tw;
-    auto r = makeRig(tw.scene(), {Vec3(-4.5f, 0, -7), Vec3(4.5f, 0, -7), Vec3(-4.5f, 0, 7), Vec3(4.5f, 0, 7)});
+    auto r =
+        makeRig(tw.scene(), {Vec3(-4.5f, 0, -7), Vec3(4.5f, 0, -7), Vec3(-4.5f, 0, 7), Vec3(4.5f, 0, 7)});
     r.rig->pitch = 55;
     r.rig->paddingLeft = r.rig->paddingRight = r.rig->paddingUp = r.rig->paddingDown = 1;
     tw.step(2);
@@ -146,7 +149,8 @@ TEST(MultiTargetExtensions, DoToBringsTheRigsEightNumbersToTheSettingInOneSecond
         }
     tw.advance(0.52, 1.0f / 100);
     auto end = numbers(*r.rig);
-    for (size_t i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(end[i], numbers(s)[i]) << "number " << i;
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ(end[i], numbers(s)[i]) << "number " << i;
 }
 
 TEST(MultiTargetExtensions, EachBuilderTweensItsOwnNumberOnly) {
@@ -173,7 +177,8 @@ TEST(MultiTargetExtensions, EachBuilderTweensItsOwnNumberOnly) {
         EXPECT_FLOAT_EQ(r.rig->*c.field, 33);
         auto now = numbers(*r.rig);
         int changed = 0;
-        for (size_t i = 0; i < 8; ++i) changed += now[i] != was[i] ? 1 : 0;
+        for (size_t i = 0; i < 8; ++i)
+            changed += now[i] != was[i] ? 1 : 0;
         EXPECT_EQ(changed, 1);
     }
 }

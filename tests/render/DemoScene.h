@@ -24,8 +24,8 @@ inline lx::MeshRenderer* meshOn(lx::GameObject* go, lx::MeshShape s, lx::Color c
     return m;
 }
 
-inline lx::GameObject* part(lx::Scene& sc, lx::GameObject* parent, const char* name, lx::Vec3 pos, lx::Vec3 scale,
-                            lx::MeshShape s, lx::Color c) {
+inline lx::GameObject* part(lx::Scene& sc, lx::GameObject* parent, const char* name, lx::Vec3 pos,
+                            lx::Vec3 scale, lx::MeshShape s, lx::Color c) {
     auto* go = sc.createObject(name, &parent->transform());
     go->transform().setLocalPosition(pos);
     go->transform().setLocalScale(scale);
@@ -65,8 +65,8 @@ inline lx::GameObject* addLetterCube(lx::Scene& sc, lx::Vec3 pos, char letter, f
     return cube;
 }
 
-inline lx::GameObject* uiChild(lx::Scene& sc, lx::GameObject* parent, lx::Vec2 aMin, lx::Vec2 aMax, lx::Vec2 sizeDelta,
-                               lx::Vec2 pos) {
+inline lx::GameObject* uiChild(lx::Scene& sc, lx::GameObject* parent, lx::Vec2 aMin, lx::Vec2 aMax,
+                               lx::Vec2 sizeDelta, lx::Vec2 pos) {
     auto* go = sc.createObject("UI", &parent->transform());
     auto* rt = go->addComponent<lx::RectTransform>();
     rt->anchorMin = aMin;
@@ -118,9 +118,11 @@ inline DemoScene buildDemoScene(lx::Scene& sc, int cubes = 300, int runnerCount 
         float z = -7.0f + 0.66f * float(cz);
         addLetterCube(sc, Vec3(x, 0.25f, z), letters[i % 17], 0.5f);
     }
-    lx::Color colours[] = {lx::Color(0.2f, 0.45f, 0.95f), lx::Color(0.92f, 0.25f, 0.25f), lx::Color(0.95f, 0.7f, 0.1f)};
+    lx::Color colours[] = {lx::Color(0.2f, 0.45f, 0.95f), lx::Color(0.92f, 0.25f, 0.25f),
+                           lx::Color(0.95f, 0.7f, 0.1f)};
     for (int r = 0; r < runnerCount; ++r)
-        d.runners.push_back(addRunner(sc, Vec3(-3 + 3 * float(r % 3), 0, -2.5f + float(r / 3)), colours[r % 3]));
+        d.runners.push_back(
+            addRunner(sc, Vec3(-3 + 3 * float(r % 3), 0, -2.5f + float(r / 3)), colours[r % 3]));
     if (hud) {
         auto* canvasGo = sc.createObject("Canvas");
         canvasGo->addComponent<lx::Canvas>();

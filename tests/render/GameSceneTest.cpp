@@ -34,7 +34,8 @@ TEST(GameScene, TheBootedGameRendersWithoutErrors) {
     lxtest::TestWorld tw;
     tw.boot();
     auto f = lxtest::render(tw.world(), 180, 320, 3);
-    for (auto& l : log::lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+    for (auto& l : log::lines())
+        EXPECT_NE(l.level, LogLevel::Error) << l.text;
     // Not a blank frame: the ground shows under the menu.
     int ground = f.count([](lxtest::Rgba c) { return c.g > c.r && c.g > c.b; });
     if (ground == 0) f.save("booted");

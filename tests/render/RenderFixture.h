@@ -31,10 +31,13 @@ struct Frame {
     int count(int x0, int y0, int x1, int y1, const std::function<bool(Rgba)>& pred) const {
         int n = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += pred(at(x, y)) ? 1 : 0;
+            for (int x = x0; x < x1; ++x)
+                n += pred(at(x, y)) ? 1 : 0;
         return n;
     }
-    int count(const std::function<bool(Rgba)>& pred) const { return count(0, 0, image.width, image.height, pred); }
+    int count(const std::function<bool(Rgba)>& pred) const {
+        return count(0, 0, image.width, image.height, pred);
+    }
     /// Writes the frame for a person to look at when a test fails.
     void save(const std::string& name) const { lx::render::savePng(image, "/tmp/lexirun-" + name + ".png"); }
 };

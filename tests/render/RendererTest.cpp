@@ -13,16 +13,18 @@
 #include <cmath>
 
 using namespace lx;
-using lxtest::Rgba;
 using lxtest::addCameraAndLight;
 using lxtest::addMesh;
+using lxtest::Rgba;
 
 namespace {
 
 bool near(Rgba a, Rgba b, int tol) {
     return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
 }
-int brightness(Rgba c) { return c.r + c.g + c.b; }
+int brightness(Rgba c) {
+    return c.r + c.g + c.b;
+}
 
 // A screen canvas with one full-screen child; returns the child.
 GameObject* addCanvasChild(Scene& scene, Vec2 anchorMin = Vec2(0), Vec2 anchorMax = Vec2(1)) {
@@ -101,7 +103,8 @@ TEST(Renderer, RichTextTagsColourTheirCharactersAndAreNotDrawn) {
     text->fontSize = 200;
     auto f = lxtest::render(tw.world(), 200, 200);
     EXPECT_GT(f.count([](Rgba c) { return c.r > 200 && c.g < 40 && c.b < 40; }), 300);
-    EXPECT_EQ(f.count([](Rgba c) { return c.r > 200 && c.g > 200; }), 0) << "the tags are not drawn as letters";
+    EXPECT_EQ(f.count([](Rgba c) { return c.r > 200 && c.g > 200; }), 0)
+        << "the tags are not drawn as letters";
 }
 
 TEST(Renderer, AnImageWithAlphaBlendsOverTheScene) {
@@ -135,7 +138,8 @@ TEST(Renderer, APngPictureFromTheContentIsDrawnAndAMissingOneIsLoggedOnce) {
     auto f = lxtest::render(tw.world(), 32, 32, 2);
     EXPECT_TRUE(near(f.at(16, 16), Rgba{0, 255, 0, 255}, 4)) << "falls back to the plain colour";
     int lines = 0;
-    for (auto& l : log::lines()) lines += l.text.find("pictures/missing.png") != std::string::npos ? 1 : 0;
+    for (auto& l : log::lines())
+        lines += l.text.find("pictures/missing.png") != std::string::npos ? 1 : 0;
     EXPECT_EQ(lines, 1);
 }
 
