@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -99,9 +100,13 @@ sim::RoundRecord playRound(const Unit& u, uint64_t seed, float frameDt, const fs
 
 // Runs units i where i % jobs == worker and writes one JSON line per round to `fd`.
 void worker(const std::vector<Unit>& units, size_t workerIndex, size_t jobs, uint64_t seed, float frameDt, int fd) {
-    fs::path dir = fs::temp_directory_path() /
-                   ("lexirun-sim-" + std::to_string(::getpid()) + "-" + std::to_string(workerIndex));
-    fs::create_directories(dir);
+    // A private, freshly made directory: a guessable name in the shared temp dir could be planted.
+    std::string tmpl = (fs::temp_directory_path() / "lexirun-sim-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) {
+        std::fprintf(stderr, "lexirun sim: cannot make a temporary directory: %s\n", std::strerror(errno));
+        ::_exit(1);
+    }
+    fs::path dir = tmpl;
     for (size_t i = workerIndex; i < units.size(); i += jobs) {
         sim::RoundRecord r;
         try {
@@ -136,7 +141,7 @@ int runSim(std::vector<std::string> args) {
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     std::string shard = "1/1", jsonOut, htmlOut, content;
     float frameDt = 1.0f / 140.0f;
-    cli.add_option("--levels", levelArgs, "level numbers to play (default: every level of the list)")->delimiter(',');
+    cli.add_option("--levels", levelArgs, "zero-based level numbers to play (default: every level of the list)")->delimiter(',');
     cli.add_option("--rounds", rounds, "rounds per level")->check(CLI::PositiveNumber);
     cli.add_option("--seed", seed, "seed; the same seed gives the same results");
     cli.add_option("--jobs", jobs, "worker processes (default: all cores)")->check(CLI::PositiveNumber);
@@ -152,7 +157,7 @@ int runSim(std::vector<std::string> args) {
         return cli.exit(e);
     }
     int shardK = 1, shardN = 1;
-    if (std::sscanf(shard.c_str(), "%d/%d", &shardK, &shardN) != 2 || shardN < 1 || shardK < 1 || shardK > shardN) {
+    if (!sim::parseShard(shard, shardK, shardN)) {
         std::fprintf(stderr, "lexirun sim: --shard wants K/N with 1 <= K <= N, got \"%s\"\n", shard.c_str());
         return 2;
     }

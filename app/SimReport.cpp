@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
+#include <string_view>
 #include <unistd.h>
 
 namespace app::sim {
@@ -36,6 +38,25 @@ RoundRecord fromJson(const nlohmann::json& j) {
     r.cubesSpawned = j.at("cubesSpawned").get<long>();
     r.error = j.value("error", std::string());
     return r;
+}
+
+bool parseShard(const std::string& text, int& k, int& n) {
+    auto slash = text.find('/');
+    if (slash == std::string::npos) return false;
+    auto number = [](std::string_view digits, int& out) {
+        if (digits.empty() || digits.size() > 9) return false;
+        for (char c : digits)
+            if (c < '0' || c > '9') return false;
+        out = std::stoi(std::string(digits));
+        return true;
+    };
+    std::string_view t(text);
+    int kk = 0, nn = 0;
+    if (!number(t.substr(0, slash), kk) || !number(t.substr(slash + 1), nn)) return false;
+    if (nn < 1 || kk < 1 || kk > nn) return false;
+    k = kk;
+    n = nn;
+    return true;
 }
 
 void Study::sort() {
@@ -163,7 +184,7 @@ static std::string chart(const std::string& title, const std::vector<LevelSummar
     const int rowH = 22, left = 150, width = 420;
     int h = static_cast<int>(levels.size()) * rowH + 10;
     std::ostringstream o;
-    o << "<h2>" << escape(title) << "</h2>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << left + width + 90
+    o << "<h2>" << escape(title) << "</h2>\n<svg width=\"" << left + width + 90
       << "\" height=\"" << h << "\" role=\"img\" aria-label=\"" << escape(title) << "\">\n";
     int y = 5;
     for (auto& s : levels) {
@@ -171,7 +192,7 @@ static std::string chart(const std::string& title, const std::vector<LevelSummar
         int w = static_cast<int>(width * v / maxv);
         char num[64];
         std::snprintf(num, sizeof num, "%.2f%s", v, unit);
-        o << "<text x=\"" << left - 6 << "\" y=\"" << y + 15 << "\" text-anchor=\"end\">" << s.level + 1 << " "
+        o << "<text x=\"" << left - 6 << "\" y=\"" << y + 15 << "\" text-anchor=\"end\">" << s.level << " "
           << escape(s.name) << "</text>"
           << "<rect x=\"" << left << "\" y=\"" << y + 3 << "\" width=\"" << w << "\" height=\"" << rowH - 6
           << "\" fill=\"" << colour << "\"/>"
@@ -190,7 +211,8 @@ std::string html(const Study& s) {
          "td,th{border:1px solid #ccc;padding:4px 8px;text-align:right}th{background:#f3f3f3}"
          "svg text{font-size:13px;font-family:sans-serif}</style></head><body>\n"
       << "<h1>Lexirun balance report</h1>\n<p>Seed " << s.seed << ", " << s.roundsPerLevel
-      << " rounds per level, shard " << escape(s.shard) << ", " << s.rounds.size() << " rounds in all.</p>\n"
+      << " rounds per level, shard " << escape(s.shard) << ", " << s.rounds.size() << " rounds in all. Levels are numbered from 0, as <code>--levels</code> takes them;"
+         " scores and counts are means per round.</p>\n"
       << "<table><tr><th>level</th><th>name</th><th>rounds</th><th>win rate</th><th>mean s</th><th>median s</th>"
          "<th>p95 s</th><th>player score</th><th>rival score</th><th>knock-outs</th><th>cubes spawned</th></tr>\n";
     for (auto& l : levels) {
@@ -198,7 +220,7 @@ std::string html(const Study& s) {
         std::snprintf(row, sizeof row,
                       "<tr><td>%d</td><td>%s</td><td>%d</td><td>%.1f%%</td><td>%.1f</td><td>%.1f</td><td>%.1f</td>"
                       "<td>%.1f</td><td>%.1f</td><td>%.2f</td><td>%.1f</td></tr>\n",
-                      l.level + 1, escape(l.name).c_str(), l.rounds, 100 * l.winRate, l.meanSeconds, l.medianSeconds,
+                      l.level, escape(l.name).c_str(), l.rounds, 100 * l.winRate, l.meanSeconds, l.medianSeconds,
                       l.p95Seconds, l.playerScore, l.rivalScore, l.knockouts, l.cubesSpawned);
         o << row;
     }
@@ -252,6 +274,10 @@ int runMerge(const std::vector<std::string>& args) {
     }
     Study merged;
     bool first = true;
+    // Which shards of which split came in, so a missing one is not taken for the whole study.
+    int splitN = 0;
+    bool complete = false;
+    std::set<int> shardsSeen;
     for (auto& in : inputs) {
         Study s;
         try {
@@ -269,8 +295,27 @@ int runMerge(const std::vector<std::string>& args) {
             std::fprintf(stderr, "lexirun sim merge: %s comes from another study (seed or rounds differ)\n", in.c_str());
             return 2;
         }
+        int k = 0, n = 0;
+        if (!parseShard(s.shard, k, n)) {
+            complete = true; // an earlier merge
+        } else if (n == 1) {
+            complete = true;
+        } else if (splitN != 0 && n != splitN) {
+            std::fprintf(stderr, "lexirun sim merge: %s is shard %s, the others are of %d shards\n", in.c_str(),
+                         s.shard.c_str(), splitN);
+            return 2;
+        } else {
+            splitN = n;
+            shardsSeen.insert(k);
+        }
         for (auto& r : s.rounds) merged.rounds.push_back(r);
     }
+    if (!complete)
+        for (int k = 1; k <= splitN; ++k)
+            if (!shardsSeen.count(k)) {
+                std::fprintf(stderr, "lexirun sim merge: shard %d/%d is missing\n", k, splitN);
+                return 2;
+            }
     merged.shard = "merged";
     merged.sort();
     // A round present twice means a shard was given twice.
@@ -293,7 +338,7 @@ void Progress::done(const RoundRecord& r) {
     if (tty_)
         draw();
     else if (seen == expected_[r.level])
-        std::fprintf(stderr, "level %d: %zu rounds done (%zu/%zu)\n", r.level + 1, seen, done_, total_);
+        std::fprintf(stderr, "level %d: %zu rounds done (%zu/%zu)\n", r.level, seen, done_, total_);
 }
 
 void Progress::draw() {

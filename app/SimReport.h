@@ -52,6 +52,9 @@ struct Study {
     static Study fromJson(const nlohmann::json& j);
 };
 
+/// Reads "K/N" (digits only, 1 <= K <= N); false for anything else.
+bool parseShard(const std::string& text, int& k, int& n);
+
 /// Prints the table and writes the JSON and HTML outputs that were asked for; returns the exit status.
 int report(const Study& s, const std::string& jsonOut, const std::string& htmlOut);
 /// The table as text.

@@ -1,6 +1,7 @@
 #include "characters/CollisionController.h"
 
 #include "characters/Character.h"
+#include "platform/core/Stats.h"
 #include "platform/tween/Tween.h"
 
 namespace Code {
@@ -10,6 +11,7 @@ void CollisionController::Collision(Character* c1, Character* c2) {
     if (c1->destructed || c2->destructed) return;
     if (!(c1->speed() > c2->speed())) return;
     c2->Destruct();
+    lx::stats::add(lx::stats::Counter::Knockouts);
     c1->destructed = true;
     c2->destructed = true;
     lx::Ref<Character> a(c1), b(c2);

@@ -91,13 +91,10 @@ void Transporter::Destruct() {
     auto parts = std::move(partList);
     partList = {};
     stackIndex = 0;
-    for (auto& p : parts) {
-        if (!p) continue;
-        // A jump still in the air would keep driving the local position after the cube is detached,
-        // where local means world: it would fly off to the anchor's coordinates around the origin.
-        lx::tween::kill(*p, false);
-        if (auto* cube = p->gameObject().getComponent<LetterBlock>()) cube->Destruct();
-    }
+    // The cube's own Destruct settles a jump still in the air before it detaches.
+    for (auto& p : parts)
+        if (p)
+            if (auto* cube = p->gameObject().getComponent<LetterBlock>()) cube->Destruct();
 }
 
 void Transporter::onPhysicsStep() {

@@ -3,6 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Stats.h"
 #include "platform/core/World.h"
 #include "presentation/OrvixFeel.h"
 #include "puzzle/LetterBlock.h"
@@ -98,6 +99,7 @@ void AlphabetController::AddBlock(lx::Vec3 position) {
     block->SetLetter(GetLetter());
     go->transform().setPosition(position);
     letterBlocks.emplace_back(block);
+    lx::stats::add(lx::stats::Counter::CubesSpawned);
     if (block->orvixFeel) block->orvixFeel->Play("spawn");
 }
 

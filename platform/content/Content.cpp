@@ -95,6 +95,7 @@ void readFloats(const Json& j, float* out, int n, LoadContext& c) {
         if (!j[i].is_number()) c.fail("expected a list of " + std::to_string(n) + " numbers");
         double d = j[i].get<double>();
         if (!std::isfinite(d)) c.fail("number is not finite");
+        if (std::fabs(d) > std::numeric_limits<float>::max()) c.fail("number out of range");
         out[i] = static_cast<float>(d);
     }
 }
@@ -123,6 +124,7 @@ void Codec<Color>::read(const Json& j, Color& v, LoadContext& c) {
     float f[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) c.fail("expected numbers in a colour");
+        if (std::fabs(j[i].get<double>()) > std::numeric_limits<float>::max()) c.fail("number out of range");
         f[i] = j[i].get<float>();
     }
     v = Color(f[0], f[1], f[2], f[3]);
@@ -135,6 +137,10 @@ void Codec<Picture>::read(const Json& j, Picture& v, LoadContext& c) {
     }
     if (!j.is_string()) c.fail("expected a picture path, found " + jsonTypeName(j));
     std::string p = j.get<std::string>();
+    if (p.empty()) {
+        v.path.clear(); // written back as "" for no picture
+        return;
+    }
     if (p.rfind("emoji:", 0) == 0) {
         if (p.size() == 6) c.fail("empty emoji picture");
         v.path = p;

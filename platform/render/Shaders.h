@@ -62,12 +62,13 @@ void main() {
     float light = ndl * mix(1.0 - uShadowStrength, 1.0, lit);
     // Sky from above, warm bounce from the ground.
     vec3 ambient = uAmbient * mix(0.75, 1.1, 0.5 + 0.5 * n.y);
-    vec3 v = normalize(uEye - vWorld);
-    vec3 h = normalize(v + toLight);
+    vec3 c = vColor.rgb * (ambient + uLightColor * light);
     float gloss = vParams.y;
-    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 80.0, gloss)) * gloss * lit;
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.15;
-    vec3 c = vColor.rgb * (ambient + uLightColor * light) + uLightColor * spec + vec3(rim);
+    if (gloss > 0.0) {
+        vec3 v = normalize(uEye - vWorld);
+        vec3 h = normalize(v + toLight);
+        c += uLightColor * (pow(max(dot(n, h), 0.0), mix(8.0, 80.0, gloss)) * gloss * lit);
+    }
     oColor = vec4(c, vColor.a);
 }
 )";
@@ -135,8 +136,9 @@ uniform vec3 uSkyLow;
 uniform vec3 uSkyHigh;
 out vec4 oColor;
 void main() {
-    vec4 c = texture(uColor, vUv);
-    float d = texture(uDepth, vUv).r;
+    ivec2 px = ivec2(gl_FragCoord.xy);
+    vec4 c = texelFetch(uColor, px, 0);
+    float d = texelFetch(uDepth, px, 0).r;
     vec3 sky = mix(uSkyLow, uSkyHigh, smoothstep(0.0, 1.0, vUv.y));
     if (d >= 1.0) { oColor = vec4(sky, 1.0); return; }
     float z = d * 2.0 - 1.0;

@@ -51,3 +51,19 @@ TEST(HostileContent, ObjectsNestedHundredsOfThousandsDeepAreOneClearError) {
     lx::Content::get().setRoot(LEXIRUN_CONTENT_DIR);
     fs::remove_all(root);
 }
+
+TEST(HostileContent, NumbersBeyondTheRangeOfAFloatAreRefusedNotTurnedIntoInfinity) {
+    lxtest::TestWorld tw;
+    const char* nodes[] = {
+        R"({"name": "A", "position": [1e39, 0, 0]})",
+        R"({"name": "A", "components": [{"type": "MeshRenderer", "color": [1, -1e300, 0]}]})",
+    };
+    for (const char* n : nodes) {
+        try {
+            lx::Content::get().prefabFromJson(lx::Json::parse(n), "templates/Huge");
+            ADD_FAILURE() << "accepted " << n;
+        } catch (const lx::ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find("out of range"), std::string::npos) << e.what();
+        }
+    }
+}

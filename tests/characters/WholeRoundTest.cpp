@@ -31,7 +31,8 @@ Outcome playOneRound(uint64_t seed) {
         if (!bot.step(tw.world())) break;
     }
     std::ifstream in(tw.dataDir() / "analytics.jsonl");
-    for (std::string line; std::getline(in, line);) out.analytics.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(in, line);)
+        out.analytics.push_back(nlohmann::json::parse(line));
     return out;
 }
 
@@ -48,7 +49,8 @@ TEST(WholeRound, BootsStartsOnATouchAndEndsInWinOrFailWithTheAnalyticsWritten) {
     EXPECT_EQ(o.analytics[0]["level"], "LEVEL0000");
     EXPECT_EQ(o.analytics[1]["event"], "game_finished");
     EXPECT_EQ(o.analytics[1]["complete"], o.result->win);
-    EXPECT_TRUE(Orvix::OrvixEvents::gameState == GameState::Win || Orvix::OrvixEvents::gameState == GameState::Fail);
+    EXPECT_TRUE(Orvix::OrvixEvents::gameState == GameState::Win ||
+                Orvix::OrvixEvents::gameState == GameState::Fail);
 }
 
 TEST(WholeRound, TheSameSeedPlaysTheSameRound) {

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The performance suite: builds in Release, runs the benchmarks once and a 1,000-round sim on all
+# cores, then prints one table of the project's figures against their targets.
+#
+#   scripts/bench.sh                  build into build-bench/ and run everything
+#   BENCH_BUILD=dir scripts/bench.sh  another build directory
+#   BENCH_SKIP_RENDER=1               leave out the offscreen rendering figure
+#   BENCH_SIM_ROUNDS=N                rounds of the sim figure (default 1000)
+#
+# Logic, physics and tweens run on the game's single thread; the sim uses every core.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BENCH_BUILD:-$root/build-bench}
+sim_rounds=${BENCH_SIM_ROUNDS:-1000}
+
+command -v python3 >/dev/null || { echo "bench.sh: python3 is needed to read the results" >&2; exit 2; }
+
+echo "== building (Release) in $build" >&2
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEXIRUN_BENCH=ON >/dev/null
+ninja -C "$build" lexirun lexirun_bench >&2
+
+out=$(mktemp -d "${TMPDIR:-/tmp}/lexirun-bench-XXXXXX")
+trap 'rm -rf "$out"' EXIT
+
+echo "== game loop, physics, tweens, scene reload (one thread)" >&2
+"$build/lexirun_bench" \
+    --benchmark_filter='^(RoundFrames|BM_PhysicsStep|BM_TweenUpdate|BM_SceneReloadWithALevel)' \
+    --benchmark_format=json --benchmark_out="$out/logic.json" --benchmark_out_format=json >/dev/null
+
+if [[ -z "${BENCH_SKIP_RENDER:-}" ]]; then
+    echo "== rendering at 720 x 1280 offscreen" >&2
+    SDL_VIDEODRIVER=offscreen "$build/lexirun_bench" --benchmark_filter='^BM_RenderRound$' \
+        --benchmark_format=json --benchmark_out="$out/render.json" --benchmark_out_format=json >/dev/null ||
+        echo "bench.sh: the rendering benchmark failed (no offscreen GL here?)" >&2
+fi
+
+# Every authored level gets its share of the rounds.
+levels=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["levels"]))' \
+    "$root/assets/data/LevelsData.json")
+per_level=$(((sim_rounds + levels - 1) / levels))
+echo "== sim: $per_level rounds on each of $levels levels, all cores" >&2
+start=$(date +%s.%N)
+"$build/lexirun" sim --rounds "$per_level" --seed 1 --json "$out/sim.json" >"$out/sim.txt" 2>/dev/null
+end=$(date +%s.%N)
+echo "$start $end" >"$out/sim.time"
+
+python3 - "$out" <<'EOF'
+import json, os, sys
+
+out = sys.argv[1]
+
+def load(name):
+    p = os.path.join(out, name)
+    if not os.path.exists(p) or os.path.getsize(p) == 0:
+        return []
+    return json.load(open(p)).get("benchmarks", [])
+
+benches = load("logic.json") + load("render.json")
+
+def find(prefix, aggregate=None):
+    for b in benches:
+        name = b.get("run_name", b["name"])
+        if not (name == prefix or name.startswith(prefix + "/")):
+            continue
+        if aggregate and b.get("aggregate_name") != aggregate:
+            continue
+        if not aggregate and b.get("run_type") == "aggregate":
+            continue
+        return b
+    return None
+
+def us(b):
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b.get("time_unit", "ns")]
+    return b["real_time"] * scale
+
+rows = []
+
+def row(figure, value, unit, target=None, ok=None):
+    rows.append((figure, value, unit, target or "", "" if ok is None else ("yes" if ok else "NO")))
+
+for args, label, goal in (("10/8/3", "standard round, 10 x 8 field, 3 runners", 5000),
+                          ("40/40/24", "1,600 cubes and 24 runners", 280)):
+    b = find("RoundFrames/" + args)
+    if b:
+        fps = b["fps"]
+        row(label, f"{fps:,.0f}", "frames/s", f">= {goal:,}", fps >= goal)
+        row("  time per frame", f"{1000.0 / fps:.3f}", "ms")
+for n in (100, 2000):
+    b = find(f"BM_PhysicsStep/{n}", "median")
+    if b:
+        row(f"physics step, {n:,} cubes", f"{us(b):.1f}", "us/step")
+b = find("BM_TweenUpdate/5000")
+if b:
+    row("tween update, 5,000 tweens", f"{us(b):.1f}", "us/frame")
+b = find("BM_SceneReloadWithALevel")
+if b:
+    row("scene reload with a level", f"{us(b) / 1000:.2f}", "ms")
+b = find("BM_RenderRound")
+if b:
+    row("rendered frame rate, 720 x 1280 offscreen", f"{b['fps']:.0f}", "frames/s")
+
+start, end = map(float, open(os.path.join(out, "sim.time")).read().split())
+try:
+    rounds = len(json.load(open(os.path.join(out, "sim.json")))["rounds"])
+except (OSError, ValueError, KeyError):
+    rounds = 0
+secs = end - start
+row(f"sim of {rounds:,} rounds, {os.cpu_count()} cores", f"{secs:.1f}", "s", "< 60", rounds > 0 and secs < 60)
+
+w = [max(len(r[i]) for r in rows + [("figure", "value", "unit", "target", "met")]) for i in range(5)]
+line = lambda r: f"{r[0]:<{w[0]}}  {r[1]:>{w[1]}}  {r[2]:<{w[2]}}  {r[3]:<{w[3]}}  {r[4]}".rstrip()
+print(line(("figure", "value", "unit", "target", "met")))
+print("-" * (sum(w) + 8))
+for r in rows:
+    print(line(r))
+EOF

@@ -1,0 +1,182 @@
+// `lexirun sim` through the real executable: reproducible figures, shards, merge and the reports.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the executable with `args`, standard error folded into the output.
+Run lexirun(const std::string& args) {
+    std::string cmd = std::string("'") + LEXIRUN_BINARY + "' " + args + " 2>&1";
+    Run r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 512> buf;
+    while (std::fgets(buf.data(), buf.size(), p))
+        r.out += buf.data();
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Two levels, three rounds each: enough to see every figure move, a few seconds in all.
+const std::string kStudy = "sim --levels 0,1 --rounds 3 --seed 11";
+
+class Sim : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        char tmpl[] = "/tmp/lexirun-simtest-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = new fs::path(tmpl);
+        whole_ = new Run(lexirun(kStudy + " --jobs 1 --json " + path("whole.json").string()));
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        fs::remove_all(*dir_, ec);
+        delete whole_;
+        delete dir_;
+    }
+    static fs::path path(const std::string& name) { return *dir_ / name; }
+    static nlohmann::json json(const std::string& name) { return nlohmann::json::parse(readFile(path(name))); }
+
+    static fs::path* dir_;
+    static Run* whole_;
+};
+fs::path* Sim::dir_ = nullptr;
+Run* Sim::whole_ = nullptr;
+
+TEST_F(Sim, PlaysEveryAskedRoundAndCountsWhatHappened) {
+    ASSERT_EQ(whole_->status, 0) << whole_->out;
+    auto j = json("whole.json");
+    ASSERT_EQ(j["levels"].size(), 2u);
+    for (auto& l : j["levels"]) {
+        EXPECT_EQ(l["rounds"], 3) << l;
+        EXPECT_EQ(l["errors"], 0) << l;
+        EXPECT_EQ(l["timedOut"], 0) << l;
+        // The field lays out its grid and respawns what is taken; every board gets cubes.
+        EXPECT_GT(l["cubesSpawned"].get<double>(), 0) << l;
+        EXPECT_GT(l["playerScore"].get<double>() + l["rivalScore"].get<double>(), 0) << l;
+        EXPECT_GT(l["seconds"]["median"].get<double>(), 0) << l;
+        EXPECT_LE(l["seconds"]["median"].get<double>(), l["seconds"]["p95"].get<double>()) << l;
+    }
+    EXPECT_EQ(j["rounds"].size(), 6u);
+    // The autoplayed player scores in most rounds; a zero everywhere means the sim lost track of it.
+    double player = 0;
+    for (auto& r : j["rounds"]) player += r["playerScore"].get<double>();
+    EXPECT_GT(player, 0);
+    EXPECT_NE(whole_->out.find("win%"), std::string::npos) << whole_->out;
+}
+
+TEST_F(Sim, SameSeedGivesIdenticalJsonAgainAndWithOtherJobCounts) {
+    ASSERT_EQ(whole_->status, 0) << whole_->out;
+    for (const char* jobs : {"1", "4"}) {
+        std::string name = std::string("again-") + jobs + ".json";
+        auto r = lexirun(kStudy + " --jobs " + jobs + " --json " + path(name).string());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(readFile(path(name)), readFile(path("whole.json"))) << "--jobs " << jobs;
+    }
+}
+
+TEST_F(Sim, TwoShardsMergedGiveTheSameFiguresAsOneRun) {
+    ASSERT_EQ(whole_->status, 0) << whole_->out;
+    for (const char* k : {"1", "2"}) {
+        auto r = lexirun(kStudy + " --jobs 2 --shard " + k + "/2 --json " + path(std::string("s") + k + ".json").string());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(json(std::string("s") + k + ".json")["shard"], std::string(k) + "/2");
+    }
+    // Given in the other order on purpose: merge sorts.
+    auto m = lexirun("sim merge " + path("s2.json").string() + " " + path("s1.json").string() + " --json " +
+                     path("merged.json").string());
+    ASSERT_EQ(m.status, 0) << m.out;
+    auto merged = json("merged.json"), whole = json("whole.json");
+    EXPECT_EQ(merged["levels"], whole["levels"]);
+    EXPECT_EQ(merged["rounds"], whole["rounds"]);
+
+    // A shard given twice, or one shard alone, is not the study.
+    auto twice = lexirun("sim merge " + path("s1.json").string() + " " + path("s1.json").string());
+    EXPECT_EQ(twice.status, 2) << twice.out;
+    EXPECT_NE(twice.out.find("appears twice"), std::string::npos) << twice.out;
+    auto alone = lexirun("sim merge " + path("s1.json").string());
+    EXPECT_EQ(alone.status, 2) << alone.out;
+    EXPECT_NE(alone.out.find("shard 2/2 is missing"), std::string::npos) << alone.out;
+}
+
+TEST_F(Sim, MergeRefusesFilesThatAreNotResultsOfTheSameStudy) {
+    ASSERT_EQ(whole_->status, 0) << whole_->out;
+    std::ofstream(path("junk.json")) << "{\"levels\": []}";
+    auto other = json("whole.json");
+    other["seed"] = 12;
+    other["shard"] = "2/2";
+    std::ofstream(path("other.json")) << other.dump();
+    auto s = json("whole.json");
+    s["shard"] = "1/2";
+    std::ofstream(path("half.json")) << s.dump();
+    struct Case {
+        std::string files, says;
+    } cases[] = {
+        {path("junk.json").string(), "not a sim result file"},
+        {path("half.json").string() + " " + path("other.json").string(), "another study"},
+    };
+    for (auto& c : cases) {
+        auto r = lexirun("sim merge " + c.files);
+        EXPECT_EQ(r.status, 2) << c.files << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    }
+}
+
+TEST(SimCommandLine, RefusesBadShardValues) {
+    for (const char* bad : {"0/2", "3/2", "1/0", "2", "a/b", "1/2x", "1/2/3", "-1/2", " 1/2", "1/", "/2",
+                            "99999999999/99999999999"}) {
+        auto r = lexirun(std::string("sim --rounds 1 --levels 0 --shard '") + bad + "'");
+        EXPECT_EQ(r.status, 2) << bad << "\n" << r.out;
+        EXPECT_NE(r.out.find("--shard"), std::string::npos) << bad << "\n" << r.out;
+    }
+}
+
+TEST(SimCommandLine, RefusesLevelsThatAreNotNumbers) {
+    for (const char* bad : {"x", "-1", "1.5", ""}) {
+        auto r = lexirun(std::string("sim --rounds 1 --levels '") + bad + "'");
+        EXPECT_EQ(r.status, 2) << bad << "\n" << r.out;
+    }
+}
+
+TEST_F(Sim, HtmlReportIsSelfContainedAndDrawsTheCharts) {
+    ASSERT_EQ(whole_->status, 0) << whole_->out;
+    auto r = lexirun("sim merge " + path("whole.json").string() + " --html " + path("report.html").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string html = readFile(path("report.html"));
+    ASSERT_FALSE(html.empty());
+    EXPECT_EQ(html.find("http://"), std::string::npos);
+    EXPECT_EQ(html.find("https://"), std::string::npos);
+    EXPECT_EQ(html.find("<script"), std::string::npos);
+    EXPECT_EQ(html.find("<link"), std::string::npos);
+    EXPECT_NE(html.find("<svg"), std::string::npos);
+    EXPECT_NE(html.find("<rect"), std::string::npos);
+    EXPECT_NE(html.find("Win rate"), std::string::npos);
+    EXPECT_NE(html.find("</html>"), std::string::npos);
+}
+
+} // namespace
