@@ -1,5 +1,7 @@
 #include "puzzle/WordArea.h"
 
+#include "characters/Character.h"
+#include "characters/EnemyController.h"
 #include "characters/Transporter.h"
 #include "flow/DataContainer.h"
 #include "flow/OrvixEvents.h"
@@ -152,11 +154,19 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
 
     if (IsCompleteCheck()) {
         auto data = Orvix::DataContainer::Make();
-        data->Add("state", playerName != "enemy");
+        data->Add("state", !IsRivalBoard());
         data->Add("trueScore", truePoint);
         data->Add("failScore", failPoint);
         Orvix::OrvixEvents::EndGame(data);
     }
+}
+
+bool WordArea::IsRivalBoard() const {
+    if (playerName == "enemy") return true;
+    // With more rivals than the one named "enemy", any rival's finished board is still the player's loss.
+    for (auto* c : lx::scene().findObjectsOfType<Character>())
+        if (c->playerName == playerName) return c->getComponent<EnemyController>() != nullptr;
+    return false;
 }
 
 bool WordArea::IsCompleteCheck() const {

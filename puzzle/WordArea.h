@@ -51,6 +51,8 @@ class WordArea : public Orvix::DataBehaviour<> {
     /// Delivers one cube: into the first open slot for its letter, or onto the trash pile.
     void FillLetterArea(LetterBlock* letterBlock);
     /// Whether as many slots are complete as the word has characters.
+    /// Whether the board belongs to a rival runner: "enemy", or any runner driven by a rival controller.
+    bool IsRivalBoard() const;
     bool IsCompleteCheck() const;
     /// Centre of the box around the slots' world positions.
     static lx::Vec3 FindCenterOfTransforms(const std::vector<LetterArea*>& transforms);

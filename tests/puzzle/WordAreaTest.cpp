@@ -1,5 +1,8 @@
 #include "tests/puzzle/PuzzleFixture.h"
 
+#include "characters/Character.h"
+#include "characters/EnemyController.h"
+
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/MaterialColor.h"
@@ -211,6 +214,41 @@ TEST_F(WordAreaTest, BoardWithoutTrashOrCarrierLogsAndStillDelivers) {
     EXPECT_EQ(w->failPoint, 1);
     EXPECT_EQ(w->truePoint, 10);
     EXPECT_EQ(right->transform().parent(), &w->slots()[0]->transform());
+}
+
+} // namespace
+} // namespace puzzletest
+
+namespace puzzletest {
+namespace {
+
+// More rivals than the one named "enemy": any rival's completed board is a loss for the player.
+TEST_F(PuzzleTest, ARivalsCompletedBoardEndsTheRoundAsAFailureWhateverItsName) {
+    struct Case {
+        const char* name;
+        bool rivalRunner;
+        bool state;
+    };
+    for (Case c : {Case{"rival2", true, false}, Case{"player", false, true}, Case{"enemy", false, false}}) {
+        SCOPED_TRACE(c.name);
+        lxtest::TestWorld fresh;
+        SetUp();
+        EndRecorder rec;
+        WordArea* w = board(c.name, "A");
+        trash(c.name);
+        carrier(c.name);
+        scene().beginBuild();
+        lx::GameObject* runner = scene().createObject(std::string("Runner_") + c.name);
+        runner->setActive(false); // only its identity matters here
+        runner->addComponent<Code::Character>()->playerName = c.name;
+        if (c.rivalRunner) runner->addComponent<Code::EnemyController>();
+        scene().endBuild();
+        runner->setActive(true);
+        w->Setup("A");
+        w->FillLetterArea(cube("A", {0, 1, 0}));
+        ASSERT_EQ(rec.ends.size(), 1u);
+        EXPECT_EQ(rec.ends[0]->Get<bool>("state"), c.state);
+    }
 }
 
 } // namespace

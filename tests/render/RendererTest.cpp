@@ -1,3 +1,4 @@
+#include "tests/render/DemoScene.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/support/TestWorld.h"
 
@@ -186,4 +187,27 @@ TEST(Renderer, ParticlesOfABurstAreDrawnAsCameraFacingQuads) {
     ps->play();
     auto f = lxtest::render(tw.world(), 96, 96);
     EXPECT_GT(f.count([](Rgba c) { return c.r > 200 && c.g > 200 && c.b < 50; }), 30);
+}
+
+TEST(Renderer, ARoundLikeSceneShowsRunnersInTheirColoursAndLettersOnTheCubes) {
+    lxtest::TestWorld tw;
+    lxtest::buildDemoScene(tw.scene(), 60, 3, false);
+    auto f = lxtest::render(tw.world(), 270, 480);
+    int blue = f.count([](Rgba c) { return c.b > 150 && c.r < 100 && c.g < 150; });
+    int red = f.count([](Rgba c) { return c.r > 150 && c.g < 90 && c.b < 90; });
+    for (TextMesh* tm : tw.scene().findObjectsOfType<TextMesh>())
+        tm->text.clear();
+    auto bare = lxtest::render(tw.world(), 270, 480);
+    // The letters are where the frame is much darker than the same frame without them.
+    int inked = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 270; ++x)
+            inked += brightness(bare.at(x, y)) - brightness(f.at(x, y)) > 150 ? 1 : 0;
+    if (blue < 20 || red < 20 || inked < 200) {
+        f.save("round-like");
+        bare.save("round-like-bare");
+    }
+    EXPECT_GT(blue, 20);
+    EXPECT_GT(red, 20);
+    EXPECT_GT(inked, 200) << "the letters show dark on the cubes";
 }

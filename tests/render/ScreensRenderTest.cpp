@@ -59,6 +59,8 @@ TEST(ScreensRender, TheTuningPanelSitsInTheTopOfTheScreen) {
     lxtest::Frame f = lxtest::render(tw.world(), 360, 640);
     f.save("screens-panel");
     auto red = [](lxtest::Rgba p) { return p.r > 160 && p.g < 90 && p.b < 80; };
-    EXPECT_GT(f.count(0, 0, 360, 192, red), 300) << "the close button is in the top three tenths";
-    EXPECT_EQ(f.count(0, 192, 360, 640, red), 0);
+    EXPECT_GT(f.count(180, 0, 360, 192, red), 300) << "the close button is in the top three tenths";
+    auto dark = [](lxtest::Rgba p) { return p.r < 40 && p.g < 40 && p.b < 50; };
+    EXPECT_GT(f.count(0, 0, 360, 192, dark), 360 * 192 / 4) << "the panel covers much of the top band";
+    EXPECT_LT(f.count(0, 200, 360, 640, dark), 360 * 440 / 20) << "and little below it";
 }
