@@ -35,6 +35,7 @@ Scene::~Scene() {
 }
 
 GameObject* Scene::createObject(std::string name, Transform* parent) {
+    touch();
     auto obj = std::make_unique<GameObject>(this, std::move(name));
     GameObject* go = obj.get();
     go->storageIndex_ = storage_.size();
@@ -103,6 +104,7 @@ void Scene::endBuild() {
 }
 
 void Scene::onComponentAttached(Component* c) {
+    touch();
     GameObject* go = c->owner_;
     if (building()) {
         if (builtRoots_.empty() || builtRoots_.back() != go) {
@@ -118,6 +120,7 @@ void Scene::onComponentAttached(Component* c) {
 }
 
 void Scene::onComponentEnabledChanged(Component* c) {
+    touch();
     if (c->destroyed_ || !c->created_ || !c->owner_->activeInHierarchy_) return;
     if (c->enabled_ && !c->running_)
         enableComponent(c);
@@ -199,6 +202,7 @@ void Scene::activateTree(GameObject* root) {
         auto& ch = g->transform_.children_;
         for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
     }
+    touch();
     if (building()) {
         for (GameObject* g : objs)
             if (std::find(builtRoots_.begin(), builtRoots_.end(), g) == builtRoots_.end()) builtRoots_.push_back(g);
@@ -224,6 +228,7 @@ void Scene::activateTree(GameObject* root) {
 void Scene::deactivateTree(GameObject* root) {
     if (!root->activeInHierarchy_) return;
     root->activeInHierarchy_ = false;
+    touch();
     // Copy: a disable step may change the component list.
     std::vector<Ref<Component>> comps;
     for (auto& c : root->components_) comps.emplace_back(c.get());
@@ -234,6 +239,7 @@ void Scene::deactivateTree(GameObject* root) {
 }
 
 void Scene::onParentChanged(GameObject* go, Transform* oldParent) {
+    touch();
     bool wasRoot = oldParent == nullptr;
     bool isRoot = go->transform_.parent_ == nullptr;
     if (wasRoot && !isRoot) removeRoot(go);
@@ -241,7 +247,10 @@ void Scene::onParentChanged(GameObject* go, Transform* oldParent) {
     refreshActive(go);
 }
 
-void Scene::removeRoot(GameObject* go) { roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end()); }
+void Scene::removeRoot(GameObject* go) {
+    touch();
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end());
+}
 
 void Scene::destroy(GameObject* go) {
     if (go) pendingObjects_.emplace_back(go);
@@ -261,12 +270,14 @@ void Scene::destroyComponentNow(Component* c) {
     if (c->destroyed_) return;
     if (c->running_) disableComponent(c);
     c->destroyed_ = true;
+    touch();
     unregisterHooks(c);
     if (c->created_) callSafely(c, &Component::onDestroy);
     if (World::hasCurrent()) World::current().coroutines().stopAll(c);
     auto& v = c->owner_->components_;
     auto it = std::find_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; });
     if (it != v.end()) v.erase(it);
+    touch();
 }
 
 void Scene::destroyImmediate(Component* c) {
@@ -287,6 +298,7 @@ void Scene::destroyImmediate(GameObject* go) {
         for (auto& c : g->components_) {
             if (c->destroyed_) continue;
             c->destroyed_ = true;
+            touch();
             unregisterHooks(c.get());
             if (World::hasCurrent()) World::current().coroutines().stopAll(c.get());
             if (c->created_) callSafely(c.get(), &Component::onDestroy);
@@ -296,6 +308,7 @@ void Scene::destroyImmediate(GameObject* go) {
         auto& ch = p->children_;
         ch.erase(std::remove(ch.begin(), ch.end(), &go->transform_), ch.end());
         go->transform_.parent_ = nullptr;
+        touch();
     } else {
         removeRoot(go);
     }
@@ -303,6 +316,7 @@ void Scene::destroyImmediate(GameObject* go) {
 }
 
 void Scene::freeTree(GameObject* go) {
+    touch();
     std::vector<Transform*> children = go->transform_.children_;
     for (Transform* c : children) freeTree(&c->gameObject());
     if (!builtRoots_.empty()) builtRoots_.erase(std::remove(builtRoots_.begin(), builtRoots_.end(), go), builtRoots_.end());

@@ -2,9 +2,13 @@
 // The set of live scene objects, their lifecycle, lookups and templates.
 #include "platform/core/GameObject.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace lx {
@@ -62,11 +66,15 @@ public:
 
     /// First active component of type T in hierarchy order, or nullptr.
     template <class T> T* findObjectOfType(bool includeInactive = false) const {
+        if (!includeInactive) {
+            const std::vector<void*>& list = activeOfType<T>();
+            return list.empty() ? nullptr : static_cast<T*>(list.front());
+        }
         T* found = nullptr;
         for (GameObject* r : roots_) {
-            r->visit(includeInactive, [&](const GameObject& g) {
+            r->visit(true, [&](const GameObject& g) {
                 for (auto& c : g.components()) {
-                    if (c->destroyed_ || (!includeInactive && !c->enabled())) continue;
+                    if (c->destroyed_) continue;
                     if (auto p = dynamic_cast<T*>(c.get())) {
                         found = p;
                         return false;
@@ -81,16 +89,24 @@ public:
     /// All active components of type T in hierarchy order.
     template <class T> std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
+        if (!includeInactive) {
+            const std::vector<void*>& list = activeOfType<T>();
+            out.reserve(list.size());
+            for (void* p : list) out.push_back(static_cast<T*>(p));
+            return out;
+        }
         for (GameObject* r : roots_)
-            r->visit(includeInactive, [&](const GameObject& g) {
+            r->visit(true, [&](const GameObject& g) {
                 for (auto& c : g.components()) {
-                    if (c->destroyed_ || (!includeInactive && !c->enabled())) continue;
+                    if (c->destroyed_) continue;
                     if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
                 }
                 return true;
             });
         return out;
     }
+    /// Number of changes so far that can alter what a lookup by type finds.
+    uint64_t structureVersion() const { return structureVersion_; }
     /// First active root-or-descendant object with this name.
     GameObject* find(std::string_view name) const;
 
@@ -121,6 +137,29 @@ public:
 private:
     friend class GameObject;
     friend class Transform;
+    // Lookups by type run many times a frame while the hierarchy rarely changes between them, so each
+    // type's active matches are kept (as T*, type-erased) until the next structural change.
+    struct TypeMatches {
+        uint64_t version = ~uint64_t(0);
+        std::vector<void*> list;
+    };
+    template <class T> const std::vector<void*>& activeOfType() const {
+        TypeMatches& m = typeMatches_[std::type_index(typeid(T))];
+        if (m.version != structureVersion_) {
+            m.list.clear();
+            for (GameObject* r : roots_)
+                r->visit(false, [&](const GameObject& g) {
+                    for (auto& c : g.components()) {
+                        if (c->destroyed_ || !c->enabled()) continue;
+                        if (auto p = dynamic_cast<T*>(c.get())) m.list.push_back(p);
+                    }
+                    return true;
+                });
+            m.version = structureVersion_;
+        }
+        return m.list;
+    }
+    void touch() { ++structureVersion_; }
     void activateTree(GameObject* root);
     void deactivateTree(GameObject* root);
     void refreshActive(GameObject* go);
@@ -143,6 +182,8 @@ private:
     std::vector<Ref<Component>> pendingComponents_;
     std::vector<GameObject*> builtRoots_;
     int buildDepth_ = 0;
+    uint64_t structureVersion_ = 0;
+    mutable std::unordered_map<std::type_index, TypeMatches> typeMatches_;
 };
 
 /// Calls a lifecycle step; an error that escapes it is logged and the game goes on.

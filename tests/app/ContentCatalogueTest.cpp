@@ -92,16 +92,20 @@ TEST(ContentCatalogue, EachDesignerMistakeIsReportedWithItsFileAndFieldWithoutAC
          0,
          {"data/GameData.json"}},
         {"loop level outside the list",
-         edit("data/LevelsData.json", [](json& j) { j["loopLevel"] = 3; }),
+         edit("data/LevelsData.json",
+              [](json& j) {
+                  j["levels"] = {"Level1", "Level2"};
+                  j["loopLevel"] = 3;
+              }),
          5,
          {"data/LevelsData.json", "loopLevel"}},
         {"a level name without a file",
          edit("data/LevelsData.json",
               [](json& j) {
-                  j["levels"] = {"Level1", "Level9"};
+                  j["levels"] = {"Level1", "NoSuchLevel"};
               }),
          1,
-         {"LevelPrefabs/Level9.json", "Level9"}},
+         {"LevelPrefabs/NoSuchLevel.json", "NoSuchLevel"}},
         {"a board without its trash pile",
          edit(level1, [](json& j) { removeChild(j, "Trash_player"); }),
          0,
