@@ -11,7 +11,17 @@
 
 #include <cstdlib>
 
+#include <sys/resource.h>
+
 namespace {
+
+// CPU seconds of every thread of the process: the software renderer's workers included.
+double processCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto sec = [](timeval t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return sec(u.ru_utime) + sec(u.ru_stime);
+}
 
 void runScene(benchmark::State& state, int cubes, bool hud) {
     lx::render::ensureContext();
@@ -21,6 +31,7 @@ void runScene(benchmark::State& state, int cubes, bool hud) {
     target.run(tw.world(), 2);
     lx::render::OffscreenTarget::finish();
     float t = 0;
+    double cpu0 = processCpuSeconds();
     for (auto _ : state) {
         // Move the runners so every frame has fresh transforms, like a round.
         t += 1.0f / 140.0f;
@@ -30,6 +41,9 @@ void runScene(benchmark::State& state, int cubes, bool hud) {
         target.run(tw.world(), 1, 1.0f / 140.0f);
         lx::render::OffscreenTarget::finish();
     }
+    // On a shared machine the wall time swings with the load; the CPU cost per frame does not.
+    state.counters["cpuMsPerFrame"] =
+        benchmark::Counter((processCpuSeconds() - cpu0) * 1000.0 / double(std::max<int64_t>(1, state.iterations())));
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     const char* threads = std::getenv("LP_NUM_THREADS");
     state.SetLabel(std::string("LP_NUM_THREADS=") + (threads ? threads : "all"));

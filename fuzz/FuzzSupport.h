@@ -9,10 +9,14 @@
 
 namespace lxfuzz {
 
-/// A fresh scratch directory, on tmpfs when the machine has one (saves fsync every write).
+/// A fresh scratch directory under $LEXIRUN_FUZZ_SCRATCH (the run script removes it: a fuzzer
+/// that stops on its time limit skips exit handlers), else on tmpfs when the machine has one.
 inline std::filesystem::path scratchDir(const char* tag) {
-    std::filesystem::path base =
-        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    const char* env = std::getenv("LEXIRUN_FUZZ_SCRATCH");
+    std::filesystem::path base = env && *env ? std::filesystem::path(env)
+                                 : std::filesystem::exists("/dev/shm")
+                                     ? "/dev/shm"
+                                     : std::filesystem::temp_directory_path();
     std::string tmpl = (base / (std::string("lexirun-fuzz-") + tag + "-XXXXXX")).string();
     if (!::mkdtemp(tmpl.data())) {
         std::perror("mkdtemp");

@@ -33,6 +33,12 @@ seed fuzz_template $(find assets/templates assets/LevelPrefabs -name '*.json')
 seed fuzz_scene assets/scenes/*.json
 seed fuzz_save fuzz/seeds/save/*.json
 
+# Scratch content roots and save files, in memory where possible.
+scratch=$( [ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/lexirun-fuzz-$$
+mkdir -p "$scratch"
+trap 'rm -rf "$scratch"' EXIT
+export LEXIRUN_FUZZ_SCRATCH=$scratch
+
 status=0
 for t in "${targets[@]}"; do
   echo "== $t: ${seconds} s"

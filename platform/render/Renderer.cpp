@@ -25,9 +25,12 @@
 #include <array>
 #include <limits>
 
+#include <cstdlib>
+#include <cstring>
 namespace lx::render {
 
 namespace {
+bool SKIP(char c) { static const char* e = std::getenv("LX_RSKIP"); return e && std::strchr(e, c); }
 
 constexpr int kShapeCount = int(MeshShape::Quad) + 1;
 constexpr int kShadowSize = 1024;
@@ -361,6 +364,7 @@ void Renderer::draw(World& world, int width, int height) {
             c = Color(c.r * mc->color.r, c.g * mc->color.g, c.b * mc->color.b, c.a * mc->color.a);
         }
         if (c.a <= 0.001f) continue;
+        if (SKIP('g') && mr->mesh == MeshShape::Plane) continue;
         Instance in{t.localToWorld(), rgba(c), Vec4(mr->receiveShadows ? 1 : 0, mr->glossiness, 0, 0)};
         size_t s = size_t(mr->mesh);
         (c.a < 0.999f ? I.blended : I.opaque)[s].push_back(in);
@@ -377,7 +381,7 @@ void Renderer::draw(World& world, int width, int height) {
     // ---- shadow map, fitted around the casters
     Mat4 lightVP(1);
     bool shadowOn = false;
-    if (cam && light && light->shadows && lo.x <= hi.x) {
+    if (!SKIP('s') && cam && light && light->shadows && lo.x <= hi.x) {
         Vec3 dir = light->direction();
         Vec3 centre = (lo + hi) * 0.5f;
         float radius = glm::length(hi - lo) * 0.5f + 1.0f;
@@ -409,7 +413,7 @@ void Renderer::draw(World& world, int width, int height) {
     }
 
     // ---- main pass
-    bool withDepth = cam && cam->rendersDepth();
+    bool withDepth = !SKIP('c') && cam && cam->rendersDepth();
     if (withDepth) {
         I.ensureSceneTarget(width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, I.sceneFbo);
@@ -500,6 +504,7 @@ void Renderer::draw(World& world, int width, int height) {
                            rgba(pt.color));
             }
         }
+        if (SKIP('w')) { I.worldQuads.clear(); I.worldBatches.clear(); }
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
         I.flushQuads(I.worldQuads, I.worldBatches, I.viewProj);
@@ -587,6 +592,7 @@ void Renderer::draw(World& world, int width, int height) {
     Mat4 ortho = glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
     for (auto& o : overlays)
         o(*this, width, height);
+    if (SKIP('u')) { I.uiQuads.clear(); I.uiBatches.clear(); }
     I.flushQuads(I.uiQuads, I.uiBatches, ortho);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
