@@ -99,7 +99,8 @@ sim::RoundRecord playRound(const Unit& u, uint64_t seed, float frameDt, const fs
 }
 
 // Runs units i where i % jobs == worker and writes one JSON line per round to `fd`.
-void worker(const std::vector<Unit>& units, size_t workerIndex, size_t jobs, uint64_t seed, float frameDt, int fd) {
+void worker(const std::vector<Unit>& units, size_t workerIndex, size_t jobs, uint64_t seed, float frameDt,
+            int fd) {
     // A private, freshly made directory: a guessable name in the shared temp dir could be planted.
     std::string tmpl = (fs::temp_directory_path() / "lexirun-sim-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) {
@@ -141,7 +142,9 @@ int runSim(std::vector<std::string> args) {
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     std::string shard = "1/1", jsonOut, htmlOut, content;
     float frameDt = 1.0f / 140.0f;
-    cli.add_option("--levels", levelArgs, "zero-based level numbers to play (default: every level of the list)")->delimiter(',');
+    cli.add_option("--levels", levelArgs,
+                   "zero-based level numbers to play (default: every level of the list)")
+        ->delimiter(',');
     cli.add_option("--rounds", rounds, "rounds per level")->check(CLI::PositiveNumber);
     cli.add_option("--seed", seed, "seed; the same seed gives the same results");
     cli.add_option("--jobs", jobs, "worker processes (default: all cores)")->check(CLI::PositiveNumber);
@@ -176,7 +179,8 @@ int runSim(std::vector<std::string> args) {
     }
     std::vector<int> levels;
     if (levelArgs.empty() || (levelArgs.size() == 1 && levelArgs[0] == "all")) {
-        for (int i = 0; i < levelCount; ++i) levels.push_back(i);
+        for (int i = 0; i < levelCount; ++i)
+            levels.push_back(i);
     } else {
         for (auto& s : levelArgs) {
             char* end = nullptr;
@@ -192,7 +196,8 @@ int runSim(std::vector<std::string> args) {
     // The whole study in a fixed order; a shard takes every N-th unit.
     std::vector<Unit> all, units;
     for (int l : levels)
-        for (int r = 0; r < rounds; ++r) all.push_back({l, r});
+        for (int r = 0; r < rounds; ++r)
+            all.push_back({l, r});
     for (size_t i = 0; i < all.size(); ++i)
         if (static_cast<int>(i % shardN) == shardK - 1) units.push_back(all[i]);
     jobs = std::min<unsigned>(jobs, std::max<size_t>(1, units.size()));
@@ -225,7 +230,8 @@ int runSim(std::vector<std::string> args) {
     }
 
     std::vector<int> unitLevels;
-    for (auto& u : units) unitLevels.push_back(u.level);
+    for (auto& u : units)
+        unitLevels.push_back(u.level);
     sim::Progress progress(unitLevels);
     std::vector<std::string> partial(fds.size());
     size_t open = fds.size();
@@ -270,8 +276,8 @@ int runSim(std::vector<std::string> args) {
     }
     progress.finish();
     if (crashed || results.size() != units.size()) {
-        std::fprintf(stderr, "lexirun sim: a worker ended early (%zu of %zu rounds reported)\n", results.size(),
-                     units.size());
+        std::fprintf(stderr, "lexirun sim: a worker ended early (%zu of %zu rounds reported)\n",
+                     results.size(), units.size());
         return 1;
     }
 

@@ -15,11 +15,16 @@
 namespace app::sim {
 
 nlohmann::json toJson(const RoundRecord& r) {
-    nlohmann::json j{{"level", r.level},           {"round", r.round},
-                     {"levelName", r.levelName},   {"win", r.win},
-                     {"timedOut", r.timedOut},     {"seconds", r.seconds},
-                     {"playerScore", r.playerScore}, {"rivalScore", r.rivalScore},
-                     {"knockouts", r.knockouts},   {"cubesSpawned", r.cubesSpawned}};
+    nlohmann::json j{{"level", r.level},
+                     {"round", r.round},
+                     {"levelName", r.levelName},
+                     {"win", r.win},
+                     {"timedOut", r.timedOut},
+                     {"seconds", r.seconds},
+                     {"playerScore", r.playerScore},
+                     {"rivalScore", r.rivalScore},
+                     {"knockouts", r.knockouts},
+                     {"cubesSpawned", r.cubesSpawned}};
     if (!r.error.empty()) j["error"] = r.error;
     return j;
 }
@@ -60,8 +65,9 @@ bool parseShard(const std::string& text, int& k, int& n) {
 }
 
 void Study::sort() {
-    std::sort(rounds.begin(), rounds.end(),
-              [](const RoundRecord& a, const RoundRecord& b) { return std::tie(a.level, a.round) < std::tie(b.level, b.round); });
+    std::sort(rounds.begin(), rounds.end(), [](const RoundRecord& a, const RoundRecord& b) {
+        return std::tie(a.level, a.round) < std::tie(b.level, b.round);
+    });
 }
 
 static double percentile(std::vector<double> v, double p) {
@@ -74,7 +80,8 @@ static double percentile(std::vector<double> v, double p) {
 
 std::vector<LevelSummary> Study::summarize() const {
     std::map<int, std::vector<const RoundRecord*>> by;
-    for (auto& r : rounds) by[r.level].push_back(&r);
+    for (auto& r : rounds)
+        by[r.level].push_back(&r);
     std::vector<LevelSummary> out;
     for (auto& [level, rs] : by) {
         LevelSummary s;
@@ -100,7 +107,8 @@ std::vector<LevelSummary> Study::summarize() const {
         if (played > 0) {
             s.winRate = static_cast<double>(wins) / played;
             double sum = 0;
-            for (double d : secs) sum += d;
+            for (double d : secs)
+                sum += d;
             s.meanSeconds = sum / played;
             s.medianSeconds = percentile(secs, 0.5);
             s.p95Seconds = percentile(secs, 0.95);
@@ -117,20 +125,26 @@ std::vector<LevelSummary> Study::summarize() const {
 nlohmann::json Study::toJson() const {
     nlohmann::json levels = nlohmann::json::array();
     for (auto& s : summarize())
-        levels.push_back({{"level", s.level},
-                          {"name", s.name},
-                          {"rounds", s.rounds},
-                          {"winRate", s.winRate},
-                          {"seconds", {{"mean", s.meanSeconds}, {"median", s.medianSeconds}, {"p95", s.p95Seconds}}},
-                          {"playerScore", s.playerScore},
-                          {"rivalScore", s.rivalScore},
-                          {"knockouts", s.knockouts},
-                          {"cubesSpawned", s.cubesSpawned},
-                          {"timedOut", s.timedOut},
-                          {"errors", s.errors}});
+        levels.push_back(
+            {{"level", s.level},
+             {"name", s.name},
+             {"rounds", s.rounds},
+             {"winRate", s.winRate},
+             {"seconds", {{"mean", s.meanSeconds}, {"median", s.medianSeconds}, {"p95", s.p95Seconds}}},
+             {"playerScore", s.playerScore},
+             {"rivalScore", s.rivalScore},
+             {"knockouts", s.knockouts},
+             {"cubesSpawned", s.cubesSpawned},
+             {"timedOut", s.timedOut},
+             {"errors", s.errors}});
     nlohmann::json rs = nlohmann::json::array();
-    for (auto& r : rounds) rs.push_back(sim::toJson(r));
-    return {{"seed", seed}, {"roundsPerLevel", roundsPerLevel}, {"shard", shard}, {"levels", levels}, {"rounds", rs}};
+    for (auto& r : rounds)
+        rs.push_back(sim::toJson(r));
+    return {{"seed", seed},
+            {"roundsPerLevel", roundsPerLevel},
+            {"shard", shard},
+            {"levels", levels},
+            {"rounds", rs}};
 }
 
 Study Study::fromJson(const nlohmann::json& j) {
@@ -138,23 +152,26 @@ Study Study::fromJson(const nlohmann::json& j) {
     s.seed = j.at("seed").get<uint64_t>();
     s.roundsPerLevel = j.at("roundsPerLevel").get<int>();
     s.shard = j.value("shard", std::string("1/1"));
-    for (auto& r : j.at("rounds")) s.rounds.push_back(sim::fromJson(r));
+    for (auto& r : j.at("rounds"))
+        s.rounds.push_back(sim::fromJson(r));
     return s;
 }
 
 std::string table(const std::vector<LevelSummary>& levels) {
     std::ostringstream o;
     char line[256];
-    std::snprintf(line, sizeof line, "%-6s %-14s %6s %6s %8s %8s %8s %7s %7s %6s %6s\n", "level", "name", "rounds",
-                  "win%", "mean s", "median", "p95 s", "player", "rivals", "KOs", "cubes");
+    std::snprintf(line, sizeof line, "%-6s %-14s %6s %6s %8s %8s %8s %7s %7s %6s %6s\n", "level", "name",
+                  "rounds", "win%", "mean s", "median", "p95 s", "player", "rivals", "KOs", "cubes");
     o << line;
     for (auto& s : levels) {
-        std::snprintf(line, sizeof line, "%-6d %-14.14s %6d %5.1f%% %8.1f %8.1f %8.1f %7.1f %7.1f %6.2f %6.1f\n",
-                      s.level, s.name.c_str(), s.rounds, 100.0 * s.winRate, s.meanSeconds, s.medianSeconds,
+        std::snprintf(line, sizeof line,
+                      "%-6d %-14.14s %6d %5.1f%% %8.1f %8.1f %8.1f %7.1f %7.1f %6.2f %6.1f\n", s.level,
+                      s.name.c_str(), s.rounds, 100.0 * s.winRate, s.meanSeconds, s.medianSeconds,
                       s.p95Seconds, s.playerScore, s.rivalScore, s.knockouts, s.cubesSpawned);
         o << line;
         if (s.timedOut || s.errors) {
-            std::snprintf(line, sizeof line, "       (%d rounds ran out of time, %d failed)\n", s.timedOut, s.errors);
+            std::snprintf(line, sizeof line, "       (%d rounds ran out of time, %d failed)\n", s.timedOut,
+                          s.errors);
             o << line;
         }
     }
@@ -165,11 +182,20 @@ static std::string escape(const std::string& s) {
     std::string o;
     for (char c : s) {
         switch (c) {
-        case '<': o += "&lt;"; break;
-        case '>': o += "&gt;"; break;
-        case '&': o += "&amp;"; break;
-        case '"': o += "&quot;"; break;
-        default: o += c;
+        case '<':
+            o += "&lt;";
+            break;
+        case '>':
+            o += "&gt;";
+            break;
+        case '&':
+            o += "&amp;";
+            break;
+        case '"':
+            o += "&quot;";
+            break;
+        default:
+            o += c;
         }
     }
     return o;
@@ -179,13 +205,14 @@ static std::string escape(const std::string& s) {
 static std::string chart(const std::string& title, const std::vector<LevelSummary>& levels,
                          double (*value)(const LevelSummary&), const char* unit, const char* colour) {
     double maxv = 0;
-    for (auto& s : levels) maxv = std::max(maxv, value(s));
+    for (auto& s : levels)
+        maxv = std::max(maxv, value(s));
     if (maxv <= 0) maxv = 1;
     const int rowH = 22, left = 150, width = 420;
     int h = static_cast<int>(levels.size()) * rowH + 10;
     std::ostringstream o;
-    o << "<h2>" << escape(title) << "</h2>\n<svg width=\"" << left + width + 90
-      << "\" height=\"" << h << "\" role=\"img\" aria-label=\"" << escape(title) << "\">\n";
+    o << "<h2>" << escape(title) << "</h2>\n<svg width=\"" << left + width + 90 << "\" height=\"" << h
+      << "\" role=\"img\" aria-label=\"" << escape(title) << "\">\n";
     int y = 5;
     for (auto& s : levels) {
         double v = value(s);
@@ -206,35 +233,47 @@ static std::string chart(const std::string& title, const std::vector<LevelSummar
 std::string html(const Study& s) {
     auto levels = s.summarize();
     std::ostringstream o;
-    o << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Lexirun balance report</title>\n"
+    o << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Lexirun balance "
+         "report</title>\n"
          "<style>body{font-family:sans-serif;margin:2em;color:#222}table{border-collapse:collapse}"
          "td,th{border:1px solid #ccc;padding:4px 8px;text-align:right}th{background:#f3f3f3}"
          "svg text{font-size:13px;font-family:sans-serif}</style></head><body>\n"
       << "<h1>Lexirun balance report</h1>\n<p>Seed " << s.seed << ", " << s.roundsPerLevel
-      << " rounds per level, shard " << escape(s.shard) << ", " << s.rounds.size() << " rounds in all. Levels are numbered from 0, as <code>--levels</code> takes them;"
+      << " rounds per level, shard " << escape(s.shard) << ", " << s.rounds.size()
+      << " rounds in all. Levels are numbered from 0, as <code>--levels</code> takes them;"
          " scores and counts are means per round.</p>\n"
-      << "<table><tr><th>level</th><th>name</th><th>rounds</th><th>win rate</th><th>mean s</th><th>median s</th>"
-         "<th>p95 s</th><th>player score</th><th>rival score</th><th>knock-outs</th><th>cubes spawned</th></tr>\n";
+      << "<table><tr><th>level</th><th>name</th><th>rounds</th><th>win rate</th><th>mean s</th><th>median "
+         "s</th>"
+         "<th>p95 s</th><th>player score</th><th>rival score</th><th>knock-outs</th><th>cubes "
+         "spawned</th></tr>\n";
     for (auto& l : levels) {
         char row[512];
-        std::snprintf(row, sizeof row,
-                      "<tr><td>%d</td><td>%s</td><td>%d</td><td>%.1f%%</td><td>%.1f</td><td>%.1f</td><td>%.1f</td>"
-                      "<td>%.1f</td><td>%.1f</td><td>%.2f</td><td>%.1f</td></tr>\n",
-                      l.level, escape(l.name).c_str(), l.rounds, 100 * l.winRate, l.meanSeconds, l.medianSeconds,
-                      l.p95Seconds, l.playerScore, l.rivalScore, l.knockouts, l.cubesSpawned);
+        std::snprintf(
+            row, sizeof row,
+            "<tr><td>%d</td><td>%s</td><td>%d</td><td>%.1f%%</td><td>%.1f</td><td>%.1f</td><td>%.1f</td>"
+            "<td>%.1f</td><td>%.1f</td><td>%.2f</td><td>%.1f</td></tr>\n",
+            l.level, escape(l.name).c_str(), l.rounds, 100 * l.winRate, l.meanSeconds, l.medianSeconds,
+            l.p95Seconds, l.playerScore, l.rivalScore, l.knockouts, l.cubesSpawned);
         o << row;
     }
     o << "</table>\n";
-    o << chart("Win rate", levels, [](const LevelSummary& l) { return 100 * l.winRate; }, "%", "#3a8f5c");
-    o << chart("Median round length (game seconds)", levels, [](const LevelSummary& l) { return l.medianSeconds; },
-               " s", "#3b6fb6");
-    o << chart("95th percentile round length (game seconds)", levels,
-               [](const LevelSummary& l) { return l.p95Seconds; }, " s", "#6a4fb0");
-    o << chart("Player score per round", levels, [](const LevelSummary& l) { return l.playerScore; }, "", "#d08a1e");
-    o << chart("Rivals' score per round", levels, [](const LevelSummary& l) { return l.rivalScore; }, "", "#b8483c");
-    o << chart("Knock-outs per round", levels, [](const LevelSummary& l) { return l.knockouts; }, "", "#7a7a7a");
-    o << chart("Cubes spawned per round", levels, [](const LevelSummary& l) { return l.cubesSpawned; }, "",
-               "#2b9aa0");
+    o << chart(
+        "Win rate", levels, [](const LevelSummary& l) { return 100 * l.winRate; }, "%", "#3a8f5c");
+    o << chart(
+        "Median round length (game seconds)", levels, [](const LevelSummary& l) { return l.medianSeconds; },
+        " s", "#3b6fb6");
+    o << chart(
+        "95th percentile round length (game seconds)", levels,
+        [](const LevelSummary& l) { return l.p95Seconds; }, " s", "#6a4fb0");
+    o << chart(
+        "Player score per round", levels, [](const LevelSummary& l) { return l.playerScore; }, "", "#d08a1e");
+    o << chart(
+        "Rivals' score per round", levels, [](const LevelSummary& l) { return l.rivalScore; }, "", "#b8483c");
+    o << chart(
+        "Knock-outs per round", levels, [](const LevelSummary& l) { return l.knockouts; }, "", "#7a7a7a");
+    o << chart(
+        "Cubes spawned per round", levels, [](const LevelSummary& l) { return l.cubesSpawned; }, "",
+        "#2b9aa0");
     o << "</body></html>\n";
     return o.str();
 }
@@ -292,7 +331,8 @@ int runMerge(const std::vector<std::string>& args) {
             merged.roundsPerLevel = s.roundsPerLevel;
             first = false;
         } else if (s.seed != merged.seed || s.roundsPerLevel != merged.roundsPerLevel) {
-            std::fprintf(stderr, "lexirun sim merge: %s comes from another study (seed or rounds differ)\n", in.c_str());
+            std::fprintf(stderr, "lexirun sim merge: %s comes from another study (seed or rounds differ)\n",
+                         in.c_str());
             return 2;
         }
         int k = 0, n = 0;
@@ -301,14 +341,15 @@ int runMerge(const std::vector<std::string>& args) {
         } else if (n == 1) {
             complete = true;
         } else if (splitN != 0 && n != splitN) {
-            std::fprintf(stderr, "lexirun sim merge: %s is shard %s, the others are of %d shards\n", in.c_str(),
-                         s.shard.c_str(), splitN);
+            std::fprintf(stderr, "lexirun sim merge: %s is shard %s, the others are of %d shards\n",
+                         in.c_str(), s.shard.c_str(), splitN);
             return 2;
         } else {
             splitN = n;
             shardsSeen.insert(k);
         }
-        for (auto& r : s.rounds) merged.rounds.push_back(r);
+        for (auto& r : s.rounds)
+            merged.rounds.push_back(r);
     }
     if (!complete)
         for (int k = 1; k <= splitN; ++k)
@@ -320,16 +361,18 @@ int runMerge(const std::vector<std::string>& args) {
     merged.sort();
     // A round present twice means a shard was given twice.
     for (size_t i = 1; i < merged.rounds.size(); ++i)
-        if (merged.rounds[i].level == merged.rounds[i - 1].level && merged.rounds[i].round == merged.rounds[i - 1].round) {
-            std::fprintf(stderr, "lexirun sim merge: round %d of level %d appears twice\n", merged.rounds[i].round,
-                         merged.rounds[i].level);
+        if (merged.rounds[i].level == merged.rounds[i - 1].level &&
+            merged.rounds[i].round == merged.rounds[i - 1].round) {
+            std::fprintf(stderr, "lexirun sim merge: round %d of level %d appears twice\n",
+                         merged.rounds[i].round, merged.rounds[i].level);
             return 2;
         }
     return report(merged, jsonOut, htmlOut);
 }
 
 Progress::Progress(const std::vector<int>& unitLevels) : total_(unitLevels.size()), tty_(::isatty(2)) {
-    for (int l : unitLevels) ++expected_[l];
+    for (int l : unitLevels)
+        ++expected_[l];
 }
 
 void Progress::done(const RoundRecord& r) {

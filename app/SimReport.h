@@ -66,13 +66,13 @@ int runMerge(const std::vector<std::string>& args);
 
 /// A progress bar on a terminal, a plain line per finished level otherwise (standard error).
 class Progress {
-public:
+  public:
     /// `unitLevels`: the level of every round that will come in.
     explicit Progress(const std::vector<int>& unitLevels);
     void done(const RoundRecord& r);
     void finish();
 
-private:
+  private:
     void draw();
     size_t total_, done_ = 0;
     bool tty_;

@@ -10,9 +10,13 @@ PACKAGES=(
   nlohmann-json3-dev libcli11-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji libgl1-mesa-dri xvfb xauth
 )
+# Tools only CI needs (the fuzzers' clang) come in through LEXIRUN_EXTRA_PACKAGES.
+read -r -a extra <<<"${LEXIRUN_EXTRA_PACKAGES:-}"
+PACKAGES+=("${extra[@]}")
 
 missing=()
 for p in "${PACKAGES[@]}"; do
+  [ -n "$p" ] || continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then

@@ -269,6 +269,7 @@ template <class T> struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>
         if (!j.is_number()) c.fail("expected a number, found " + jsonTypeName(j));
         double d = j.get<double>();
         if (!std::isfinite(d)) c.fail("number is not finite");
+        if (std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) c.fail("number out of range");
         v = static_cast<T>(d);
     }
     static Json write(T v, const GameObject*) { return v; }

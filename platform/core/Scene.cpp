@@ -29,7 +29,8 @@ Scene::Scene() = default;
 Scene::~Scene() {
     // Free without lifecycle steps: the world is going away.
     for (auto& o : storage_)
-        for (auto& c : o->components_) c->destroyed_ = true;
+        for (auto& c : o->components_)
+            c->destroyed_ = true;
     roots_.clear();
     storage_.clear();
 }
@@ -88,7 +89,8 @@ void Scene::endBuild() {
     std::vector<GameObject*> objs;
     objs.swap(builtRoots_);
     for (GameObject* go : objs)
-        for (auto& c : go->components_) batch.emplace_back(c.get());
+        for (auto& c : go->components_)
+            batch.emplace_back(c.get());
     for (auto& r : batch) {
         Component* c = r.get();
         if (!c || c->created_ || c->destroyed_ || !c->owner_->activeInHierarchy_) continue;
@@ -108,7 +110,8 @@ void Scene::onComponentAttached(Component* c) {
     GameObject* go = c->owner_;
     if (building()) {
         if (builtRoots_.empty() || builtRoots_.back() != go) {
-            if (std::find(builtRoots_.begin(), builtRoots_.end(), go) == builtRoots_.end()) builtRoots_.push_back(go);
+            if (std::find(builtRoots_.begin(), builtRoots_.end(), go) == builtRoots_.end())
+                builtRoots_.push_back(go);
         }
         return;
     }
@@ -177,7 +180,9 @@ static void compactList(std::vector<Component*>& list, int Component::*index) {
     list.resize(w);
 }
 
-void Scene::onActiveChanged(GameObject* go) { refreshActive(go); }
+void Scene::onActiveChanged(GameObject* go) {
+    refreshActive(go);
+}
 
 void Scene::refreshActive(GameObject* go) {
     Transform* p = go->transform_.parent_;
@@ -200,17 +205,20 @@ void Scene::activateTree(GameObject* root) {
         g->activeInHierarchy_ = true;
         objs.push_back(g);
         auto& ch = g->transform_.children_;
-        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it)
+            stack.push_back(&(*it)->gameObject());
     }
     touch();
     if (building()) {
         for (GameObject* g : objs)
-            if (std::find(builtRoots_.begin(), builtRoots_.end(), g) == builtRoots_.end()) builtRoots_.push_back(g);
+            if (std::find(builtRoots_.begin(), builtRoots_.end(), g) == builtRoots_.end())
+                builtRoots_.push_back(g);
         return;
     }
     std::vector<Ref<Component>> batch;
     for (GameObject* g : objs)
-        for (auto& c : g->components_) batch.emplace_back(c.get());
+        for (auto& c : g->components_)
+            batch.emplace_back(c.get());
     for (auto& r : batch) {
         Component* c = r.get();
         if (!c || c->created_ || c->destroyed_ || !c->owner_->activeInHierarchy_) continue;
@@ -219,7 +227,8 @@ void Scene::activateTree(GameObject* root) {
     }
     for (auto& r : batch) {
         Component* c = r.get();
-        if (!c || !c->created_ || c->destroyed_ || c->running_ || !c->enabled_ || !c->owner_->activeInHierarchy_)
+        if (!c || !c->created_ || c->destroyed_ || c->running_ || !c->enabled_ ||
+            !c->owner_->activeInHierarchy_)
             continue;
         enableComponent(c);
     }
@@ -231,11 +240,13 @@ void Scene::deactivateTree(GameObject* root) {
     touch();
     // Copy: a disable step may change the component list.
     std::vector<Ref<Component>> comps;
-    for (auto& c : root->components_) comps.emplace_back(c.get());
+    for (auto& c : root->components_)
+        comps.emplace_back(c.get());
     for (auto& r : comps)
         if (Component* c = r.get(); c && c->running_) disableComponent(c);
     std::vector<Transform*> children = root->transform_.children_;
-    for (Transform* t : children) deactivateTree(&t->gameObject());
+    for (Transform* t : children)
+        deactivateTree(&t->gameObject());
 }
 
 void Scene::onParentChanged(GameObject* go, Transform* oldParent) {
@@ -293,7 +304,8 @@ void Scene::destroyImmediate(GameObject* go) {
         order.push_back(const_cast<GameObject*>(&g));
         return true;
     });
-    for (GameObject* g : order) g->destroying_ = true;
+    for (GameObject* g : order)
+        g->destroying_ = true;
     for (GameObject* g : order)
         for (auto& c : g->components_) {
             if (c->destroyed_) continue;
@@ -318,8 +330,10 @@ void Scene::destroyImmediate(GameObject* go) {
 void Scene::freeTree(GameObject* go) {
     touch();
     std::vector<Transform*> children = go->transform_.children_;
-    for (Transform* c : children) freeTree(&c->gameObject());
-    if (!builtRoots_.empty()) builtRoots_.erase(std::remove(builtRoots_.begin(), builtRoots_.end(), go), builtRoots_.end());
+    for (Transform* c : children)
+        freeTree(&c->gameObject());
+    if (!builtRoots_.empty())
+        builtRoots_.erase(std::remove(builtRoots_.begin(), builtRoots_.end(), go), builtRoots_.end());
     size_t i = go->storageIndex_;
     if (i < storage_.size() && storage_[i].get() == go) {
         auto doomed = std::move(storage_[i]);
@@ -350,7 +364,8 @@ GameObject* Scene::find(std::string_view name) const {
 
 size_t Scene::componentCount() const {
     size_t n = 0;
-    for (auto& o : storage_) n += o->components_.size();
+    for (auto& o : storage_)
+        n += o->components_.size();
     return n;
 }
 

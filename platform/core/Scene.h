@@ -17,7 +17,7 @@ class Scene;
 
 /// A template of an object tree that can be instantiated many times.
 class Prefab {
-public:
+  public:
     virtual ~Prefab() = default;
     /// Builds the tree under `parent` (or at the root); lifecycle steps run after the build.
     virtual GameObject* build(Scene& scene, Transform* parent) const = 0;
@@ -28,19 +28,19 @@ using PrefabRef = std::shared_ptr<const Prefab>;
 
 /// A template made in code: the builder fills the given root.
 class CodePrefab : public Prefab {
-public:
+  public:
     CodePrefab(std::string name, std::function<void(GameObject&)> fill)
         : name_(std::move(name)), fill_(std::move(fill)) {}
     GameObject* build(Scene& scene, Transform* parent) const override;
     const std::string& path() const override { return name_; }
 
-private:
+  private:
     std::string name_;
     std::function<void(GameObject&)> fill_;
 };
 
 class Scene {
-public:
+  public:
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
@@ -92,7 +92,8 @@ public:
         if (!includeInactive) {
             const std::vector<void*>& list = activeOfType<T>();
             out.reserve(list.size());
-            for (void* p : list) out.push_back(static_cast<T*>(p));
+            for (void* p : list)
+                out.push_back(static_cast<T*>(p));
             return out;
         }
         for (GameObject* r : roots_)
@@ -134,7 +135,7 @@ public:
     void endBuild();
     bool building() const { return buildDepth_ > 0; }
 
-private:
+  private:
     friend class GameObject;
     friend class Transform;
     // Lookups by type run many times a frame while the hierarchy rarely changes between them, so each

@@ -457,7 +457,7 @@ void Renderer::draw(World& world, int width, int height) {
         Vec3 eye = cam->transform().position();
         glUniform3fv(uni(p, "uEye"), 1, glm::value_ptr(eye));
         glUniform1f(uni(p, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
-        glUniform1f(uni(p, "uShadowOn"), shadowOn ? 1.0f : 0.0f);
+        glUniform1f(uni(p, "uShadowOn"), shadowOn && !SKIP('p') ? 1.0f : 0.0f);
         glUniform1i(uni(p, "uShadow"), 1);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, sh.shadowTex);

@@ -33,6 +33,13 @@ fs::path SaveStore::defaultDataDir() {
 
 void SaveStore::open(const fs::path& dataDir) {
     dir_ = dataDir;
+    // A write cut short by a kill leaves its temporary file; the store itself is intact, so drop it.
+    std::error_code ec;
+    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string n = it->path().filename().string();
+        if (n.rfind("save.json.tmp-", 0) == 0 && n != "save.json.tmp-" + std::to_string(::getpid()))
+            fs::remove(it->path(), ec);
+    }
     data_ = nlohmann::json::object();
     warnedUnsaved_ = false;
     lastWriteOk_ = true;

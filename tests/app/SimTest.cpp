@@ -16,15 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct Outcome {
     int status = -1;
     std::string out;
 };
 
 // Runs the executable with `args`, standard error folded into the output.
-Run lexirun(const std::string& args) {
+Outcome lexirun(const std::string& args) {
     std::string cmd = std::string("'") + LEXIRUN_BINARY + "' " + args + " 2>&1";
-    Run r;
+    Outcome r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 512> buf;
@@ -51,7 +51,7 @@ class Sim : public ::testing::Test {
         char tmpl[] = "/tmp/lexirun-simtest-XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         dir_ = new fs::path(tmpl);
-        whole_ = new Run(lexirun(kStudy + " --jobs 1 --json " + path("whole.json").string()));
+        whole_ = new Outcome(lexirun(kStudy + " --jobs 1 --json " + path("whole.json").string()));
     }
     static void TearDownTestSuite() {
         std::error_code ec;
@@ -60,13 +60,15 @@ class Sim : public ::testing::Test {
         delete dir_;
     }
     static fs::path path(const std::string& name) { return *dir_ / name; }
-    static nlohmann::json json(const std::string& name) { return nlohmann::json::parse(readFile(path(name))); }
+    static nlohmann::json json(const std::string& name) {
+        return nlohmann::json::parse(readFile(path(name)));
+    }
 
     static fs::path* dir_;
-    static Run* whole_;
+    static Outcome* whole_;
 };
 fs::path* Sim::dir_ = nullptr;
-Run* Sim::whole_ = nullptr;
+Outcome* Sim::whole_ = nullptr;
 
 TEST_F(Sim, PlaysEveryAskedRoundAndCountsWhatHappened) {
     ASSERT_EQ(whole_->status, 0) << whole_->out;
@@ -85,7 +87,8 @@ TEST_F(Sim, PlaysEveryAskedRoundAndCountsWhatHappened) {
     EXPECT_EQ(j["rounds"].size(), 6u);
     // The autoplayed player scores in most rounds; a zero everywhere means the sim lost track of it.
     double player = 0;
-    for (auto& r : j["rounds"]) player += r["playerScore"].get<double>();
+    for (auto& r : j["rounds"])
+        player += r["playerScore"].get<double>();
     EXPECT_GT(player, 0);
     EXPECT_NE(whole_->out.find("win%"), std::string::npos) << whole_->out;
 }
@@ -103,7 +106,8 @@ TEST_F(Sim, SameSeedGivesIdenticalJsonAgainAndWithOtherJobCounts) {
 TEST_F(Sim, TwoShardsMergedGiveTheSameFiguresAsOneRun) {
     ASSERT_EQ(whole_->status, 0) << whole_->out;
     for (const char* k : {"1", "2"}) {
-        auto r = lexirun(kStudy + " --jobs 2 --shard " + k + "/2 --json " + path(std::string("s") + k + ".json").string());
+        auto r = lexirun(kStudy + " --jobs 2 --shard " + k + "/2 --json " +
+                         path(std::string("s") + k + ".json").string());
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(json(std::string("s") + k + ".json")["shard"], std::string(k) + "/2");
     }

@@ -69,8 +69,7 @@ TEST(SceneLookup, SeesEveryChangeOfTheHierarchyAtOnce) {
             if (g) lx::random::range(0, 2) ? (void)g->addComponent<Base>() : (void)g->addComponent<Derived>();
             break;
         case 3:
-            if (g && !g->components().empty())
-                g->components()[0]->setEnabled(!g->components()[0]->enabled());
+            if (g && !g->components().empty()) g->components()[0]->setEnabled(!g->components()[0]->enabled());
             break;
         case 4:
             if (g) g->setActive(!g->activeSelf());
@@ -78,7 +77,8 @@ TEST(SceneLookup, SeesEveryChangeOfTheHierarchyAtOnce) {
         case 5:
             if (g) {
                 GameObject* p = pick();
-                g->transform().setParent(p && p != g ? &p->transform() : nullptr, lx::random::range(0, 2) == 0);
+                g->transform().setParent(p && p != g ? &p->transform() : nullptr,
+                                         lx::random::range(0, 2) == 0);
             }
             break;
         case 6:
