@@ -351,12 +351,6 @@ int runMerge(const std::vector<std::string>& args) {
         for (auto& r : s.rounds)
             merged.rounds.push_back(r);
     }
-    if (!complete)
-        for (int k = 1; k <= splitN; ++k)
-            if (!shardsSeen.count(k)) {
-                std::fprintf(stderr, "lexirun sim merge: shard %d/%d is missing\n", k, splitN);
-                return 2;
-            }
     merged.shard = "merged";
     merged.sort();
     // A round present twice means a shard was given twice.
@@ -367,6 +361,12 @@ int runMerge(const std::vector<std::string>& args) {
                          merged.rounds[i].round, merged.rounds[i].level);
             return 2;
         }
+    if (!complete)
+        for (int k = 1; k <= splitN; ++k)
+            if (!shardsSeen.count(k)) {
+                std::fprintf(stderr, "lexirun sim merge: shard %d/%d is missing\n", k, splitN);
+                return 2;
+            }
     return report(merged, jsonOut, htmlOut);
 }
 

@@ -1,8 +1,10 @@
 // The "window" command: the game in an SDL window (or offscreen when there is no display).
 #include "app/Commands.h"
 #include "app/Headless.h"
+#include "characters/Autoplay.h"
 
 #include "flow/GameConfig.h"
+#include "flow/OrvixEvents.h"
 #include "flow/OrvixConsts.h"
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
@@ -90,6 +92,50 @@ std::optional<lx::Key> keyOf(SDL_Keycode k) {
     }
 }
 
+// With no display and nothing asked for, the game shows what it does: one round played by the bot,
+// with a picture of the menu, the round and the end screen left in the data directory.
+class NoDisplayJob {
+  public:
+    NoDisplayJob() {
+        bot_.rounds = 1;
+        bot_.roundLimit = 120;
+        bot_.onRound = [this](const Code::RoundResult& r) { result_ = r, ended_ = true; };
+    }
+
+    /// Steps the bot; returns the picture to take after this frame ("" for none).
+    std::string step(lx::World& world) {
+        double now = world.time().time;
+        if (botRunning_) botRunning_ = bot_.step(world);
+        if (bot_.timedOut()) failed_ = true;
+        auto state = Orvix::OrvixEvents::gameState;
+        if (shots_ == 0 && state == GameState::Boot && now >= kMenuAt) return next("menu");
+        if (shots_ == 1 && state == GameState::Game) {
+            if (roundStart_ < 0) roundStart_ = now;
+            if (now - roundStart_ >= kRoundAt) return next("round");
+        }
+        if (ended_ && endAt_ < 0) endAt_ = now;
+        // The end screen opens 2 s after the end, then animates in.
+        if (shots_ == 2 && endAt_ >= 0 && now - endAt_ >= kEndAt) return next("end");
+        return "";
+    }
+    bool done() const { return shots_ >= 3 || failed_; }
+    bool failed() const { return failed_; }
+    const Code::RoundResult& result() const { return result_; }
+    bool ended() const { return ended_; }
+
+  private:
+    static constexpr double kMenuAt = 1.5, kRoundAt = 2.5, kEndAt = 3.5;
+    std::string next(const char* name) {
+        ++shots_;
+        return name;
+    }
+    Code::Autoplay bot_;
+    Code::RoundResult result_;
+    bool botRunning_ = true, ended_ = false, failed_ = false;
+    int shots_ = 0;
+    double roundStart_ = -1, endAt_ = -1;
+};
+
 int runWindow(std::vector<std::string> args) {
     WindowArgs a;
     app::Options& o = a.o;
@@ -120,8 +166,16 @@ int runWindow(std::vector<std::string> args) {
     bool shooting = !o.screenshot.empty();
     if (shooting && o.frames <= 0) o.frames = 3;
 
+    std::unique_ptr<NoDisplayJob> job;
     if (!lx::render::displayAvailable()) {
-        std::printf("lexirun: no display found; rendering offscreen\n");
+        if (shooting) {
+            std::printf("lexirun: no display found; rendering offscreen\n");
+        } else {
+            std::printf("lexirun: no display found; playing one round with autoplay and saving screenshots\n");
+            job = std::make_unique<NoDisplayJob>();
+            o.autoplay = false; // the job runs its own bot
+            o.frames = 0;
+        }
         std::fflush(stdout);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
@@ -134,7 +188,7 @@ int runWindow(std::vector<std::string> args) {
         return 1;
     }
     lx::render::WindowOptions wo;
-    if (!shooting) loadSize(wo.width, wo.height);
+    if (!shooting && !job) loadSize(wo.width, wo.height);
     if (a.width) wo.width = a.width;
     if (a.height) wo.height = a.height;
     wo.fullscreen = a.fullscreen;
@@ -148,7 +202,7 @@ int runWindow(std::vector<std::string> args) {
     }
 
     std::shared_ptr<lx::render::SdlAudio> sound;
-    if (!offscreen && !shooting) {
+    if (!offscreen && !shooting && !job) {
         sound = std::make_shared<lx::render::SdlAudio>();
         sound->setMuted(a.mute);
         lx::audio::setBackend(sound);
@@ -273,13 +327,41 @@ int runWindow(std::vector<std::string> args) {
 
             // Real elapsed time drives the game; screenshots step a fixed 1/60 s so they repeat.
             auto now = Clock::now();
-            float dt = shooting ? 1.0f / 60.0f : std::chrono::duration<float>(now - last).count();
+            float dt = job        ? 1.0f / 30.0f
+                       : shooting ? 1.0f / 60.0f
+                                  : std::chrono::duration<float>(now - last).count();
             last = now;
             dt = std::min(dt, 0.25f);
             world.frame(dt);
             bool go = true;
             for (auto& h : hooks)
                 go = h(world) && go;
+
+            if (job) {
+                std::string name = job->step(world);
+                if (!name.empty()) {
+                    auto file = lx::SaveStore::get().dataDir() / (name + ".png");
+                    if (!lx::render::savePng(window->readPixels(), file.string())) {
+                        std::fprintf(stderr, "lexirun: cannot write %s\n", file.string().c_str());
+                        status = 1;
+                        break;
+                    }
+                    std::printf("screenshot: %s\n", file.string().c_str());
+                    std::fflush(stdout);
+                }
+                if (job->done()) {
+                    if (job->failed()) {
+                        std::printf("result: unfinished (the round did not end in time)\n");
+                        status = 1;
+                    } else {
+                        const auto& r = job->result();
+                        std::printf("result: %s on %s, score %d, rival %d, %.1f s\n", r.win ? "win" : "fail",
+                                    r.level.empty() ? "-" : r.level.c_str(), r.trueScore, r.failScore,
+                                    r.gameSeconds);
+                    }
+                    break;
+                }
+            }
 
             // A hook that ends the run early still gets its last frame written.
             if (shooting && (frame >= o.frames || !go)) {
@@ -296,7 +378,7 @@ int runWindow(std::vector<std::string> args) {
 
             // Pace to the game's frame rate; the fixed physics steps catch up on slow frames.
             int target = world.time().targetFrameRate;
-            if (target > 0 && !offscreen) {
+            if (target > 0 && !offscreen && !job) {
                 auto next = now + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(1.0 / target));
                 auto left = next - Clock::now();

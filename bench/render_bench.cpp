@@ -30,6 +30,7 @@ void runScene(benchmark::State& state, int cubes, bool hud) {
     lx::render::OffscreenTarget target(720, 1280);
     target.run(tw.world(), 2);
     lx::render::OffscreenTarget::finish();
+    if (const char* shot = std::getenv("LX_BENCH_SHOT")) lx::render::savePng(target.read(), shot);
     float t = 0;
     double cpu0 = processCpuSeconds();
     for (auto _ : state) {

@@ -29,6 +29,16 @@ namespace {
 constexpr int kAnchors = 24;
 constexpr const char* kSlotTemplate = "templates/LetterSlot";
 constexpr const char* kCarrierTemplate = "templates/RunnerCarrier";
+// Tag of the layout's corners, which the camera rig keeps in view.
+constexpr const char* kFrameTag = "CameraFrame";
+// World units from the runners' start row to the field's first row.
+constexpr float kFieldGap = 2.5f;
+// From the field's last row to the first board, and from one board to the next.
+constexpr float kBoardGap = 2.5f;
+constexpr float kBoardPitch = 3.0f;
+// The trash pile's plate and its distance from the board's right end.
+constexpr float kTrashSize = 1.5f;
+constexpr float kTrashGap = 0.8f;
 
 // Each unit of the word upper-cased the way the letter pool does it.
 std::vector<std::string> upperUnits(const std::string& word) {
@@ -211,26 +221,60 @@ lx::Json buildLevel(const LevelSpec& spec) {
         auto* levelFeel = root->addComponent<OrvixFeel>();
         Orvix::SOCodes::Config& config = levelFeel->Data().config;
 
-        // The field is centred on the origin; boards sit just past the far edge of the runners'
-        // bounds (rivals head for a board's z minus 1), runners start near the near edge.
+        // Seen from the camera (which looks along +z): the runners start in a row at the near edge
+        // of the movement bounds, the field begins a little beyond them, and the boards follow the
+        // field in one column, one row per runner, each with its trash pile to its right. One column
+        // keeps the layout narrow, which suits a portrait screen.
         const float fieldW = static_cast<float>(spec.size.x - 1) * spec.spacing.x;
         const float fieldD = static_cast<float>(spec.size.y - 1) * spec.spacing.y;
         const auto& bounds = config.characterMovementBounds;
-        const float boardZ = std::isfinite(bounds.zmax) ? bounds.zmax + 0.5f : fieldD * 0.5f + 3.0f;
-        const float startZ = std::isfinite(bounds.zmin) ? bounds.zmin + 1.0f : -fieldD * 0.5f - 3.0f;
+        const float startZ = std::isfinite(bounds.zmin) ? bounds.zmin + 1.0f : -fieldD * 0.5f - 2.5f;
+        const float fieldZ = startZ + kFieldGap;
         const float boardW = static_cast<float>(letters) * spec.slotSpacing + 0.6f;
-        const float boardStep = boardW + 1.5f;
+        const float firstBoardZ = fieldZ + fieldD + kBoardGap;
+        auto boardZ = [&](int i) { return firstBoardZ + static_cast<float>(i) * kBoardPitch; };
+        const float lastBoardZ = boardZ(runners - 1);
+        // The board and its pile are centred together on the field's axis.
+        const float boardX = -(kTrashGap + kTrashSize) * 0.5f;
+        const float trashX = boardX + boardW * 0.5f + kTrashGap + kTrashSize * 0.5f;
+        if (std::isfinite(bounds.zmax) && lastBoardZ - 1.0f > bounds.zmax)
+            throw AuthoringError("the last board would lie beyond the runners' reach (its z is " +
+                                 std::to_string(lastBoardZ) + ", the movement bounds end at " +
+                                 std::to_string(bounds.zmax) + "); use a smaller field or fewer runners");
+        if (std::isfinite(bounds.xmax) && std::isfinite(bounds.xmin) &&
+            (fieldW * 0.5f > bounds.xmax || -fieldW * 0.5f < bounds.xmin))
+            throw AuthoringError("the field is wider than the runners' movement bounds; use fewer columns");
         auto across = [&](int i, float step) {
             return (static_cast<float>(i) - static_cast<float>(runners - 1) * 0.5f) * step;
         };
 
+        // The whole layout, for the ground and the camera.
+        const float left = std::min({-fieldW * 0.5f - 0.5f, boardX - boardW * 0.5f, across(0, 2.0f) - 0.5f});
+        const float right = std::max({fieldW * 0.5f + 0.5f, trashX + kTrashSize * 0.5f,
+                                      across(runners - 1, 2.0f) + 0.5f});
+        const float nearZ = startZ - 1.0f;
+        const float farZ = lastBoardZ + 1.0f;
+
         lx::GameObject* ground = sc.createObject("Ground", &root->transform());
-        ground->transform().setLocalPosition({0, -0.5f, (boardZ + startZ) * 0.5f});
-        ground->transform().setLocalScale(
-            {std::max(fieldW + 6.0f, boardStep * static_cast<float>(runners) + 4.0f), 1,
-             std::max(fieldD, boardZ - startZ) + 10.0f});
+        // It reaches the movement bounds too, so a runner never walks off it.
+        float groundL = std::isfinite(bounds.xmin) ? std::min(left, bounds.xmin) : left;
+        float groundR = std::isfinite(bounds.xmax) ? std::max(right, bounds.xmax) : right;
+        float groundN = std::isfinite(bounds.zmin) ? std::min(nearZ, bounds.zmin) : nearZ;
+        float groundF = std::isfinite(bounds.zmax) ? std::max(farZ, bounds.zmax) : farZ;
+        ground->transform().setLocalPosition({(groundL + groundR) * 0.5f, -0.5f, (groundN + groundF) * 0.5f});
+        ground->transform().setLocalScale({groundR - groundL + 4.0f, 1, groundF - groundN + 4.0f});
         ground->addComponent<lx::BoxCollider>();
         ground->addComponent<lx::MeshRenderer>()->color = lx::Color(0.55f, 0.72f, 0.5f, 1);
+
+        // Corners the camera rig keeps in view (found by their tag).
+        lx::GameObject* frame = sc.createObject("CameraFrame", &root->transform());
+        const lx::Vec3 corners[] = {{left, 0, nearZ}, {right, 0, nearZ}, {left, 0, farZ}, {right, 0, farZ}};
+        const char* cornerNames[] = {"NearLeft", "NearRight", "FarLeft", "FarRight"};
+        for (int c = 0; c < 4; ++c) {
+            lx::GameObject* corner = sc.createObject(cornerNames[c], &frame->transform());
+            corner->setTag(kFrameTag);
+            corner->transform().setLocalPosition(corners[c]);
+        }
 
         lx::GameObject* feelRoot = sc.createObject("Feel", &root->transform());
 
@@ -239,9 +283,8 @@ lx::Json buildLevel(const LevelSpec& spec) {
 
         for (int i = 0; i < runners; ++i) {
             const RunnerSpec& r = spec.runners[static_cast<size_t>(i)];
-            const float x = across(i, boardStep);
             lx::GameObject* board = sc.createObject("Board_" + r.name, &root->transform());
-            board->transform().setLocalPosition({x, 0.5f, boardZ});
+            board->transform().setLocalPosition({boardX, 0.5f, boardZ(i)});
             auto* area = board->addComponent<WordArea>();
             area->playerName = r.name;
             area->space = spec.slotSpacing;
@@ -250,12 +293,12 @@ lx::Json buildLevel(const LevelSpec& spec) {
                   lx::Color(0.3f, 0.36f, 0.55f, 1));
             auto* trigger = board->addComponent<lx::BoxCollider>();
             trigger->setIsTrigger(true);
-            trigger->setSize({boardW, 3, 3});
+            trigger->setSize({boardW, 3, kBoardPitch});
 
             lx::GameObject* trash = sc.createObject("Trash_" + r.name, &root->transform());
-            trash->transform().setLocalPosition({x, 0.5f, boardZ + 2.4f});
+            trash->transform().setLocalPosition({trashX, 0.5f, boardZ(i)});
             trash->addComponent<Trash>()->playerName = r.name;
-            plate(sc, &trash->transform(), {0, -0.52f, 0}, {1.5f, 0.06f, 1.5f},
+            plate(sc, &trash->transform(), {0, -0.52f, 0}, {kTrashSize, 0.06f, kTrashSize},
                   lx::Color(0.45f, 0.42f, 0.4f, 1));
 
             lx::GameObject* enter = sc.createObject("enterWordArea" + r.name, &feelRoot->transform());
@@ -283,7 +326,7 @@ lx::Json buildLevel(const LevelSpec& spec) {
         }
 
         lx::GameObject* fieldGo = sc.createObject("Field", &root->transform());
-        fieldGo->transform().setLocalPosition({-fieldW * 0.5f, 0.5f, -fieldD * 0.5f});
+        fieldGo->transform().setLocalPosition({-fieldW * 0.5f, 0.5f, fieldZ});
         auto* field = fieldGo->addComponent<AlphabetController>();
         auto* level = root->addComponent<Level>();
         level->targetWord = word;

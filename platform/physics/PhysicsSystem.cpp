@@ -317,6 +317,29 @@ struct PhysicsSystem::Impl {
         updateTriggers(b);
     }
 
+    // A scale tween on a body's only solid (the cubes' punches): swap in a resized shape of the same
+    // kind. Taking the body out of the world and back scans every overlapping pair, at every step.
+    bool resizeInPlace(ColliderRec& r) {
+        BodyRec* b = r.body;
+        if (!b || r.trigger || !b->inWorld || b->shapeDirty || b->compound || b->solids.size() != 1 ||
+            b->solids[0] != &r || b->body->getCollisionShape() != r.shape.get())
+            return false;
+        const Transform& t = r.collider->transform();
+        btTransform local = localPose(r);
+        if (!isIdentity(local)) return false;
+        Vec3 scale = absScale(t);
+        std::unique_ptr<btCollisionShape> shape = makeShape(*r.collider, scale);
+        if (!shape || shape->getShapeType() != r.shape->getShapeType()) return false;
+        b->body->setCollisionShape(shape.get());
+        r.shape = std::move(shape);
+        r.scale = scale;
+        r.local = local;
+        r.version = t.version();
+        applyProps(*b);
+        world.updateSingleAabb(b->body.get());
+        return true;
+    }
+
     void updateTriggers(BodyRec& b) {
         for (ColliderRec* r : b.triggers) {
             r->object->setWorldTransform(b.body->getWorldTransform() * r->local);
@@ -332,6 +355,8 @@ struct PhysicsSystem::Impl {
             const Transform& t = r.collider->transform();
             if (!r.needsResolve && t.version() == r.version) continue;
             BodyRec* want = resolve(*r.collider);
+            if (!r.needsResolve && want == r.body && absScale(t) != r.scale && resizeInPlace(r))
+                continue;
             if (r.needsResolve || want != r.body || absScale(t) != r.scale) {
                 detach(r);
                 attach(r, want);

@@ -56,7 +56,7 @@ struct Batch {
 
 // GL objects that outlive one world: programs, meshes, the glyph atlas and pictures.
 struct Shared {
-    GLuint meshProgram = 0, depthProgram = 0, quadProgram = 0, compositeProgram = 0;
+    GLuint meshProgram = 0, depthProgram = 0, quadProgram = 0, skyProgram = 0;
     std::array<GpuMesh, kShapeCount> meshes{};
     GLuint quadVao = 0, quadVbo = 0, emptyVao = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -71,8 +71,7 @@ struct Shared {
             meshProgram = buildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
             depthProgram = buildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
             quadProgram = buildProgram("quad", shaders::kQuadVertex, shaders::kQuadFragment);
-            compositeProgram =
-                buildProgram("composite", shaders::kCompositeVertex, shaders::kCompositeFragment);
+            skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
         } catch (const std::exception& e) {
             log::error(e.what());
             failed = true;
@@ -155,7 +154,7 @@ struct Shared {
         glDeleteBuffers(1, &quadVbo);
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTex);
-        for (GLuint p : {meshProgram, depthProgram, quadProgram, compositeProgram})
+        for (GLuint p : {meshProgram, depthProgram, quadProgram, skyProgram})
             glDeleteProgram(p);
         atlas.reset();
         pictures.reset();
@@ -193,48 +192,13 @@ struct Renderer::Impl {
     std::array<std::vector<Instance>, kShapeCount> opaque, casters, blended;
     std::vector<QuadVertex> worldQuads, uiQuads;
     std::vector<Batch> worldBatches, uiBatches;
-    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
-    int fboW = 0, fboH = 0;
     Mat4 viewProj{1};
     Vec3 camRight{1, 0, 0}, camUp{0, 1, 0};
     FrameStats* stats = nullptr;
-
-    ~Impl() {
-        if (sceneFbo && epoxy_glsl_version() > 0) {
-            glDeleteFramebuffers(1, &sceneFbo);
-            glDeleteTextures(1, &sceneColor);
-            glDeleteTextures(1, &sceneDepth);
-        }
-    }
-
-    void ensureSceneTarget(int w, int h) {
-        if (sceneFbo && fboW == w && fboH == h) return;
-        if (!sceneFbo) {
-            glGenFramebuffers(1, &sceneFbo);
-            glGenTextures(1, &sceneColor);
-            glGenTextures(1, &sceneDepth);
-        }
-        glBindTexture(GL_TEXTURE_2D, sceneColor);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, sceneDepth);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                     nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneDepth, 0);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            log::error("the scene framebuffer is incomplete; fog is off");
-        fboW = w;
-        fboH = h;
-    }
+    // Fog of the frame: start, end, on; camera near and far clip; colour.
+    Vec4 fog{0};
+    Vec2 clip{0.1f, 100.0f};
+    Vec3 fogColor{0};
 
     // Appends a textured quad (corners counter-clockwise from bottom left) to a batch list.
     static void quad(std::vector<QuadVertex>& v, std::vector<Batch>& b, GLuint tex, const Vec3 p[4], Vec2 uv0,
@@ -261,11 +225,19 @@ struct Renderer::Impl {
         if (stats) stats->glyphs += int(glyphs.size());
     }
 
-    void flushQuads(std::vector<QuadVertex>& v, std::vector<Batch>& b, const Mat4& vp) {
+    void setFog(GLuint p, bool on) const {
+        Vec4 f = on ? fog : Vec4(0);
+        glUniform4fv(uni(p, "uFog"), 1, glm::value_ptr(f));
+        glUniform2fv(uni(p, "uClip"), 1, glm::value_ptr(clip));
+        glUniform3fv(uni(p, "uFogColor"), 1, glm::value_ptr(fogColor));
+    }
+
+    void flushQuads(std::vector<QuadVertex>& v, std::vector<Batch>& b, const Mat4& vp, bool fogged) {
         if (v.empty()) return;
         Shared& sh = shared();
         glUseProgram(sh.quadProgram);
         glUniformMatrix4fv(uni(sh.quadProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(vp));
+        setFog(sh.quadProgram, fogged);
         glUniform1i(uni(sh.quadProgram, "uTex"), 0);
         glBindVertexArray(sh.quadVao);
         glBindBuffer(GL_ARRAY_BUFFER, sh.quadVbo);
@@ -412,64 +384,12 @@ void Renderer::draw(World& world, int width, int height) {
         shadowOn = true;
     }
 
-    // ---- main pass
-    bool withDepth = !SKIP('c') && cam && cam->rendersDepth();
-    if (withDepth) {
-        I.ensureSceneTarget(width, height);
-        glBindFramebuffer(GL_FRAMEBUFFER, I.sceneFbo);
-    } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, target_);
-    }
-    glViewport(0, 0, width, height);
-    Color clear = cam ? cam->clearColor : Color(0.12f, 0.13f, 0.16f, 1);
-    glClearColor(clear.r, clear.g, clear.b, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
+    // ---- quads of the frame, gathered while the shadow map rasterizes (its framebuffer switch
+    // started it); the main pass waits for that map at its first draw.
     if (cam) {
-        Mat4 view = cam->viewMatrix();
-        float n = std::max(cam->nearClip, 0.001f), f = std::max(cam->farClip, n + 0.01f);
-        Mat4 proj = glm::perspective(glm::radians(cam->fieldOfView), float(width) / float(height), n, f);
-        I.viewProj = proj * view;
         Quat cr = cam->transform().rotation();
         I.camRight = cr * kRight;
         I.camUp = cr * kUp;
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        // Our view mirrors Z, so outward faces wind clockwise on the screen.
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CW);
-        glDisable(GL_BLEND);
-        GLuint p = sh.meshProgram;
-        glUseProgram(p);
-        glUniformMatrix4fv(uni(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(I.viewProj));
-        glUniformMatrix4fv(uni(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
-        Vec3 ld = light ? light->direction() : normalized(Vec3(0.3f, -1, 0.5f));
-        Color lc = light ? light->color : Color(1, 1, 1);
-        float li = light ? light->intensity : 1.0f;
-        Color amb = light ? light->ambient : Color(0.5f, 0.5f, 0.55f);
-        glUniform3fv(uni(p, "uLightDir"), 1, glm::value_ptr(ld));
-        Vec3 lcol = rgb(lc) * li;
-        glUniform3fv(uni(p, "uLightColor"), 1, glm::value_ptr(lcol));
-        Vec3 ambv = rgb(amb);
-        glUniform3fv(uni(p, "uAmbient"), 1, glm::value_ptr(ambv));
-        Vec3 eye = cam->transform().position();
-        glUniform3fv(uni(p, "uEye"), 1, glm::value_ptr(eye));
-        glUniform1f(uni(p, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
-        glUniform1f(uni(p, "uShadowOn"), shadowOn && !SKIP('p') ? 1.0f : 0.0f);
-        glUniform1i(uni(p, "uShadow"), 1);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, sh.shadowTex);
-        glActiveTexture(GL_TEXTURE0);
-        I.drawInstances(p, I.opaque);
-
-        // World text, sprites and particles: blended, tested against depth but not writing it.
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        I.drawInstances(p, I.blended);
-        glDisable(GL_CULL_FACE); // labels and sprites show from both sides
         for (SpriteRenderer* sr : scene.findObjectsOfType<SpriteRenderer>()) {
             if (sr->color.a <= 0.001f) continue;
             const Texture* tex = sr->sprite.empty() ? nullptr : &pictures().get(sr->sprite.path);
@@ -504,44 +424,8 @@ void Renderer::draw(World& world, int width, int height) {
                            rgba(pt.color));
             }
         }
-        if (SKIP('w')) { I.worldQuads.clear(); I.worldBatches.clear(); }
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -4.0f);
-        I.flushQuads(I.worldQuads, I.worldBatches, I.viewProj);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDepthMask(GL_TRUE);
     }
-
-    // ---- depth effects: fog and sky from the depth texture
-    if (withDepth) {
-        glBindFramebuffer(GL_FRAMEBUFFER, target_);
-        glViewport(0, 0, width, height);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        GLuint p = sh.compositeProgram;
-        glUseProgram(p);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, I.sceneColor);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, I.sceneDepth);
-        glActiveTexture(GL_TEXTURE0);
-        glUniform1i(uni(p, "uColor"), 0);
-        glUniform1i(uni(p, "uDepth"), 1);
-        glUniform2f(uni(p, "uClip"), std::max(cam->nearClip, 0.001f),
-                    std::max(cam->farClip, cam->nearClip + 0.01f));
-        glUniform2f(uni(p, "uFog"), cam->fogStart, std::max(cam->fogEnd, cam->fogStart + 0.01f));
-        Vec3 low = rgb(clear), high = glm::mix(rgb(clear), Vec3(1), 0.35f) * Vec3(0.85f, 0.92f, 1.0f);
-        glUniform3fv(uni(p, "uSkyLow"), 1, glm::value_ptr(low));
-        glUniform3fv(uni(p, "uSkyHigh"), 1, glm::value_ptr(high));
-        glBindVertexArray(sh.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        stats_.drawCalls++;
-    }
-
-    // ---- canvases on top, lowest sort order first, each in hierarchy order
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // Canvases, lowest sort order first, each in hierarchy order; then the overlays.
     auto canvases = scene.findObjectsOfType<Canvas>();
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
@@ -592,8 +476,100 @@ void Renderer::draw(World& world, int width, int height) {
     Mat4 ortho = glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
     for (auto& o : overlays)
         o(*this, width, height);
+
+    // ---- main pass
+    // With a depth texture the camera gets fog and a sky; both come from each fragment's depth in
+    // the main pass, so no fullscreen pass reads the frame back.
+    bool withDepth = !SKIP('c') && cam && cam->rendersDepth();
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    glViewport(0, 0, width, height);
+    Color clear = cam ? cam->clearColor : Color(0.12f, 0.13f, 0.16f, 1);
+    if (withDepth) {
+        I.clip = Vec2(std::max(cam->nearClip, 0.001f), std::max(cam->farClip, cam->nearClip + 0.01f));
+        I.fog = Vec4(cam->fogStart, std::max(cam->fogEnd, cam->fogStart + 0.01f), 1, 0);
+        I.fogColor = rgb(clear);
+    }
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (cam) {
+        Mat4 view = cam->viewMatrix();
+        float n = std::max(cam->nearClip, 0.001f), f = std::max(cam->farClip, n + 0.01f);
+        Mat4 proj = glm::perspective(glm::radians(cam->fieldOfView), float(width) / float(height), n, f);
+        I.viewProj = proj * view;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        // Our view mirrors Z, so outward faces wind clockwise on the screen.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+        GLuint p = sh.meshProgram;
+        glUseProgram(p);
+        glUniformMatrix4fv(uni(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(I.viewProj));
+        glUniformMatrix4fv(uni(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
+        Vec3 ld = light ? light->direction() : normalized(Vec3(0.3f, -1, 0.5f));
+        Color lc = light ? light->color : Color(1, 1, 1);
+        float li = light ? light->intensity : 1.0f;
+        Color amb = light ? light->ambient : Color(0.5f, 0.5f, 0.55f);
+        glUniform3fv(uni(p, "uLightDir"), 1, glm::value_ptr(ld));
+        Vec3 lcol = rgb(lc) * li;
+        glUniform3fv(uni(p, "uLightColor"), 1, glm::value_ptr(lcol));
+        Vec3 ambv = rgb(amb);
+        glUniform3fv(uni(p, "uAmbient"), 1, glm::value_ptr(ambv));
+        Vec3 eye = cam->transform().position();
+        glUniform3fv(uni(p, "uEye"), 1, glm::value_ptr(eye));
+        glUniform1f(uni(p, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
+        glUniform1f(uni(p, "uShadowOn"), shadowOn && !SKIP('p') ? 1.0f : 0.0f);
+        glUniform1i(uni(p, "uShadow"), 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, SKIP('q') ? 0 : sh.shadowTex);
+        glActiveTexture(GL_TEXTURE0);
+        I.setFog(p, withDepth);
+        // Nearest first, so the depth test rejects what lies behind before it is shaded.
+        for (auto& list : I.opaque)
+            std::sort(list.begin(), list.end(), [&](const Instance& a, const Instance& b) {
+                Vec3 da = Vec3(a.model[3]) - eye, db = Vec3(b.model[3]) - eye;
+                return glm::dot(da, da) < glm::dot(db, db);
+            });
+        I.drawInstances(p, I.opaque);
+
+        if (withDepth) {
+            GLuint sp = sh.skyProgram;
+            glUseProgram(sp);
+            Vec3 low = rgb(clear), high = glm::mix(rgb(clear), Vec3(1), 0.35f) * Vec3(0.85f, 0.92f, 1.0f);
+            glUniform3fv(uni(sp, "uSkyLow"), 1, glm::value_ptr(low));
+            glUniform3fv(uni(sp, "uSkyHigh"), 1, glm::value_ptr(high));
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            glBindVertexArray(sh.emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            stats_.drawCalls++;
+            glEnable(GL_CULL_FACE);
+            glUseProgram(p);
+        }
+
+        // World text, sprites and particles: blended, tested against depth but not writing it.
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        I.drawInstances(p, I.blended);
+        glDisable(GL_CULL_FACE); // labels and sprites show from both sides
+        if (SKIP('w')) { I.worldQuads.clear(); I.worldBatches.clear(); }
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
+        I.flushQuads(I.worldQuads, I.worldBatches, I.viewProj, true);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDepthMask(GL_TRUE);
+    }
+
+    // ---- canvases on top
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     if (SKIP('u')) { I.uiQuads.clear(); I.uiBatches.clear(); }
-    I.flushQuads(I.uiQuads, I.uiBatches, ortho);
+    I.flushQuads(I.uiQuads, I.uiBatches, ortho, false);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     I.stats = nullptr;

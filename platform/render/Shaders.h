@@ -44,6 +44,16 @@ uniform vec3 uEye;
 uniform float uShadowStrength;
 uniform float uShadowOn;
 uniform sampler2DShadow uShadow;
+// Distance fog from the fragment's own depth: the same value the depth buffer keeps.
+uniform vec4 uFog; // start, end, on, unused
+uniform vec2 uClip;
+uniform vec3 uFogColor;
+vec3 fogged(vec3 c) {
+    if (uFog.z < 0.5) return c;
+    float z = gl_FragCoord.z * 2.0 - 1.0;
+    float dist = 2.0 * uClip.x * uClip.y / (uClip.y + uClip.x - z * (uClip.y - uClip.x));
+    return mix(c, uFogColor, smoothstep(uFog.x, uFog.y, dist) * 0.85);
+}
 out vec4 oColor;
 // One linear-filtered compare already blends the four nearest depths: soft enough, and cheap.
 float shadowAt(vec3 p) { return texture(uShadow, p); }
@@ -69,7 +79,7 @@ void main() {
         vec3 h = normalize(v + toLight);
         c += uLightColor * (pow(max(dot(n, h), 0.0), mix(8.0, 80.0, gloss)) * gloss * lit);
     }
-    oColor = vec4(c, vColor.a);
+    oColor = vec4(fogged(c), vColor.a);
 }
 )";
 
@@ -108,44 +118,41 @@ inline constexpr const char* kQuadFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
+// Distance fog from the fragment's own depth: the same value the depth buffer keeps.
+uniform vec4 uFog; // start, end, on, unused
+uniform vec2 uClip;
+uniform vec3 uFogColor;
+vec3 fogged(vec3 c) {
+    if (uFog.z < 0.5) return c;
+    float z = gl_FragCoord.z * 2.0 - 1.0;
+    float dist = 2.0 * uClip.x * uClip.y / (uClip.y + uClip.x - z * (uClip.y - uClip.x));
+    return mix(c, uFogColor, smoothstep(uFog.x, uFog.y, dist) * 0.85);
+}
 out vec4 oColor;
 void main() {
     vec4 c = texture(uTex, vUv) * vColor;
     if (c.a < 0.004) discard;
-    oColor = c;
+    oColor = vec4(fogged(c.rgb), c.a);
 }
 )";
 
-// Fullscreen pass: distance fog and a sky gradient from the camera's depth texture.
-inline constexpr const char* kCompositeVertex = R"(
+// Sky gradient on a fullscreen triangle at the far plane: drawn after the opaque meshes with the
+// depth test on, it shades only the pixels nothing covers.
+inline constexpr const char* kSkyVertex = R"(
 out vec2 vUv;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     vUv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
 }
 )";
 
-inline constexpr const char* kCompositeFragment = R"(
+inline constexpr const char* kSkyFragment = R"(
 in vec2 vUv;
-uniform sampler2D uColor;
-uniform sampler2D uDepth;
-uniform vec2 uClip;
-uniform vec2 uFog;
 uniform vec3 uSkyLow;
 uniform vec3 uSkyHigh;
 out vec4 oColor;
-void main() {
-    ivec2 px = ivec2(gl_FragCoord.xy);
-    vec4 c = texelFetch(uColor, px, 0);
-    float d = texelFetch(uDepth, px, 0).r;
-    vec3 sky = mix(uSkyLow, uSkyHigh, smoothstep(0.0, 1.0, vUv.y));
-    if (d >= 1.0) { oColor = vec4(sky, 1.0); return; }
-    float z = d * 2.0 - 1.0;
-    float dist = 2.0 * uClip.x * uClip.y / (uClip.y + uClip.x - z * (uClip.y - uClip.x));
-    float fog = smoothstep(uFog.x, uFog.y, dist) * 0.85;
-    oColor = vec4(mix(c.rgb, uSkyLow, fog), 1.0);
-}
+void main() { oColor = vec4(mix(uSkyLow, uSkyHigh, smoothstep(0.0, 1.0, vUv.y)), 1.0); }
 )";
 
 } // namespace lx::render::shaders
