@@ -13,9 +13,9 @@ const bool registered =
         auto bot = std::make_shared<Code::Autoplay>();
         bot->rounds = o.rounds > 0 ? o.rounds : 1;
         bot->onRound = [](const Code::RoundResult& r) {
-            std::printf("round %d: %s  level %s  score %d  rival %d  game seconds %.2f\n", r.round,
-                        r.win ? "win" : "fail", r.level.empty() ? "-" : r.level.c_str(), r.trueScore,
-                        r.failScore, r.gameSeconds);
+            std::printf("round %d: %s  level %s  player %d  rivals %d  game seconds %.2f\n", r.round,
+                        r.win ? "win" : "fail", r.level.empty() ? "-" : r.level.c_str(), r.playerScore,
+                        r.rivalScore, r.gameSeconds);
             std::fflush(stdout);
         };
         return [bot](lx::World& world) {

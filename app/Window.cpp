@@ -105,10 +105,11 @@ class NoDisplayJob {
     /// Steps the bot; returns the picture to take after this frame ("" for none).
     std::string step(lx::World& world) {
         double now = world.time().time;
-        if (botRunning_) botRunning_ = bot_.step(world);
-        if (bot_.timedOut()) failed_ = true;
         auto state = Orvix::OrvixEvents::gameState;
-        if (shots_ == 0 && state == GameState::Boot && now >= kMenuAt) return next("menu");
+        // The bot taps to play at once, so the menu is taken first.
+        if (shots_ == 0) return now >= kMenuAt ? next("menu") : "";
+        if (botRunning_) botRunning_ = bot_.step(world);
+        if (bot_.timedOut() || now > kGiveUpAt) failed_ = true;
         if (shots_ == 1 && state == GameState::Game) {
             if (roundStart_ < 0) roundStart_ = now;
             if (now - roundStart_ >= kRoundAt) return next("round");
@@ -124,7 +125,7 @@ class NoDisplayJob {
     bool ended() const { return ended_; }
 
   private:
-    static constexpr double kMenuAt = 1.5, kRoundAt = 2.5, kEndAt = 3.5;
+    static constexpr double kMenuAt = 1.5, kRoundAt = 2.5, kEndAt = 3.5, kGiveUpAt = 180;
     std::string next(const char* name) {
         ++shots_;
         return name;

@@ -27,7 +27,8 @@ void runScene(benchmark::State& state, int cubes, bool hud) {
     lx::render::ensureContext();
     lxtest::TestWorld tw;
     auto scene = lxtest::buildDemoScene(tw.scene(), cubes, 3, hud);
-    lx::render::OffscreenTarget target(720, 1280);
+    int W = std::getenv("LXW") ? std::atoi(std::getenv("LXW")) : 720;
+    lx::render::OffscreenTarget target(W, W * 16 / 9);
     target.run(tw.world(), 2);
     lx::render::OffscreenTarget::finish();
     if (const char* shot = std::getenv("LX_BENCH_SHOT")) lx::render::savePng(target.read(), shot);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <tuple>
 
 namespace Code {
 
@@ -63,9 +64,27 @@ void Autoplay::OnEndGame(Orvix::DataContainerPtr data) {
         endTime_ = w.time().time;
         sceneLoadsAtEnd_ = w.sceneLoads();
     }
+    if (lx::World::hasCurrent()) std::tie(pending_.playerScore, pending_.rivalScore) = boardScores(lx::World::current().scene());
     phase_ = Phase::Ended;
     ++played_;
     if (onRound) onRound(pending_);
+}
+
+namespace {
+Character* playerRunner(lx::Scene& scene);
+} // namespace
+
+std::pair<int, int> Autoplay::boardScores(lx::Scene& scene) {
+    Character* player = playerRunner(scene);
+    int mine = 0, theirs = 0;
+    for (WordArea* b : scene.findObjectsOfType<WordArea>()) {
+        int points = b->truePoint + b->failPoint;
+        if (player && b->playerName == player->playerName)
+            mine += points;
+        else
+            theirs += points;
+    }
+    return {mine, theirs};
 }
 
 namespace {

@@ -21,6 +21,9 @@ struct RoundResult {
     /// Seconds of game time from the start of the round to its end.
     double gameSeconds = 0;
     std::string level;
+    /// Points on the player's board, and on all rivals' boards together, when the round ended.
+    int playerScore = 0;
+    int rivalScore = 0;
 };
 
 class Autoplay {
@@ -47,6 +50,9 @@ class Autoplay {
 
     void OnEndGame(Orvix::DataContainerPtr data);
     void OnStartGame(Orvix::DataContainerPtr data);
+
+    /// Points (right and wrong letters) on the player's board and on the rivals' boards.
+    static std::pair<int, int> boardScores(lx::Scene& scene);
 
     /// The joystick direction the bot wants for its runner now (x right, y = world +z).
     static lx::Vec2 steer(Character& runner);
