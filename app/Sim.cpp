@@ -5,8 +5,6 @@
 #include "app/SimReport.h"
 
 #include "characters/Autoplay.h"
-#include "characters/Character.h"
-#include "characters/UserController.h"
 #include "flow/GameConfig.h"
 #include "flow/LevelsData.h"
 #include "flow/UserData.h"
@@ -16,7 +14,6 @@
 #include "platform/core/Stats.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/SaveStore.h"
-#include "puzzle/WordArea.h"
 
 #include <CLI/CLI.hpp>
 
@@ -74,16 +71,9 @@ sim::RoundRecord playRound(const Unit& u, uint64_t seed, float frameDt, const fs
         rec.win = r.win;
         rec.seconds = r.gameSeconds;
         rec.levelName = r.level;
-        std::string player;
-        for (auto* c : world.scene().findObjectsOfType<Code::Character>())
-            if (c->getComponent<Code::UserController>()) player = c->playerName;
-        for (auto* b : world.scene().findObjectsOfType<Code::WordArea>()) {
-            int score = b->truePoint + b->failPoint;
-            if (b->playerName == player)
-                rec.playerScore += score;
-            else
-                rec.rivalScore += score;
-        }
+        // The bot reads the boards at the end itself: the same player/rival split as the headless runs.
+        rec.playerScore = r.playerScore;
+        rec.rivalScore = r.rivalScore;
         rec.knockouts = lx::stats::get(lx::stats::Counter::Knockouts);
         rec.cubesSpawned = lx::stats::get(lx::stats::Counter::CubesSpawned);
     };

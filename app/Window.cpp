@@ -4,8 +4,8 @@
 #include "characters/Autoplay.h"
 
 #include "flow/GameConfig.h"
-#include "flow/OrvixEvents.h"
 #include "flow/OrvixConsts.h"
+#include "flow/OrvixEvents.h"
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/Screen.h"
@@ -172,7 +172,8 @@ int runWindow(std::vector<std::string> args) {
         if (shooting) {
             std::printf("lexirun: no display found; rendering offscreen\n");
         } else {
-            std::printf("lexirun: no display found; playing one round with autoplay and saving screenshots\n");
+            std::printf(
+                "lexirun: no display found; playing one round with autoplay and saving screenshots\n");
             job = std::make_unique<NoDisplayJob>();
             o.autoplay = false; // the job runs its own bot
             o.frames = 0;

@@ -27,11 +27,9 @@ void runScene(benchmark::State& state, int cubes, bool hud) {
     lx::render::ensureContext();
     lxtest::TestWorld tw;
     auto scene = lxtest::buildDemoScene(tw.scene(), cubes, 3, hud);
-    int W = std::getenv("LXW") ? std::atoi(std::getenv("LXW")) : 720;
-    lx::render::OffscreenTarget target(W, W * 16 / 9);
+    lx::render::OffscreenTarget target(720, 1280);
     target.run(tw.world(), 2);
     lx::render::OffscreenTarget::finish();
-    if (const char* shot = std::getenv("LX_BENCH_SHOT")) lx::render::savePng(target.read(), shot);
     float t = 0;
     double cpu0 = processCpuSeconds();
     for (auto _ : state) {
@@ -44,8 +42,8 @@ void runScene(benchmark::State& state, int cubes, bool hud) {
         lx::render::OffscreenTarget::finish();
     }
     // On a shared machine the wall time swings with the load; the CPU cost per frame does not.
-    state.counters["cpuMsPerFrame"] =
-        benchmark::Counter((processCpuSeconds() - cpu0) * 1000.0 / double(std::max<int64_t>(1, state.iterations())));
+    state.counters["cpuMsPerFrame"] = benchmark::Counter((processCpuSeconds() - cpu0) * 1000.0 /
+                                                         double(std::max<int64_t>(1, state.iterations())));
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     const char* threads = std::getenv("LP_NUM_THREADS");
     state.SetLabel(std::string("LP_NUM_THREADS=") + (threads ? threads : "all"));

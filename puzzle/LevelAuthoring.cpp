@@ -250,8 +250,8 @@ lx::Json buildLevel(const LevelSpec& spec) {
 
         // The whole layout, for the ground and the camera.
         const float left = std::min({-fieldW * 0.5f - 0.5f, boardX - boardW * 0.5f, across(0, 2.0f) - 0.5f});
-        const float right = std::max({fieldW * 0.5f + 0.5f, trashX + kTrashSize * 0.5f,
-                                      across(runners - 1, 2.0f) + 0.5f});
+        const float right =
+            std::max({fieldW * 0.5f + 0.5f, trashX + kTrashSize * 0.5f, across(runners - 1, 2.0f) + 0.5f});
         const float nearZ = startZ - 1.0f;
         const float farZ = lastBoardZ + 1.0f;
 

@@ -4,6 +4,7 @@
 #
 #   scripts/bench.sh                  build into build-bench/ and run everything
 #   BENCH_BUILD=dir scripts/bench.sh  another build directory
+#   BENCH_NO_BUILD=1                  run the binaries already in the build directory
 #   BENCH_SKIP_RENDER=1               leave out the offscreen rendering figure
 #   BENCH_SIM_ROUNDS=N                rounds of the sim figure (default 1000)
 #
@@ -16,9 +17,11 @@ sim_rounds=${BENCH_SIM_ROUNDS:-1000}
 
 command -v python3 >/dev/null || { echo "bench.sh: python3 is needed to read the results" >&2; exit 2; }
 
-echo "== building (Release) in $build" >&2
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEXIRUN_BENCH=ON >/dev/null
-ninja -C "$build" lexirun lexirun_bench >&2
+if [[ -z "${BENCH_NO_BUILD:-}" ]]; then
+    echo "== building (Release) in $build" >&2
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEXIRUN_BENCH=ON >/dev/null
+    ninja -C "$build" lexirun lexirun_bench >&2
+fi
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/lexirun-bench-XXXXXX")
 trap 'rm -rf "$out"' EXIT
@@ -30,7 +33,7 @@ echo "== game loop, physics, tweens, scene reload (one thread)" >&2
 
 if [[ -z "${BENCH_SKIP_RENDER:-}" ]]; then
     echo "== rendering at 720 x 1280 offscreen" >&2
-    SDL_VIDEODRIVER=offscreen "$build/lexirun_bench" --benchmark_filter='^BM_RenderRound$' \
+    SDL_VIDEODRIVER=offscreen "$build/lexirun_bench" --benchmark_filter='^BM_RenderRound(/|$)' \
         --benchmark_format=json --benchmark_out="$out/render.json" --benchmark_out_format=json >/dev/null ||
         echo "bench.sh: the rendering benchmark failed (no offscreen GL here?)" >&2
 fi
@@ -70,9 +73,10 @@ def find(prefix, aggregate=None):
         return b
     return None
 
+# CPU time of the game's one thread: on a busy machine the wall clock also counts the waits.
 def us(b):
     scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b.get("time_unit", "ns")]
-    return b["real_time"] * scale
+    return b["cpu_time"] * scale
 
 rows = []
 

@@ -355,8 +355,7 @@ struct PhysicsSystem::Impl {
             const Transform& t = r.collider->transform();
             if (!r.needsResolve && t.version() == r.version) continue;
             BodyRec* want = resolve(*r.collider);
-            if (!r.needsResolve && want == r.body && absScale(t) != r.scale && resizeInPlace(r))
-                continue;
+            if (!r.needsResolve && want == r.body && absScale(t) != r.scale && resizeInPlace(r)) continue;
             if (r.needsResolve || want != r.body || absScale(t) != r.scale) {
                 detach(r);
                 attach(r, want);
