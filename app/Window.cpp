@@ -329,7 +329,7 @@ int runWindow(std::vector<std::string> args) {
 
             // Real elapsed time drives the game; screenshots step a fixed 1/60 s so they repeat.
             auto now = Clock::now();
-            float dt = job        ? 1.0f / 30.0f
+            float dt = job        ? 1.0f / 60.0f
                        : shooting ? 1.0f / 60.0f
                                   : std::chrono::duration<float>(now - last).count();
             last = now;

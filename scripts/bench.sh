@@ -26,16 +26,22 @@ fi
 out=$(mktemp -d "${TMPDIR:-/tmp}/lexirun-bench-XXXXXX")
 trap 'rm -rf "$out"' EXIT
 
-echo "== game loop, physics, tweens, scene reload (one thread)" >&2
-"$build/lexirun_bench" \
-    --benchmark_filter='^(RoundFrames|BM_PhysicsStep|BM_TweenUpdate|BM_SceneReloadWithALevel)' \
-    --benchmark_format=json --benchmark_out="$out/logic.json" --benchmark_out_format=json >/dev/null
-
+# One run per family, so a benchmark that fails leaves the other figures standing.
+run() {
+    local name=$1 filter=$2
+    shift 2
+    echo "== $name" >&2
+    env "$@" "$build/lexirun_bench" --benchmark_filter="$filter" --benchmark_format=json \
+        --benchmark_out="$out/$name.json" --benchmark_out_format=json >/dev/null ||
+        { echo "bench.sh: the $name benchmarks failed" >&2; rm -f "$out/$name.json"; }
+}
+run round-standard '^RoundFrames/10/8/3(/|$)'
+run round-crowded '^RoundFrames/40/40/24(/|$)'
+run physics '^BM_PhysicsStep/'
+run tweens '^BM_TweenUpdate/5000(/|$)'
+run reload '^BM_SceneReloadWithALevel(/|$)'
 if [[ -z "${BENCH_SKIP_RENDER:-}" ]]; then
-    echo "== rendering at 720 x 1280 offscreen" >&2
-    SDL_VIDEODRIVER=offscreen "$build/lexirun_bench" --benchmark_filter='^BM_RenderRound(/|$)' \
-        --benchmark_format=json --benchmark_out="$out/render.json" --benchmark_out_format=json >/dev/null ||
-        echo "bench.sh: the rendering benchmark failed (no offscreen GL here?)" >&2
+    run render '^BM_RenderRound(/|$)' SDL_VIDEODRIVER=offscreen
 fi
 
 # Every authored level gets its share of the rounds.
@@ -44,7 +50,8 @@ levels=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["le
 per_level=$(((sim_rounds + levels - 1) / levels))
 echo "== sim: $per_level rounds on each of $levels levels, all cores" >&2
 start=$(date +%s.%N)
-"$build/lexirun" sim --rounds "$per_level" --seed 1 --json "$out/sim.json" >"$out/sim.txt" 2>/dev/null
+"$build/lexirun" sim --rounds "$per_level" --seed 1 --json "$out/sim.json" >"$out/sim.txt" 2>"$out/sim.err" ||
+    { echo "bench.sh: the sim failed:" >&2; tail -3 "$out/sim.err" >&2; }
 end=$(date +%s.%N)
 echo "$start $end" >"$out/sim.time"
 
@@ -59,7 +66,9 @@ def load(name):
         return []
     return json.load(open(p)).get("benchmarks", [])
 
-benches = load("logic.json") + load("render.json")
+benches = []
+for name in ("round-standard", "round-crowded", "physics", "tweens", "reload", "render"):
+    benches += load(name + ".json")
 
 def find(prefix, aggregate=None):
     for b in benches:
@@ -83,6 +92,9 @@ rows = []
 def row(figure, value, unit, target=None, ok=None):
     rows.append((figure, value, unit, target or "", "" if ok is None else ("yes" if ok else "NO")))
 
+def missing(figure, target=None):
+    row(figure, "-", "(failed)", target, False if target else None)
+
 for args, label, goal in (("10/8/3", "standard round, 10 x 8 field, 3 runners", 5000),
                           ("40/40/24", "1,600 cubes and 24 runners", 280)):
     b = find("RoundFrames/" + args)
@@ -90,19 +102,29 @@ for args, label, goal in (("10/8/3", "standard round, 10 x 8 field, 3 runners", 
         fps = b["fps"]
         row(label, f"{fps:,.0f}", "frames/s", f">= {goal:,}", fps >= goal)
         row("  time per frame", f"{1000.0 / fps:.3f}", "ms")
+    else:
+        missing(label, f">= {goal:,}")
 for n in (100, 2000):
     b = find(f"BM_PhysicsStep/{n}", "median")
     if b:
         row(f"physics step, {n:,} cubes", f"{us(b):.1f}", "us/step")
+    else:
+        missing(f"physics step, {n:,} cubes")
 b = find("BM_TweenUpdate/5000")
 if b:
     row("tween update, 5,000 tweens", f"{us(b):.1f}", "us/frame")
+else:
+    missing("tween update, 5,000 tweens")
 b = find("BM_SceneReloadWithALevel")
 if b:
     row("scene reload with a level", f"{us(b) / 1000:.2f}", "ms")
+else:
+    missing("scene reload with a level")
 b = find("BM_RenderRound")
 if b:
     row("rendered frame rate, 720 x 1280 offscreen", f"{b['fps']:.0f}", "frames/s")
+elif os.path.exists(os.path.join(out, "render.json")) or not os.environ.get("BENCH_SKIP_RENDER"):
+    missing("rendered frame rate, 720 x 1280 offscreen")
 
 start, end = map(float, open(os.path.join(out, "sim.time")).read().split())
 try:

@@ -25,15 +25,14 @@
 #include <array>
 #include <limits>
 
-#include <cstdlib>
-#include <cstring>
 namespace lx::render {
 
 namespace {
-bool SKIP(char c) { static const char* e = std::getenv("LX_RSKIP"); return e && std::strchr(e, c); }
 
 constexpr int kShapeCount = int(MeshShape::Quad) + 1;
-constexpr int kShadowSize = 1024;
+// Fitted around the casters, 512 texels still give a cube of the field about 15 of them; the map's
+// fill is a fixed cost of every frame on a software rasterizer.
+constexpr int kShadowSize = 512;
 constexpr Vec2 kWhiteUv{0.5f / 2048.0f, 0.5f / 2048.0f};
 
 struct Instance {
@@ -337,8 +336,7 @@ void Renderer::draw(World& world, int width, int height) {
             c = Color(c.r * mc->color.r, c.g * mc->color.g, c.b * mc->color.b, c.a * mc->color.a);
         }
         if (c.a <= 0.001f) continue;
-        if (SKIP('g') && mr->mesh == MeshShape::Plane) continue;
-        Instance in{t.localToWorld(), rgba(c), Vec4(mr->receiveShadows ? 1 : 0, SKIP('a') ? 0.f : mr->glossiness, 0, 0)};
+        Instance in{t.localToWorld(), rgba(c), Vec4(mr->receiveShadows ? 1 : 0, mr->glossiness, 0, 0)};
         size_t s = size_t(mr->mesh);
         (c.a < 0.999f ? I.blended : I.opaque)[s].push_back(in);
         if (mr->castShadows && mr->mesh != MeshShape::Plane) {
@@ -354,7 +352,7 @@ void Renderer::draw(World& world, int width, int height) {
     // ---- shadow map, fitted around the casters
     Mat4 lightVP(1);
     bool shadowOn = false;
-    if (!SKIP('s') && cam && light && light->shadows && lo.x <= hi.x) {
+    if (cam && light && light->shadows && lo.x <= hi.x) {
         Vec3 dir = light->direction();
         Vec3 centre = (lo + hi) * 0.5f;
         float radius = glm::length(hi - lo) * 0.5f + 1.0f;
@@ -487,7 +485,7 @@ void Renderer::draw(World& world, int width, int height) {
     // ---- main pass
     // With a depth texture the camera gets fog and a sky; both come from each fragment's depth in
     // the main pass, so no fullscreen pass reads the frame back.
-    bool withDepth = !SKIP('c') && cam && cam->rendersDepth();
+    bool withDepth = cam && cam->rendersDepth();
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width, height);
     Color clear = cam ? cam->clearColor : Color(0.12f, 0.13f, 0.16f, 1);
@@ -528,12 +526,12 @@ void Renderer::draw(World& world, int width, int height) {
         Vec3 eye = cam->transform().position();
         glUniform3fv(uni(p, "uEye"), 1, glm::value_ptr(eye));
         glUniform1f(uni(p, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
-        glUniform1f(uni(p, "uShadowOn"), shadowOn && !SKIP('p') ? 1.0f : 0.0f);
+        glUniform1f(uni(p, "uShadowOn"), shadowOn ? 1.0f : 0.0f);
         glUniform1i(uni(p, "uShadow"), 1);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, sh.shadowTex);
         glActiveTexture(GL_TEXTURE0);
-        I.setFog(p, withDepth && !SKIP('f'));
+        I.setFog(p, withDepth);
         // Nearest first, so the depth test rejects what lies behind before it is shaded.
         for (auto& list : I.opaque)
             std::sort(list.begin(), list.end(), [&](const Instance& a, const Instance& b) {
@@ -563,7 +561,6 @@ void Renderer::draw(World& world, int width, int height) {
         glDepthMask(GL_FALSE);
         I.drawInstances(p, I.blended);
         glDisable(GL_CULL_FACE); // labels and sprites show from both sides
-        if (SKIP('w')) { I.worldQuads.clear(); I.worldBatches.clear(); }
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
         I.flushQuads(I.worldQuads, I.worldBatches, I.viewProj, true);
@@ -575,7 +572,6 @@ void Renderer::draw(World& world, int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (SKIP('u')) { I.uiQuads.clear(); I.uiBatches.clear(); }
     I.flushQuads(I.uiQuads, I.uiBatches, ortho, false);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
