@@ -98,7 +98,7 @@ class NoDisplayJob {
   public:
     NoDisplayJob() {
         bot_.rounds = 1;
-        bot_.roundLimit = 120;
+        bot_.roundLimit = 50;
         bot_.onRound = [this](const Code::RoundResult& r) { result_ = r, ended_ = true; };
     }
 
@@ -110,9 +110,11 @@ class NoDisplayJob {
         if (shots_ == 0) return now >= kMenuAt ? next("menu") : "";
         if (botRunning_) botRunning_ = bot_.step(world);
         if (bot_.timedOut() || now > kGiveUpAt) failed_ = true;
-        if (shots_ == 1 && state == GameState::Game) {
-            if (roundStart_ < 0) roundStart_ = now;
-            if (now - roundStart_ >= kRoundAt) return next("round");
+        if (shots_ == 1) {
+            if (state == GameState::Game && roundStart_ < 0) roundStart_ = now;
+            // A quick round is taken as it ends.
+            if (roundStart_ >= 0 && (now - roundStart_ >= kRoundAt || state != GameState::Game))
+                return next("round");
         }
         if (ended_ && endAt_ < 0) endAt_ = now;
         // The end screen opens 2 s after the end, then animates in.
@@ -125,7 +127,7 @@ class NoDisplayJob {
     bool ended() const { return ended_; }
 
   private:
-    static constexpr double kMenuAt = 1.5, kRoundAt = 2.5, kEndAt = 3.5, kGiveUpAt = 180;
+    static constexpr double kMenuAt = 1.5, kRoundAt = 1.5, kEndAt = 3.5, kGiveUpAt = 60;
     std::string next(const char* name) {
         ++shots_;
         return name;

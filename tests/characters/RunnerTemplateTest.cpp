@@ -4,6 +4,7 @@
 #include "characters/EnemyController.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Stats.h"
 #include "presentation/OrvixFeel.h"
 
 #include <gtest/gtest.h>
@@ -73,4 +74,25 @@ TEST(RunnerTemplates, TheRunCycleSwingsTheLimbsOnlyWhileTheRunnerMoves) {
     }
     EXPECT_GT(largest, 15.0f);
     EXPECT_LE(largest, 40.5f);
+}
+
+// Two runners from the real templates, the player running into a standing rival: the faster one
+// knocks the other out through the solid contact of their bodies.
+TEST(RunnerTemplates, ARunnerRunningIntoAStandingRivalKnocksItOut) {
+    lxtest::RunnerWorld w;
+    Content& content = Content::get();
+    lx::stats::reset();
+    GameObject* pc = w.scene().instantiate(*content.loadPrefab("templates/RunnerCarrier"));
+    GameObject* player = w.scene().instantiate(*content.loadPrefab("templates/PlayerRunner"));
+    GameObject* rival = w.scene().instantiate(*content.loadPrefab("templates/EnemyRunner"));
+    (void)pc;
+    player->transform().setPosition({0, 0, 0});
+    rival->transform().setPosition({0, 0, 3});
+    w.step(2);
+    // Walk the player straight at the rival at 5 units per second, one physics step at a time.
+    for (int i = 0; i < 60 && lx::stats::get(lx::stats::Counter::Knockouts) == 0; ++i) {
+        player->transform().setPosition(player->transform().position() + Vec3(0, 0, 0.1f));
+        w.world().frame(0.02f);
+    }
+    EXPECT_EQ(lx::stats::get(lx::stats::Counter::Knockouts), 1);
 }
