@@ -71,37 +71,37 @@ int author(std::vector<std::string> args) {
         lx::random::seed(seed);
         std::filesystem::path file = au::levelFile(out);
 
-        au::LevelSpec spec;
+        au::LevelSpec plan;
         bool updating = !fresh && std::filesystem::is_regular_file(file);
         if (updating) {
             std::ifstream in(file, std::ios::binary);
             lx::Json old = lx::Json::parse(in, nullptr, false);
             if (old.is_discarded())
                 throw au::AuthoringError(file.string() + " is not valid JSON; use --new to replace it");
-            spec = au::readLevel(old);
+            plan = au::readLevel(old);
         }
-        spec.name = file.stem().string();
-        if (*oWord) spec.word = word;
-        if (*oQuestion) spec.question = question;
-        if (*oPicture) spec.picture = picture;
-        if (*oSize) spec.size = {size[0], size[1]};
-        if (*oSpacing) spec.spacing = {spacing[0], spacing[1]};
-        if (*oDifficulty) spec.difficulty = difficulty;
-        if (*oRandom) spec.randomLetters = randomLetters;
-        if (*oSlot) spec.slotSpacing = slotSpacing;
+        plan.name = file.stem().string();
+        if (*oWord) plan.word = word;
+        if (*oQuestion) plan.question = question;
+        if (*oPicture) plan.picture = picture;
+        if (*oSize) plan.size = {size[0], size[1]};
+        if (*oSpacing) plan.spacing = {spacing[0], spacing[1]};
+        if (*oDifficulty) plan.difficulty = difficulty;
+        if (*oRandom) plan.randomLetters = randomLetters;
+        if (*oSlot) plan.slotSpacing = slotSpacing;
         if (!runners.empty()) {
-            spec.runners.clear();
+            plan.runners.clear();
             for (auto& r : runners)
-                spec.runners.push_back(parseRunner(r, runnerTemplate));
-        } else if (spec.runners.empty()) {
-            spec.runners = {{"player", runnerTemplate}, {"enemy", runnerTemplate}};
+                plan.runners.push_back(parseRunner(r, runnerTemplate));
+        } else if (plan.runners.empty()) {
+            plan.runners = {{"player", runnerTemplate}, {"enemy", runnerTemplate}};
         }
 
-        lx::Json doc = au::buildLevel(spec);
+        lx::Json doc = au::buildLevel(plan);
         std::filesystem::path written = au::writeLevel(out, doc);
         std::printf("%s %s: word %s, field %d x %d, %zu runner(s)\n", updating ? "updated" : "wrote",
-                    written.string().c_str(), spec.word.c_str(), spec.size.x, spec.size.y,
-                    spec.runners.size());
+                    written.string().c_str(), plan.word.c_str(), plan.size.x, plan.size.y,
+                    plan.runners.size());
         return 0;
     } catch (const au::AuthoringError& e) {
         std::fprintf(stderr, "lexirun author: %s\n", e.what());

@@ -24,17 +24,17 @@ void RoundFrames(benchmark::State& state) {
     lx::random::seed(7);
     lx::Content::get().setRoot(LEXIRUN_CONTENT_DIR);
 
-    Code::Authoring::LevelSpec spec;
-    spec.name = "BenchLevel";
-    spec.word = "ELEPHANT";
-    spec.question = "Which animal has a trunk?";
-    spec.picture = "emoji:🐘";
-    spec.size = {cols, rows};
-    spec.spacing = {1.5f, 1.5f};
-    spec.runners.push_back({"player", ""});
+    Code::Authoring::LevelSpec plan;
+    plan.name = "BenchLevel";
+    plan.word = "ELEPHANT";
+    plan.question = "Which animal has a trunk?";
+    plan.picture = "emoji:🐘";
+    plan.size = {cols, rows};
+    plan.spacing = {1.5f, 1.5f};
+    plan.runners.push_back({"player", ""});
     for (int i = 1; i < runners; ++i)
-        spec.runners.push_back({i == 1 ? "enemy" : "enemy" + std::to_string(i), ""});
-    lx::PrefabRef level = lx::Content::get().prefabFromJson(Code::Authoring::buildLevel(spec), "bench/level");
+        plan.runners.push_back({i == 1 ? "enemy" : "enemy" + std::to_string(i), ""});
+    lx::PrefabRef level = lx::Content::get().prefabFromJson(Code::Authoring::buildLevel(plan), "bench/level");
 
     // Each round lasts 30 s of game time, then a fresh level is built (outside the timing), so
     // the field never fills up with delivered cubes beyond what a real round holds.

@@ -202,14 +202,14 @@ void validate(const LevelSpec& s) {
     }
 }
 
-lx::Json buildLevel(const LevelSpec& spec) {
-    validate(spec);
-    const std::string word = checkedWord(spec.word);
+lx::Json buildLevel(const LevelSpec& plan) {
+    validate(plan);
+    const std::string word = checkedWord(plan.word);
     std::string upper;
     for (auto& u : upperUnits(word))
         upper += u;
     const int letters = static_cast<int>(Text::unitLength(word));
-    const int runners = static_cast<int>(spec.runners.size());
+    const int runners = static_cast<int>(plan.runners.size());
     const bool carrierTemplate = lx::Content::get().exists(kCarrierTemplate);
 
     lx::Json doc;
@@ -217,7 +217,7 @@ lx::Json buildLevel(const LevelSpec& spec) {
     {
         lx::World scratch;
         lx::Scene& sc = scratch.scene();
-        lx::GameObject* root = sc.createObject(spec.name);
+        lx::GameObject* root = sc.createObject(plan.name);
         auto* levelFeel = root->addComponent<OrvixFeel>();
         Orvix::SOCodes::Config& config = levelFeel->Data().config;
 
@@ -225,12 +225,12 @@ lx::Json buildLevel(const LevelSpec& spec) {
         // of the movement bounds, the field begins a little beyond them, and the boards follow the
         // field in one column, one row per runner, each with its trash pile to its right. One column
         // keeps the layout narrow, which suits a portrait screen.
-        const float fieldW = static_cast<float>(spec.size.x - 1) * spec.spacing.x;
-        const float fieldD = static_cast<float>(spec.size.y - 1) * spec.spacing.y;
+        const float fieldW = static_cast<float>(plan.size.x - 1) * plan.spacing.x;
+        const float fieldD = static_cast<float>(plan.size.y - 1) * plan.spacing.y;
         const auto& bounds = config.characterMovementBounds;
         const float startZ = std::isfinite(bounds.zmin) ? bounds.zmin + 1.0f : -fieldD * 0.5f - 2.5f;
         const float fieldZ = startZ + kFieldGap;
-        const float boardW = static_cast<float>(letters) * spec.slotSpacing + 0.6f;
+        const float boardW = static_cast<float>(letters) * plan.slotSpacing + 0.6f;
         const float firstBoardZ = fieldZ + fieldD + kBoardGap;
         auto boardZ = [&](int i) { return firstBoardZ + static_cast<float>(i) * kBoardPitch; };
         const float lastBoardZ = boardZ(runners - 1);
@@ -282,12 +282,12 @@ lx::Json buildLevel(const LevelSpec& spec) {
         if (!config.letterAreaPrefab) config.letterAreaPrefab = lx::Content::get().loadPrefab(kSlotTemplate);
 
         for (int i = 0; i < runners; ++i) {
-            const RunnerSpec& r = spec.runners[static_cast<size_t>(i)];
+            const RunnerSpec& r = plan.runners[static_cast<size_t>(i)];
             lx::GameObject* board = sc.createObject("Board_" + r.name, &root->transform());
             board->transform().setLocalPosition({boardX, 0.5f, boardZ(i)});
             auto* area = board->addComponent<WordArea>();
             area->playerName = r.name;
-            area->space = spec.slotSpacing;
+            area->space = plan.slotSpacing;
             area->Generate(upper);
             plate(sc, &board->transform(), {0, -0.52f, 0}, {boardW, 0.06f, 1.8f},
                   lx::Color(0.3f, 0.36f, 0.55f, 1));
@@ -331,17 +331,17 @@ lx::Json buildLevel(const LevelSpec& spec) {
         auto* level = root->addComponent<Level>();
         level->targetWord = word;
         level->orvixFeel.reset(levelFeel);
-        level->question = spec.question;
-        level->image.path = spec.picture;
-        level->difficult = spec.difficulty;
+        level->question = plan.question;
+        level->image.path = plan.picture;
+        level->difficult = plan.difficulty;
 
         field->targetWord = word;
-        field->size = spec.size;
-        field->space = spec.spacing;
-        field->difficult = spec.difficulty;
+        field->size = plan.size;
+        field->space = plan.spacing;
+        field->difficult = plan.difficulty;
         field->FillAlphabet();
         field->GenerateTargetAlphabet();
-        for (int k = 0; k < spec.randomLetters; ++k)
+        for (int k = 0; k < plan.randomLetters; ++k)
             field->AddRandomLetter();
         field->ClearLetterBlocks();
         field->UpdateTargetWord();
@@ -355,19 +355,19 @@ lx::Json buildLevel(const LevelSpec& spec) {
     lx::Json& kids = doc["children"];
     lx::Json fieldNode = kids.back();
     kids.erase(kids.size() - 1);
-    for (size_t i = 0; i < spec.runners.size(); ++i) {
-        const RunnerSpec& r = spec.runners[i];
+    for (size_t i = 0; i < plan.runners.size(); ++i) {
+        const RunnerSpec& r = plan.runners[i];
         if (carrierTemplate)
             kids.push_back(
                 namedNode(kCarrierTemplate, "Transporter", "Carrier_" + r.name, r.name, starts[i]));
         kids.push_back(
-            namedNode(runnerTemplate(spec, i), "Character", "Runner_" + r.name, r.name, starts[i]));
+            namedNode(runnerTemplate(plan, i), "Character", "Runner_" + r.name, r.name, starts[i]));
     }
     kids.push_back(fieldNode);
 
     // The file must load.
     try {
-        lx::Content::get().prefabFromJson(doc, spec.name);
+        lx::Content::get().prefabFromJson(doc, plan.name);
     } catch (const std::exception& e) {
         throw AuthoringError(std::string("the level would not load: ") + e.what());
     }

@@ -45,9 +45,9 @@ struct LevelSpec {
 /// The word in composed form, checked: letters only, not empty. Throws AuthoringError.
 std::string checkedWord(const std::string& word);
 /// Throws AuthoringError naming the first problem of the description.
-void validate(const LevelSpec& spec);
+void validate(const LevelSpec& plan);
 /// Builds the level in a scratch world and returns its template document (validated first).
-lx::Json buildLevel(const LevelSpec& spec);
+lx::Json buildLevel(const LevelSpec& plan);
 /// What an existing level document says, so an update keeps what the command line leaves out.
 LevelSpec readLevel(const lx::Json& doc);
 /// The file of a level content name ("LevelPrefabs/Level1"), refused when it leaves the content root.

@@ -60,10 +60,10 @@ TEST(Boot, StoredNumbersPastTheListWrapBackFromTheLoopLevel) {
     for (auto [stored, played] : cases)
         EXPECT_EQ(LevelLoader::LevelIndex(stored, 10, 2), played) << stored;
 
-    ContentSpec spec;
-    spec.levels = levelNames(10);
-    spec.loopLevel = 2;
-    FlowWorld fw(spec);
+    ContentSpec plan;
+    plan.levels = levelNames(10);
+    plan.loopLevel = 2;
+    FlowWorld fw(plan);
     fw.storeLevel(14);
     fw.boot();
     ASSERT_NE(fw.data().LevelGo(), nullptr);
@@ -97,9 +97,9 @@ TEST(Boot, LevelListsThatBreakTheLoopRuleStillGiveAValidIndexWithAWarning) {
 }
 
 TEST(Boot, AnEmptyLevelListIsOneClearErrorAndNoLevel) {
-    ContentSpec spec;
-    spec.levels = {};
-    FlowWorld fw(spec);
+    ContentSpec plan;
+    plan.levels = {};
+    FlowWorld fw(plan);
     Completed completed;
     fw.boot();
     ASSERT_EQ(FlowWorld::errorLines(), 1u);
@@ -111,9 +111,9 @@ TEST(Boot, AnEmptyLevelListIsOneClearErrorAndNoLevel) {
 
 TEST(Boot, ALevelNameWithoutAnAssetOrLeavingTheContentRootIsOneClearError) {
     for (std::string bad : {"Missing", "../x", "/etc/passwd", "sub/../../x"}) {
-        ContentSpec spec;
-        spec.levels = {bad, "L1"};
-        FlowWorld fw(spec);
+        ContentSpec plan;
+        plan.levels = {bad, "L1"};
+        FlowWorld fw(plan);
         fw.boot();
         ASSERT_EQ(FlowWorld::errorLines(), 1u) << bad;
         const std::string& text = lx::log::lines().back().text;
@@ -141,9 +141,9 @@ TEST(Boot, ASavedLevelNumberOutOfRangeIsRepairedWithAWarning) {
 }
 
 TEST(Boot, AutoLevelLoadOffInstantiatesNothingButStillCompletesTheBoot) {
-    ContentSpec spec;
-    spec.autoLevelLoad = false;
-    FlowWorld fw(spec);
+    ContentSpec plan;
+    plan.autoLevelLoad = false;
+    FlowWorld fw(plan);
     Completed completed;
     auto* marker = fw.tw.scene().createObject("marker");
     fw.tw.scene().keepAcrossReloads(marker);

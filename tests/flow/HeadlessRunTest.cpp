@@ -47,8 +47,8 @@ int lines(const std::string& s) {
 struct HeadlessRun : ::testing::Test {
     fs::path scratch = lxtest::makeTempDir("headless");
     ~HeadlessRun() override { fs::remove_all(scratch); }
-    RunResult run(const ContentSpec& spec, const std::string& extra = "") {
-        fs::path root = writeContent(spec);
+    RunResult run(const ContentSpec& plan, const std::string& extra = "") {
+        fs::path root = writeContent(plan);
         RunResult r = lexirun("--headless --frames 20 --seed 7 --data-dir " + (scratch / "data").string() +
                                   " --content " + root.string() + " " + extra,
                               scratch);

@@ -121,15 +121,15 @@ TEST_F(AuthorTest, UpdatingKeepsWhatTheCommandLineLeavesOut) {
               0)
         << err;
     ASSERT_EQ(author({"-o", "LevelPrefabs/Cat.json", "-q", "Which pet purrs?"}), 0) << err;
-    auto spec = Code::Authoring::readLevel(level("LevelPrefabs/Cat"));
-    EXPECT_EQ(spec.word, "CAT");
-    EXPECT_EQ(spec.question, "Which pet purrs?");
-    EXPECT_EQ(spec.size, glm::ivec2(3, 5));
-    EXPECT_EQ(spec.difficulty, 3);
-    ASSERT_EQ(spec.runners.size(), 3u);
-    EXPECT_EQ(spec.runners[2].name, "enemy2");
-    EXPECT_EQ(spec.runners[0].templatePath, "templates/PlayerRunner");
-    EXPECT_EQ(spec.runners[2].templatePath, "templates/EnemyRunner");
+    auto plan = Code::Authoring::readLevel(level("LevelPrefabs/Cat"));
+    EXPECT_EQ(plan.word, "CAT");
+    EXPECT_EQ(plan.question, "Which pet purrs?");
+    EXPECT_EQ(plan.size, glm::ivec2(3, 5));
+    EXPECT_EQ(plan.difficulty, 3);
+    ASSERT_EQ(plan.runners.size(), 3u);
+    EXPECT_EQ(plan.runners[2].name, "enemy2");
+    EXPECT_EQ(plan.runners[0].templatePath, "templates/PlayerRunner");
+    EXPECT_EQ(plan.runners[2].templatePath, "templates/EnemyRunner");
 }
 
 TEST_F(AuthorTest, RefusesBadWordsDifficultiesAndPathsWithExitTwo) {
