@@ -218,6 +218,7 @@ int runWindow(std::vector<std::string> args) {
         auto& content = lx::Content::get();
         content.attach(world);
         auto& renderer = world.system<lx::render::Renderer>();
+        renderer.drawEveryFrame = !job;
         auto syncSize = [&] {
             lx::render::setScreenSize(world, window->drawableWidth(), window->drawableHeight());
             world.system<lx::Screen>().pixelRatio =
@@ -344,6 +345,9 @@ int runWindow(std::vector<std::string> args) {
             if (job) {
                 std::string name = job->step(world);
                 if (!name.empty()) {
+                    // Only the pictures are drawn: the round itself plays at headless speed.
+                    const lx::Screen& screen = world.system<lx::Screen>();
+                    renderer.draw(world, screen.width, screen.height);
                     auto file = lx::SaveStore::get().dataDir() / (name + ".png");
                     if (!lx::render::savePng(window->readPixels(), file.string())) {
                         std::fprintf(stderr, "lexirun: cannot write %s\n", file.string().c_str());
@@ -359,8 +363,8 @@ int runWindow(std::vector<std::string> args) {
                         status = 1;
                     } else {
                         const auto& r = job->result();
-                        std::printf("result: %s on %s, score %d, rival %d, %.1f s\n", r.win ? "win" : "fail",
-                                    r.level.empty() ? "-" : r.level.c_str(), r.trueScore, r.failScore,
+                        std::printf("result: %s on %s, player %d, rivals %d, %.1f s\n", r.win ? "win" : "fail",
+                                    r.level.empty() ? "-" : r.level.c_str(), r.playerScore, r.rivalScore,
                                     r.gameSeconds);
                     }
                     break;

@@ -290,6 +290,7 @@ void releaseSharedResources() {
 }
 
 void Renderer::onRender(World& world) {
+    if (!drawEveryFrame) return;
     const Screen& screen = world.system<Screen>();
     draw(world, screen.width, screen.height);
 }

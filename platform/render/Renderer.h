@@ -35,6 +35,8 @@ class Renderer : public Subsystem {
     ~Renderer() override;
     int order() const override { return 1000; }
     void onRender(World& world) override;
+    /// Whether every frame is drawn; off, frames are drawn only through draw() (screenshot jobs).
+    bool drawEveryFrame = true;
 
     /// Draws one frame of the world into the target framebuffer of `width` x `height` pixels.
     void draw(World& world, int width, int height);

@@ -14,7 +14,7 @@ TEST(NoDisplayJob, PlaysOneRoundAndLeavesTheMenuRoundAndEndScreenInTheDataDirect
     auto out = dir / "out.txt";
     // An empty DISPLAY counts as none; the driver is left for the game to choose.
     std::string cmd = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY= SDL_AUDIODRIVER=dummy " +
-                      std::string(LEXIRUN_BINARY) + " --data-dir " + dir.string() + " > " + out.string() +
+                      std::string(LEXIRUN_BINARY) + " --seed 1 --data-dir " + dir.string() + " > " + out.string() +
                       " 2>&1";
     int rc = std::system(cmd.c_str());
     std::string text;
