@@ -155,4 +155,43 @@ out vec4 oColor;
 void main() { oColor = vec4(mix(uSkyLow, uSkyHigh, smoothstep(0.0, 1.0, vUv.y)), 1.0); }
 )";
 
+// Contact shadow: a flat quad under each small caster, dark where it lies on what the depth
+// texture holds and faded where that surface is nearer or farther (the object itself, a drop).
+inline constexpr const char* kContactVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out float vStrength;
+void main() {
+    vUv = aUv;
+    vStrength = aColor.a;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* kContactFragment = R"(
+in vec2 vUv;
+in float vStrength;
+uniform sampler2D uSceneDepth;
+uniform vec2 uClip;
+uniform vec2 uInvSize;
+out vec4 oColor;
+float linearDepth(float d) {
+    float z = d * 2.0 - 1.0;
+    return 2.0 * uClip.x * uClip.y / (uClip.y + uClip.x - z * (uClip.y - uClip.x));
+}
+void main() {
+    float scene = linearDepth(texture(uSceneDepth, gl_FragCoord.xy * uInvSize).r);
+    float self = linearDepth(gl_FragCoord.z);
+    float onSurface = 1.0 - smoothstep(0.02, 0.12 + 0.01 * self, abs(scene - self));
+    vec2 c = vUv * 2.0 - 1.0;
+    float falloff = 1.0 - smoothstep(0.35, 1.0, length(c));
+    float a = vStrength * falloff * onSurface;
+    if (a < 0.004) discard;
+    oColor = vec4(0.0, 0.0, 0.0, a);
+}
+)";
+
 } // namespace lx::render::shaders

@@ -13,9 +13,11 @@ TEST(NoDisplayJob, PlaysOneRoundAndLeavesTheMenuRoundAndEndScreenInTheDataDirect
     auto dir = lxtest::makeTempDir("job");
     auto out = dir / "out.txt";
     // An empty DISPLAY counts as none; the driver is left for the game to choose.
-    std::string cmd = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY= SDL_AUDIODRIVER=dummy " +
-                      std::string(LEXIRUN_BINARY) + " --seed 1 --data-dir " + dir.string() + " > " + out.string() +
-                      " 2>&1";
+    // The GL driver unloads at exit with blocks still held: leak checks of the child would blame it.
+    std::string cmd = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY= SDL_AUDIODRIVER=dummy "
+                      "ASAN_OPTIONS=detect_leaks=0 " +
+                      std::string(LEXIRUN_BINARY) + " --seed 1 --data-dir " + dir.string() + " > " +
+                      out.string() + " 2>&1";
     int rc = std::system(cmd.c_str());
     std::string text;
     if (FILE* f = std::fopen(out.string().c_str(), "r")) {
