@@ -43,6 +43,17 @@ void AlphabetController::SpawnLetterBlocks() {
 }
 
 void AlphabetController::WordAreasInit() {
+    // Runners, boards, piles and carriers pair up by name, first match first: a second board of the
+    // same name would never be used, so say so.
+    for (size_t i = 0; i < wordAreas.size(); ++i)
+        for (size_t k = 0; k < i; ++k)
+            if (wordAreas[i] && wordAreas[k] && wordAreas[i]->playerName == wordAreas[k]->playerName) {
+                lx::log::error("duplicate runner name \"" + wordAreas[i]->playerName + "\": the board " +
+                                   wordAreas[i]->name() + " is never used; " + wordAreas[k]->name() +
+                                   " comes first",
+                               &wordAreas[i]->gameObject());
+                break;
+            }
     for (auto& w : wordAreas)
         if (w) w->Setup(targetWord);
 }

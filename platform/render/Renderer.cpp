@@ -55,10 +55,14 @@ struct Batch {
 
 // GL objects that outlive one world: programs, meshes, the glyph atlas and pictures.
 struct Shared {
-    GLuint meshProgram = 0, depthProgram = 0, quadProgram = 0, skyProgram = 0;
+    GLuint meshProgram = 0, depthProgram = 0, quadProgram = 0, skyProgram = 0, contactProgram = 0;
     std::array<GpuMesh, kShapeCount> meshes{};
     GLuint quadVao = 0, quadVbo = 0, emptyVao = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
+    // The camera's depth texture: the main pass draws into sceneFbo, whose depth is a texture; a
+    // depth blit copies it to depthCopy so effects sample it while the depth test still runs.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0, copyFbo = 0, depthCopy = 0;
+    int sceneW = 0, sceneH = 0;
     std::unique_ptr<TextAtlas> atlas;
     std::unique_ptr<Pictures> pictures;
     bool ready = false;
@@ -71,6 +75,7 @@ struct Shared {
             depthProgram = buildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
             quadProgram = buildProgram("quad", shaders::kQuadVertex, shaders::kQuadFragment);
             skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+            contactProgram = buildProgram("contact", shaders::kContactVertex, shaders::kContactFragment);
         } catch (const std::exception& e) {
             log::error(e.what());
             failed = true;
@@ -140,8 +145,64 @@ struct Shared {
         ready = true;
     }
 
+    static GLuint depthTexture(int w, int h) {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return t;
+    }
+
+    void releaseSceneTargets() {
+        if (!sceneFbo) return;
+        GLuint fbos[2] = {sceneFbo, copyFbo}, texs[2] = {sceneDepth, depthCopy};
+        glDeleteFramebuffers(2, fbos);
+        glDeleteTextures(2, texs);
+        glDeleteRenderbuffers(1, &sceneColor);
+        sceneFbo = sceneColor = sceneDepth = copyFbo = depthCopy = 0;
+        sceneW = sceneH = 0;
+    }
+
+    // Framebuffers of the frame size for a camera with a depth texture; false if the driver refuses.
+    bool sceneTargets(int w, int h) {
+        if (sceneFbo && sceneW == w && sceneH == h) return true;
+        releaseSceneTargets();
+        glGenRenderbuffers(1, &sceneColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        sceneDepth = depthTexture(w, h);
+        depthCopy = depthTexture(w, h);
+        glGenFramebuffers(1, &sceneFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneDepth, 0);
+        bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glGenFramebuffers(1, &copyFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, copyFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthCopy, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!ok) {
+            log::error("Renderer: no framebuffer for the camera's depth texture; drawing without it");
+            releaseSceneTargets();
+            return false;
+        }
+        sceneW = w;
+        sceneH = h;
+        return true;
+    }
+
     void release() {
         if (!ready) return;
+        releaseSceneTargets();
         for (auto& m : meshes) {
             glDeleteVertexArrays(1, &m.vao);
             GLuint bufs[3] = {m.vbo, m.ibo, m.instances};
@@ -153,7 +214,7 @@ struct Shared {
         glDeleteBuffers(1, &quadVbo);
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTex);
-        for (GLuint p : {meshProgram, depthProgram, quadProgram, skyProgram})
+        for (GLuint p : {meshProgram, depthProgram, quadProgram, skyProgram, contactProgram})
             glDeleteProgram(p);
         atlas.reset();
         pictures.reset();
@@ -189,7 +250,7 @@ VAlign vAlign(TextAlign a) {
 
 struct Renderer::Impl {
     std::array<std::vector<Instance>, kShapeCount> opaque, casters, blended;
-    std::vector<QuadVertex> worldQuads, uiQuads;
+    std::vector<QuadVertex> worldQuads, uiQuads, contactQuads;
     std::vector<Batch> worldBatches, uiBatches;
     Mat4 viewProj{1};
     Vec3 camRight{1, 0, 0}, camUp{0, 1, 0};
@@ -222,6 +283,52 @@ struct Renderer::Impl {
             quad(v, b, tex, p, g.uv0, g.uv1, color * g.color);
         }
         if (stats) stats->glyphs += int(glyphs.size());
+    }
+
+    // A soft dark disc on the plane under a caster's base; large shapes (ground slabs) get none.
+    void contact(Vec3 centre, Vec3 size) {
+        float h = std::max(size.x, size.z) * 0.8f;
+        if (h > 2.5f || h < 0.01f) return;
+        float y = centre.y - size.y * 0.5f + 0.01f;
+        Vec3 p[4] = {{centre.x - h, y, centre.z - h},
+                     {centre.x + h, y, centre.z - h},
+                     {centre.x + h, y, centre.z + h},
+                     {centre.x - h, y, centre.z + h}};
+        Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int i : {0, 1, 2, 0, 2, 3})
+            contactQuads.push_back({p[i], uv[i], Vec4(0, 0, 0, 0.55f)});
+    }
+
+    // Copies the opaque depth to the sampled texture, then darkens where the quads meet it.
+    void drawContactShadows(int width, int height) {
+        Shared& sh = shared();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sh.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sh.copyFbo);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, sh.sceneFbo);
+        if (contactQuads.empty()) return;
+        GLuint p = sh.contactProgram;
+        glUseProgram(p);
+        glUniformMatrix4fv(uni(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform2fv(uni(p, "uClip"), 1, glm::value_ptr(clip));
+        Vec2 inv(1.0f / float(width), 1.0f / float(height));
+        glUniform2fv(uni(p, "uInvSize"), 1, glm::value_ptr(inv));
+        glUniform1i(uni(p, "uSceneDepth"), 2);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, sh.depthCopy);
+        glActiveTexture(GL_TEXTURE0);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glBindVertexArray(sh.quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, sh.quadVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(contactQuads.size() * sizeof(QuadVertex)),
+                     contactQuads.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(contactQuads.size()));
+        if (stats) stats->drawCalls++;
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
     }
 
     void setFog(GLuint p, bool on) const {
@@ -329,6 +436,9 @@ void Renderer::draw(World& world, int width, int height) {
         l.clear();
     for (auto& l : I.blended)
         l.clear();
+    I.contactQuads.clear();
+    bool withDepth = cam && cam->rendersDepth() && sh.sceneTargets(width, height);
+    bool contacts = withDepth && sh.contactProgram;
     Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (MeshRenderer* mr : scene.findObjectsOfType<MeshRenderer>()) {
         const Transform& t = mr->transform();
@@ -344,6 +454,7 @@ void Renderer::draw(World& world, int width, int height) {
             I.casters[s].push_back(in);
             Vec3 p = t.position();
             Vec3 r = t.lossyScale() * 1.2f;
+            if (contacts && c.a >= 0.999f) I.contact(p, glm::abs(t.lossyScale()));
             lo = glm::min(lo, p - glm::abs(r));
             hi = glm::max(hi, p + glm::abs(r));
         }
@@ -486,8 +597,7 @@ void Renderer::draw(World& world, int width, int height) {
     // ---- main pass
     // With a depth texture the camera gets fog and a sky; both come from each fragment's depth in
     // the main pass, so no fullscreen pass reads the frame back.
-    bool withDepth = cam && cam->rendersDepth();
-    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    glBindFramebuffer(GL_FRAMEBUFFER, withDepth ? sh.sceneFbo : target_);
     glViewport(0, 0, width, height);
     Color clear = cam ? cam->clearColor : Color(0.12f, 0.13f, 0.16f, 1);
     if (withDepth) {
@@ -554,6 +664,7 @@ void Renderer::draw(World& world, int width, int height) {
             stats_.drawCalls++;
             glEnable(GL_CULL_FACE);
             glUseProgram(p);
+            I.drawContactShadows(width, height);
         }
 
         // World text, sprites and particles: blended, tested against depth but not writing it.
@@ -576,6 +687,13 @@ void Renderer::draw(World& world, int width, int height) {
     I.flushQuads(I.uiQuads, I.uiBatches, ortho, false);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
+    if (withDepth) {
+        // The one full-frame cost of the depth texture: a colour copy to the real target.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sh.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    }
     I.stats = nullptr;
 }
 

@@ -126,6 +126,14 @@ TEST(ContentCatalogue, EachDesignerMistakeIsReportedWithItsFileAndFieldWithoutAC
               }),
          0,
          {"no answer board for the runner \"enemy\""}},
+        {"duplicate runner names",
+         edit(level1,
+              [](json& j) {
+                  for (auto& c : child(j, "Board_enemy")["components"])
+                      if (c["type"] == "WordArea") c["playerName"] = "player";
+              }),
+         0,
+         {"duplicate runner name \"player\"", "Board_enemy"}},
         {"an empty letter pool",
          edit(level1,
               [](json& j) {
