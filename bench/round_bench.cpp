@@ -2,6 +2,7 @@
 #include "characters/Autoplay.h"
 #include "characters/Character.h"
 #include "characters/UserController.h"
+#include "flow/GameConfig.h"
 #include "flow/OrvixEvents.h"
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -23,6 +25,14 @@ void RoundFrames(benchmark::State& state) {
     lx::log::setEcho(false);
     lx::random::seed(7);
     lx::Content::get().setRoot(LEXIRUN_CONTENT_DIR);
+
+    // A crowded level needs more room than the shipped levels' bounds give.
+    auto& bounds = lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData")->config.characterMovementBounds;
+    const Orvix::Utils::Boundaries shipped = bounds;
+    float half = std::max(7.5f, 0.75f * float(cols) + 2.0f);
+    bounds.xmin = -half;
+    bounds.xmax = half;
+    bounds.zmax = std::max(shipped.zmax, bounds.zmin + 1.5f * float(rows) + 4.0f * float(runners) + 8.0f);
 
     Code::Authoring::LevelSpec plan;
     plan.name = "BenchLevel";
@@ -76,6 +86,7 @@ void RoundFrames(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     state.counters["cubes"] = cubes;
     Orvix::OrvixEvents::gameState = GameState::Boot;
+    bounds = shipped;
 }
 
 } // namespace
