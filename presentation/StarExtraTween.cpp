@@ -1,4 +1,5 @@
 #include "presentation/StarExtraTween.h"
+#include "presentation/StarTween.h"
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -11,8 +12,7 @@
 StarExtraTween::StarExtraTween() : scaleDuration(0.2f), fadeDuration(0.2f), rotateDuration(0.2f) {}
 
 void StarExtraTween::onCreate() {
-    if (auto* image = getComponent<lx::Image>()) lx::tween::fade(*image, 0, 0);
-    if (auto* text = getComponent<lx::Text>()) lx::tween::fade(*text, 0, 0);
+    hideStar(*this);
 }
 
 void StarExtraTween::onStart() {
@@ -20,21 +20,8 @@ void StarExtraTween::onStart() {
     fadeDelay += overallDelay;
     rotateDelay += overallDelay;
     punchDelay += overallDelay;
-    auto* image = getComponent<lx::Image>();
-    auto* text = getComponent<lx::Text>();
-    if (text) lx::tween::fade(*text, 1, fadeDuration).setEase(fadeEase).setDelay(fadeDelay);
-    if (image) lx::tween::fade(*image, 1, fadeDuration).setEase(fadeEase).setDelay(fadeDelay);
-    lx::Ref<StarExtraTween> self(this);
-    lx::tween::scale(transform(), 1.0f, scaleDuration)
-        .setEase(scaleEase)
-        .setDelay(scaleDelay)
-        .onComplete([self] {
-            if (!self) return;
-            if (self->starParticle)
-                self->starParticle->gameObject().setActive(true);
-            else
-                lx::log::error(self->name() + ": star particle is not wired", &self->gameObject());
-        });
+    playStarEntrance(*this, starParticle, scaleDelay, fadeDelay, scaleEase, fadeEase, scaleDuration,
+                     fadeDuration);
 
     float a = static_cast<float>(Orvix::Utils::Extensions::WithRandomSign(60, 0.5f));
     // Snap to the tilt, then swing back to where it was.

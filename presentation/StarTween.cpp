@@ -8,29 +8,40 @@
 
 StarTween::StarTween() : scaleDuration(0.2f), fadeDuration(0.2f) {}
 
+void hideStar(lx::Component& star) {
+    if (auto* image = star.getComponent<lx::Image>()) lx::tween::fade(*image, 0, 0);
+    if (auto* text = star.getComponent<lx::Text>()) lx::tween::fade(*text, 0, 0);
+}
+
+void playStarEntrance(lx::Component& star, const lx::Ref<lx::ParticleSystem>& particle, float scaleDelay,
+                      float fadeDelay, lx::Ease scaleEase, lx::Ease fadeEase, float scaleDuration,
+                      float fadeDuration) {
+    if (auto* text = star.getComponent<lx::Text>())
+        lx::tween::fade(*text, 1, fadeDuration).setEase(fadeEase).setDelay(fadeDelay);
+    if (auto* image = star.getComponent<lx::Image>())
+        lx::tween::fade(*image, 1, fadeDuration).setEase(fadeEase).setDelay(fadeDelay);
+    lx::Ref<lx::Component> self(&star);
+    lx::tween::scale(star.transform(), 1.0f, scaleDuration)
+        .setEase(scaleEase)
+        .setDelay(scaleDelay)
+        .onComplete([self, particle] {
+            if (!self) return;
+            if (particle)
+                particle->gameObject().setActive(true);
+            else
+                lx::log::error(self->name() + ": star particle is not wired", &self->gameObject());
+        });
+}
+
 void StarTween::onCreate() {
-    if (auto* image = getComponent<lx::Image>()) lx::tween::fade(*image, 0, 0);
-    if (auto* text = getComponent<lx::Text>()) lx::tween::fade(*text, 0, 0);
+    hideStar(*this);
 }
 
 void StarTween::onStart() {
     scaleDelay += overallDelay;
     fadeDelay += overallDelay;
-    auto* image = getComponent<lx::Image>();
-    auto* text = getComponent<lx::Text>();
-    if (text) lx::tween::fade(*text, 1, fadeDuration).setEase(fadeEase).setDelay(fadeDelay);
-    if (image) lx::tween::fade(*image, 1, fadeDuration).setEase(fadeEase).setDelay(fadeDelay);
-    lx::Ref<StarTween> self(this);
-    lx::tween::scale(transform(), 1.0f, scaleDuration)
-        .setEase(scaleEase)
-        .setDelay(scaleDelay)
-        .onComplete([self] {
-            if (!self) return;
-            if (self->starParticle)
-                self->starParticle->gameObject().setActive(true);
-            else
-                lx::log::error(self->name() + ": star particle is not wired", &self->gameObject());
-        });
+    playStarEntrance(*this, starParticle, scaleDelay, fadeDelay, scaleEase, fadeEase, scaleDuration,
+                     fadeDuration);
 }
 
 LX_REGISTER_COMPONENT(StarTween, "StarTween")

@@ -6,6 +6,13 @@
 #include "platform/effects/ParticleSystem.h"
 #include "platform/tween/EaseNames.h"
 
+/// Fades the star's image and label in and grows it to full size, then starts its particles.
+void playStarEntrance(lx::Component& star, const lx::Ref<lx::ParticleSystem>& particle, float scaleDelay,
+                      float fadeDelay, lx::Ease scaleEase, lx::Ease fadeEase, float scaleDuration,
+                      float fadeDuration);
+/// Makes the star's image and label transparent until the entrance.
+void hideStar(lx::Component& star);
+
 class StarTween : public lx::Component {
   public:
     StarTween();
