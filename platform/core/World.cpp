@@ -172,6 +172,12 @@ void World::addSystem(std::type_index type, std::unique_ptr<Subsystem> s) {
                      [](Subsystem* a, Subsystem* b) { return a->order() < b->order(); });
 }
 
+const std::vector<Subsystem*>& World::stageList() {
+    // A copy, so a subsystem made during a stage cannot invalidate the walk; the buffer is reused.
+    stage_.assign(ordered_.begin(), ordered_.end());
+    return stage_;
+}
+
 void World::frame(float realDt) {
     World* prev = gCurrent;
     gCurrent = this;
@@ -182,7 +188,7 @@ void World::frame(float realDt) {
     t.unscaledTime += realDt;
     float scaled = std::min(realDt * t.timeScale, t.maximumDeltaTime);
 
-    for (Subsystem* s : std::vector<Subsystem*>(ordered_)) s->onFrameBegin(*this);
+    for (Subsystem* s : stageList()) s->onFrameBegin(*this);
 
     // Fixed steps of scaled time; none while paused.
     if (t.timeScale > 0) {
@@ -193,7 +199,7 @@ void World::frame(float realDt) {
             t.deltaTime = t.fixedDeltaTime;
             t.fixedTime += t.fixedDeltaTime;
             scene_->runPhysicsStep();
-            for (Subsystem* s : std::vector<Subsystem*>(ordered_)) s->onPhysicsStep(*this, t.fixedDeltaTime);
+            for (Subsystem* s : stageList()) s->onPhysicsStep(*this, t.fixedDeltaTime);
             t.inFixedStep = false;
         }
     }
@@ -203,8 +209,8 @@ void World::frame(float realDt) {
     scene_->runStarts();
     scene_->runFrame();
     coroutines_.resumeDue(t.time, t.frameCount);
-    for (Subsystem* s : std::vector<Subsystem*>(ordered_)) s->onLateFrame(*this);
-    for (Subsystem* s : std::vector<Subsystem*>(ordered_)) s->onRender(*this);
+    for (Subsystem* s : stageList()) s->onLateFrame(*this);
+    for (Subsystem* s : stageList()) s->onRender(*this);
     scene_->flushDestroyed();
     inFrame_ = false;
     if (pendingScene_ >= 0) {

@@ -99,11 +99,13 @@ public:
     int currentSceneIndex() const { return sceneIndex_; }
 
 private:
+    const std::vector<Subsystem*>& stageList();
     std::unique_ptr<Scene> scene_;
     Time time_;
     CoroutineScheduler coroutines_;
     std::unordered_map<std::type_index, std::unique_ptr<Subsystem>> systems_;
     std::vector<Subsystem*> ordered_;
+    std::vector<Subsystem*> stage_;
     std::function<void(World&, int)> sceneBuilder_;
     double physicsAccumulator_ = 0;
     int pendingScene_ = -1;
