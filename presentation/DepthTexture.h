@@ -1,5 +1,5 @@
 #pragma once
-// Makes the camera on its object render a depth texture, which the fog effect reads.
+// Makes the camera on its object render a depth texture, which fog and contact shadows read.
 #include "platform/content/Content.h"
 #include "platform/core/Component.h"
 #include "platform/graphics/Camera.h"

@@ -63,6 +63,7 @@ struct Shared {
     // depth blit copies it to depthCopy so effects sample it while the depth test still runs.
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0, copyFbo = 0, depthCopy = 0;
     int sceneW = 0, sceneH = 0;
+    bool sceneRefused = false; // the driver refused those framebuffers once: no retry every frame
     std::unique_ptr<TextAtlas> atlas;
     std::unique_ptr<Pictures> pictures;
     bool ready = false;
@@ -171,6 +172,7 @@ struct Shared {
     // Framebuffers of the frame size for a camera with a depth texture; false if the driver refuses.
     bool sceneTargets(int w, int h) {
         if (sceneFbo && sceneW == w && sceneH == h) return true;
+        if (sceneRefused) return false;
         releaseSceneTargets();
         glGenRenderbuffers(1, &sceneColor);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
@@ -193,6 +195,7 @@ struct Shared {
         if (!ok) {
             log::error("Renderer: no framebuffer for the camera's depth texture; drawing without it");
             releaseSceneTargets();
+            sceneRefused = true;
             return false;
         }
         sceneW = w;
@@ -437,8 +440,10 @@ void Renderer::draw(World& world, int width, int height) {
     for (auto& l : I.blended)
         l.clear();
     I.contactQuads.clear();
-    bool withDepth = cam && cam->rendersDepth() && sh.sceneTargets(width, height);
-    bool contacts = withDepth && sh.contactProgram;
+    bool withDepth = cam && cam->rendersDepth();
+    // Fog and sky need only the fragment depth; the sampled texture needs its framebuffers.
+    bool depthTex = withDepth && sh.sceneTargets(width, height);
+    bool contacts = depthTex;
     Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (MeshRenderer* mr : scene.findObjectsOfType<MeshRenderer>()) {
         const Transform& t = mr->transform();
@@ -454,7 +459,11 @@ void Renderer::draw(World& world, int width, int height) {
             I.casters[s].push_back(in);
             Vec3 p = t.position();
             Vec3 r = t.lossyScale() * 1.2f;
-            if (contacts && c.a >= 0.999f) I.contact(p, glm::abs(t.lossyScale()));
+            if (contacts && c.a >= 0.999f && mr->mesh != MeshShape::Quad) {
+                // Capsules and cylinders stand two units tall; cubes and spheres one.
+                bool tall = mr->mesh == MeshShape::Capsule || mr->mesh == MeshShape::Cylinder;
+                I.contact(p, glm::abs(t.lossyScale()) * Vec3(1, tall ? 2.0f : 1.0f, 1));
+            }
             lo = glm::min(lo, p - glm::abs(r));
             hi = glm::max(hi, p + glm::abs(r));
         }
@@ -595,9 +604,9 @@ void Renderer::draw(World& world, int width, int height) {
         o(*this, width, height);
 
     // ---- main pass
-    // With a depth texture the camera gets fog and a sky; both come from each fragment's depth in
-    // the main pass, so no fullscreen pass reads the frame back.
-    glBindFramebuffer(GL_FRAMEBUFFER, withDepth ? sh.sceneFbo : target_);
+    // With depth on, the camera gets fog and a sky from each fragment's own depth, and the opaque
+    // depth lands in a texture that the contact shadows sample; one colour blit ends the frame.
+    glBindFramebuffer(GL_FRAMEBUFFER, depthTex ? sh.sceneFbo : target_);
     glViewport(0, 0, width, height);
     Color clear = cam ? cam->clearColor : Color(0.12f, 0.13f, 0.16f, 1);
     if (withDepth) {
@@ -664,7 +673,7 @@ void Renderer::draw(World& world, int width, int height) {
             stats_.drawCalls++;
             glEnable(GL_CULL_FACE);
             glUseProgram(p);
-            I.drawContactShadows(width, height);
+            if (depthTex) I.drawContactShadows(width, height);
         }
 
         // World text, sprites and particles: blended, tested against depth but not writing it.
@@ -687,7 +696,7 @@ void Renderer::draw(World& world, int width, int height) {
     I.flushQuads(I.uiQuads, I.uiBatches, ortho, false);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
-    if (withDepth) {
+    if (depthTex) {
         // The one full-frame cost of the depth texture: a colour copy to the real target.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sh.sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);

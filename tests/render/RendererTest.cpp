@@ -211,3 +211,37 @@ TEST(Renderer, ARoundLikeSceneShowsRunnersInTheirColoursAndLettersOnTheCubes) {
     EXPECT_GT(red, 20);
     EXPECT_GT(inked, 200) << "the letters show dark on the cubes";
 }
+
+TEST(Renderer, TheDepthTextureGivesCubesAContactShadowOnlyWhereTheGroundIs) {
+    lxtest::TestWorld tw;
+    Camera* cam = addCameraAndLight(tw.scene(), Vec3(0.3f, 4, -3), Vec3(0.3f, 0, 0));
+    cam->fogStart = 50;
+    cam->fogEnd = 90;
+    tw.scene().find("Sun")->getComponent<DirectionalLight>()->shadows = false; // only the contact shadow
+    // A 2 x 2 ground whose right edge runs under the cube: its shadow quad hangs over the sky there.
+    addMesh(tw.scene(), MeshShape::Plane, Vec3(0), Color(0.3f, 0.8f, 0.3f), Vec3(0.2f))->castShadows = false;
+    auto* cube = addMesh(tw.scene(), MeshShape::Cube, Vec3(0.7f, 0.5f, 0), Color(0.9f, 0.2f, 0.2f));
+    auto frame = [&](bool depth, bool casts) {
+        cam->depthTextureMode = depth ? DepthTextureMode::Depth : DepthTextureMode::None;
+        cube->castShadows = casts;
+        return lxtest::render(tw.world(), 128, 128);
+    };
+    auto shaded = frame(true, true), bare = frame(true, false);
+    auto plainShaded = frame(false, true), plainBare = frame(false, false);
+    int onGround = 0, offGround = 0, withoutDepth = 0;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            Rgba b = bare.at(x, y);
+            bool ground = b.g > b.r + 60 && b.g > b.b + 60;
+            bool darker = brightness(b) - brightness(shaded.at(x, y)) > 30;
+            (ground ? onGround : offGround) += darker ? 1 : 0;
+            withoutDepth += brightness(plainBare.at(x, y)) - brightness(plainShaded.at(x, y)) > 30 ? 1 : 0;
+        }
+    if (onGround < 100 || offGround > 0) {
+        shaded.save("contact-shadow");
+        bare.save("contact-shadow-bare");
+    }
+    EXPECT_GT(onGround, 100) << "the ground darkens around the cube's base";
+    EXPECT_EQ(offGround, 0) << "the shadow fades where the depth texture holds the sky or the cube";
+    EXPECT_EQ(withoutDepth, 0) << "no depth texture, no contact shadow";
+}
