@@ -4,6 +4,7 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -16,6 +17,29 @@ namespace lx {
 namespace fs = std::filesystem;
 
 // ------------------------------------------------------------------ messages
+
+std::string oneLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c != 0x7f) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02x", c);
+            out += esc;
+        }
+    }
+    return out;
+}
 
 std::string LoadContext::where() const {
     std::string s = file + ":";
@@ -32,19 +56,29 @@ std::string LoadContext::where() const {
     return s;
 }
 
-void LoadContext::fail(const std::string& problem) const { throw ContentError(where() + ": " + problem); }
+void LoadContext::fail(const std::string& problem) const {
+    throw ContentError(where() + ": " + problem);
+}
 
 std::string jsonTypeName(const Json& j) {
     switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "a boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a text";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::object: return "an object";
-    default: return "an unsupported value";
+    case Json::value_t::number_unsigned:
+        return "an integer";
+    case Json::value_t::number_float:
+        return "a number";
+    case Json::value_t::string:
+        return "a text";
+    case Json::value_t::array:
+        return "a list";
+    case Json::value_t::object:
+        return "an object";
+    default:
+        return "an unsupported value";
     }
 }
 
@@ -84,7 +118,8 @@ void readFields(const std::vector<FieldInfo>& fields, void* obj, const Json& j, 
 
 Json writeFields(const std::vector<FieldInfo>& fields, const void* obj, const GameObject* root) {
     Json j = Json::object();
-    for (auto& f : fields) j[f.name] = f.write(obj, root);
+    for (auto& f : fields)
+        j[f.name] = f.write(obj, root);
     return j;
 }
 
@@ -103,12 +138,13 @@ void readFloats(const Json& j, float* out, int n, LoadContext& c) {
 void Codec<Color>::read(const Json& j, Color& v, LoadContext& c) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') c.fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+            c.fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
         auto hex = [&](size_t i) {
             int v2 = 0;
             for (size_t k = i; k < i + 2; ++k) {
                 char ch = s[k];
-                int d = (ch >= '0' && ch <= '9') ? ch - '0'
+                int d = (ch >= '0' && ch <= '9')   ? ch - '0'
                         : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
                         : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
                                                    : -1;
@@ -120,7 +156,8 @@ void Codec<Color>::read(const Json& j, Color& v, LoadContext& c) {
         v = Color(hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f);
         return;
     }
-    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) c.fail("expected a colour [r, g, b(, a)], found " + jsonTypeName(j));
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+        c.fail("expected a colour [r, g, b(, a)], found " + jsonTypeName(j));
     float f[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) c.fail("expected numbers in a colour");
@@ -261,7 +298,7 @@ void applyPose(GameObject* go, const Json& node, LoadContext& ctx) {
 }
 
 class JsonPrefab : public Prefab {
-public:
+  public:
     JsonPrefab(Json doc, std::string path) : doc_(std::move(doc)), path_(std::move(path)) {}
     GameObject* build(Scene& scene, Transform* parent) const override { return buildAt(scene, parent, 0); }
     GameObject* buildAt(Scene& scene, Transform* parent, int depth) const {
@@ -271,7 +308,8 @@ public:
         try {
             root = buildNode(scene, doc_, parent, ctx, depth);
             ctx.root = root;
-            for (auto& f : ctx.fixups) f(root);
+            for (auto& f : ctx.fixups)
+                f(root);
         } catch (...) {
             if (root) scene.destroyImmediate(root);
             throw;
@@ -281,7 +319,7 @@ public:
     const std::string& path() const override { return path_; }
     const Json& doc() const { return doc_; }
 
-private:
+  private:
     Json doc_;
     std::string path_;
 };
@@ -290,9 +328,10 @@ GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadCon
     if (!node.is_object()) ctx.fail("expected an object node, found " + jsonTypeName(node));
     if (depth > kMaxNesting) ctx.fail("templates nest too deeply (a template includes itself?)");
     DepthGuard guard;
-    if (buildDepth > kMaxDepth) ctx.fail("objects nest more than " + std::to_string(kMaxDepth) + " levels deep");
-    static const char* known[] = {"name", "active", "layer", "tag", "position", "rotation", "scale",
-                                  "components", "children", "template", "overrides"};
+    if (buildDepth > kMaxDepth)
+        ctx.fail("objects nest more than " + std::to_string(kMaxDepth) + " levels deep");
+    static const char* known[] = {"name",  "active",     "layer",    "tag",      "position", "rotation",
+                                  "scale", "components", "children", "template", "overrides"};
     for (auto it = node.begin(); it != node.end(); ++it)
         if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) ==
             std::end(known)) {
@@ -331,13 +370,15 @@ GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadCon
             for (size_t i = 0; i < it->size(); ++i) {
                 const Json& oj = (*it)[i];
                 LoadContext::Push pi(ctx, "[" + std::to_string(i) + "]");
-                if (!oj.is_object() || !oj.contains("type") || !oj["type"].is_string() || !oj.contains("fields"))
+                if (!oj.is_object() || !oj.contains("type") || !oj["type"].is_string() ||
+                    !oj.contains("fields"))
                     ctx.fail("an override holds \"type\", \"fields\" and an optional \"path\"");
                 std::string path = oj.value("path", std::string("."));
                 GameObject* target = objectAt(go, path);
                 if (!target) ctx.fail("no object at \"" + path + "\"");
                 const TypeInfo* info = TypeRegistry::get().find(oj["type"].get<std::string>());
-                if (!info || !info->addTo) ctx.fail("unknown component type \"" + oj["type"].get<std::string>() + "\"");
+                if (!info || !info->addTo)
+                    ctx.fail("unknown component type \"" + oj["type"].get<std::string>() + "\"");
                 Component* comp = nullptr;
                 for (auto& c : target->components())
                     if (TypeRegistry::get().typeOf(c.get()) == info) {
@@ -351,7 +392,8 @@ GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadCon
                 sub.file = ctx.file;
                 sub.path = ctx.path;
                 readFields(info->fields, const_cast<void*>(info->componentObject(comp)), oj["fields"], sub);
-                for (auto& f : sub.fixups) f(go);
+                for (auto& f : sub.fixups)
+                    f(go);
             }
         }
         if (auto it = node.find("components"); it != node.end()) {
@@ -364,7 +406,8 @@ GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadCon
                 auto ty = cj.find("type");
                 if (ty == cj.end() || !ty->is_string()) ctx.fail("component without a \"type\"");
                 const TypeInfo* info = TypeRegistry::get().find(ty->get<std::string>());
-                if (!info || !info->addTo) ctx.fail("unknown component type \"" + ty->get<std::string>() + "\"");
+                if (!info || !info->addTo)
+                    ctx.fail("unknown component type \"" + ty->get<std::string>() + "\"");
                 LoadContext::Push pt(ctx, "(" + info->name + ")");
                 auto [comp, obj] = info->addTo(*go);
                 (void)comp;
@@ -424,7 +467,8 @@ fs::path Content::resolve(std::string_view name, std::string_view extension) con
     if (n.find('\0') != std::string::npos || n.find('\\') != std::string::npos)
         throw ContentError("\"" + n + "\": bad characters in a content name");
     fs::path p(n);
-    if (p.is_absolute() || n[0] == '/') throw ContentError("\"" + n + "\": absolute paths are refused; names stay inside the content root");
+    if (p.is_absolute() || n[0] == '/')
+        throw ContentError("\"" + n + "\": absolute paths are refused; names stay inside the content root");
     for (auto& part : p)
         if (part == "..") throw ContentError("\"" + n + "\": names that leave the content root are refused");
     return root_ / (n + std::string(extension));
@@ -545,7 +589,8 @@ void Content::buildScene(World& world, int index) {
     try {
         GameObject* holder = it->second->build(s, nullptr);
         std::vector<Transform*> kids = holder->transform().children();
-        for (Transform* k : kids) k->setParent(nullptr, false);
+        for (Transform* k : kids)
+            k->setParent(nullptr, false);
         s.destroyImmediate(holder);
     } catch (...) {
         s.endBuild();
@@ -580,7 +625,8 @@ Json Content::serialize(const GameObject& root) {
         }
         if (!comps.empty()) j["components"] = std::move(comps);
         Json kids = Json::array();
-        for (Transform* k : t.children()) kids.push_back(node(k->gameObject()));
+        for (Transform* k : t.children())
+            kids.push_back(node(k->gameObject()));
         if (!kids.empty()) j["children"] = std::move(kids);
         return j;
     };

@@ -9,14 +9,14 @@
 
 #include <cmath>
 #include <filesystem>
-#include <limits>
-#include <typeinfo>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace lx {
@@ -24,20 +24,24 @@ namespace lx {
 class World;
 using Json = nlohmann::json;
 
-/// A content file could not be used; the message names the file and the field path.
+/// Control characters of a text written as escapes, so a message stays on one line.
+std::string oneLine(const std::string& text);
+
+/// A content file could not be used; the message names the file and the field path, on one line
+/// (names and values from the file may hold line breaks).
 struct ContentError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit ContentError(const std::string& message) : std::runtime_error(oneLine(message)) {}
 };
 
 /// A designer-authored, named, loadable record shared by everyone who loads its name.
 class DataAsset {
-public:
+  public:
     virtual ~DataAsset() = default;
     /// Name it was loaded under ("GameData").
     const std::string& assetName() const { return assetName_; }
     const LifeToken& lifeToken() const { return life_; }
 
-private:
+  private:
     friend class Content;
     std::string assetName_;
     LifeToken life_ = std::make_shared<const char>(0);
@@ -77,21 +81,20 @@ struct FieldInfo {
 
 /// Collects the authored fields of one type: `f("playerName", &WordArea::playerName);`
 template <class T> class Fields {
-public:
+  public:
     explicit Fields(std::vector<FieldInfo>& out) : out_(out) {}
     template <class F> Fields& operator()(const char* name, F T::*member) {
-        out_.push_back(FieldInfo{
-            name,
-            [member](void* obj, const Json& j, LoadContext& ctx) {
-                Codec<F>::read(j, static_cast<T*>(obj)->*member, ctx);
-            },
-            [member](const void* obj, const GameObject* root) {
-                return Codec<F>::write(static_cast<const T*>(obj)->*member, root);
-            }});
+        out_.push_back(FieldInfo{name,
+                                 [member](void* obj, const Json& j, LoadContext& ctx) {
+                                     Codec<F>::read(j, static_cast<T*>(obj)->*member, ctx);
+                                 },
+                                 [member](const void* obj, const GameObject* root) {
+                                     return Codec<F>::write(static_cast<const T*>(obj)->*member, root);
+                                 }});
         return *this;
     }
 
-private:
+  private:
     std::vector<FieldInfo>& out_;
 };
 
@@ -112,7 +115,7 @@ struct TypeInfo {
 };
 
 class TypeRegistry {
-public:
+  public:
     static TypeRegistry& get();
     const TypeInfo* find(std::string_view name) const;
     void add(TypeInfo info);
@@ -120,11 +123,14 @@ public:
     const TypeInfo* typeOf(const Component* c) const;
     const std::map<std::string, TypeInfo, std::less<>>& all() const { return types_; }
 
-private:
+  private:
     std::map<std::string, TypeInfo, std::less<>> types_;
 };
 
-template <class T> concept Describable = requires(Fields<T>& f) { T::describe(f); };
+template <class T>
+concept Describable = requires(Fields<T>& f) {
+    T::describe(f);
+};
 
 /// Fields of a record type (empty when it declares none).
 template <class T> const std::vector<FieldInfo>& recordFields() {
@@ -173,14 +179,15 @@ template <class T> bool registerAsset(const char* name) {
 #define LX_CAT2(a, b) a##b
 #define LX_CAT(a, b) LX_CAT2(a, b)
 /// Registers a component type under its authored name, in its .cpp file.
-#define LX_REGISTER_COMPONENT(Type, Name) \
+#define LX_REGISTER_COMPONENT(Type, Name)                                                                    \
     static const bool LX_CAT(lxRegistered_, __LINE__) = ::lx::registerComponent<Type>(Name);
 /// Registers a data-asset type under its authored name, in its .cpp file.
-#define LX_REGISTER_ASSET(Type, Name) static const bool LX_CAT(lxRegistered_, __LINE__) = ::lx::registerAsset<Type>(Name);
+#define LX_REGISTER_ASSET(Type, Name)                                                                        \
+    static const bool LX_CAT(lxRegistered_, __LINE__) = ::lx::registerAsset<Type>(Name);
 
 /// The content root and the caches of loaded assets and templates (they outlive scene reloads).
 class Content {
-public:
+  public:
     static Content& get();
 
     /// Sets the content root (defaults to the built-in assets folder).
@@ -217,7 +224,7 @@ public:
     /// Writes an object tree as template JSON (authoring tools).
     static Json serialize(const GameObject& root);
 
-private:
+  private:
     std::filesystem::path root_;
     std::map<std::string, std::shared_ptr<DataAsset>, std::less<>> assets_;
     std::map<std::string, PrefabRef, std::less<>> prefabs_;
@@ -251,13 +258,15 @@ template <class T> struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !st
         if (!j.is_number_integer()) c.fail("expected an integer, found " + jsonTypeName(j));
         if (j.is_number_unsigned()) {
             auto u = j.get<unsigned long long>();
-            if (u > static_cast<unsigned long long>(std::numeric_limits<T>::max())) c.fail("integer out of range");
+            if (u > static_cast<unsigned long long>(std::numeric_limits<T>::max()))
+                c.fail("integer out of range");
             v = static_cast<T>(u);
             return;
         }
         auto s = j.get<long long>();
         if (s < static_cast<long long>(std::numeric_limits<T>::min()) ||
-            (s > 0 && static_cast<unsigned long long>(s) > static_cast<unsigned long long>(std::numeric_limits<T>::max())))
+            (s > 0 && static_cast<unsigned long long>(s) >
+                          static_cast<unsigned long long>(std::numeric_limits<T>::max())))
             c.fail("integer out of range");
         v = static_cast<T>(s);
     }
@@ -353,7 +362,8 @@ template <class T> struct Codec<std::vector<T>> {
     }
     static Json write(const std::vector<T>& v, const GameObject* root) {
         Json a = Json::array();
-        for (auto& e : v) a.push_back(Codec<T>::write(e, root));
+        for (auto& e : v)
+            a.push_back(Codec<T>::write(e, root));
         return a;
     }
 };
@@ -417,7 +427,8 @@ template <class T> struct Codec<Ref<T>> {
                 slot->reset(&go->transform());
             } else {
                 T* comp = go->getComponent<T>();
-                if (!comp) throw ContentError(where + ": broken reference: \"" + path + "\" has no such component");
+                if (!comp)
+                    throw ContentError(where + ": broken reference: \"" + path + "\" has no such component");
                 slot->reset(comp);
             }
         });

@@ -43,7 +43,9 @@ TEST(WholeRound, BootsStartsOnATouchAndEndsInWinOrFailWithTheAnalyticsWritten) {
     ASSERT_TRUE(o.result.has_value()) << "the round did not end";
     EXPECT_GT(o.result->gameSeconds, 0.5);
     EXPECT_EQ(o.result->level, "Level1");
-    if (o.result->win) EXPECT_GT(o.result->trueScore, 0);
+    if (o.result->win) {
+        EXPECT_GT(o.result->trueScore, 0);
+    }
     ASSERT_EQ(o.analytics.size(), 2u);
     EXPECT_EQ(o.analytics[0]["event"], "game_started");
     EXPECT_EQ(o.analytics[0]["level"], "LEVEL0000");

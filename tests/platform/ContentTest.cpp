@@ -93,6 +93,7 @@ TEST_F(ContentFixture, BrokenFilesNameTheFileAndTheField) {
         {R"({"name": "R", "children": [{"name": "C", "scale": [1, 2]}]})",
          "t/Bad.json: children[0].scale: expected a list of 3 numbers, found a list"},
         {R"({"name": )", "t/Bad.json: bad JSON"},
+        {R"({"name": "R", "compo\nnents": []})", "t/Bad.json: compo\\nnents: unknown key"},
     };
     lxtest::TestWorld tw(root);
     for (auto& c : cases) {
