@@ -43,7 +43,9 @@ status=0
 for t in "${targets[@]}"; do
   echo "== $t: ${seconds} s"
   log="$out/$t.log"
-  if "$out/$t" "$out/corpus/$t" -dict="$out/keys.dict" -max_total_time="$seconds" -timeout=10 \
+  # A fixed seed makes a CI run repeat the same inputs (a slower machine runs a prefix of them);
+  # LEXIRUN_FUZZ_SEED=0 picks a fresh seed for exploratory runs.
+  if "$out/$t" "$out/corpus/$t" -seed="${LEXIRUN_FUZZ_SEED:-1}" -dict="$out/keys.dict" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -max_len=16384 -artifact_prefix="$out/findings/$t-" -print_final_stats=1 >"$log" 2>&1; then
     echo "   $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') executions," \
       "$(grep -E '^stat::new_units_added' "$log" | awk '{print $2}') new inputs, no findings"
