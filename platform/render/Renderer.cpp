@@ -72,9 +72,11 @@ struct Shared {
     void init() {
         if (ready || failed) return;
         try {
-            meshProgram = buildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
+            meshProgram = buildProgram("mesh", shaders::kMeshVertex,
+                                       std::string(shaders::kFog) + shaders::kMeshFragment);
             depthProgram = buildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
-            quadProgram = buildProgram("quad", shaders::kQuadVertex, shaders::kQuadFragment);
+            quadProgram = buildProgram("quad", shaders::kQuadVertex,
+                                       std::string(shaders::kFog) + shaders::kQuadFragment);
             skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
             contactProgram = buildProgram("contact", shaders::kContactVertex, shaders::kContactFragment);
         } catch (const std::exception& e) {

@@ -3,6 +3,20 @@
 
 namespace lx::render::shaders {
 
+/// Fog shared by the fragment shaders that are drawn into the lit scene; put before their source.
+inline constexpr const char* kFog = R"(
+// Distance fog from the fragment's own depth: the same value the depth buffer keeps.
+uniform vec4 uFog; // start, end, on, unused
+uniform vec2 uClip;
+uniform vec3 uFogColor;
+vec3 fogged(vec3 c) {
+    if (uFog.z < 0.5) return c;
+    float z = gl_FragCoord.z * 2.0 - 1.0;
+    float dist = 2.0 * uClip.x * uClip.y / (uClip.y + uClip.x - z * (uClip.y - uClip.x));
+    return mix(c, uFogColor, smoothstep(uFog.x, uFog.y, dist) * 0.85);
+}
+)";
+
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -44,16 +58,6 @@ uniform vec3 uEye;
 uniform float uShadowStrength;
 uniform float uShadowOn;
 uniform sampler2DShadow uShadow;
-// Distance fog from the fragment's own depth: the same value the depth buffer keeps.
-uniform vec4 uFog; // start, end, on, unused
-uniform vec2 uClip;
-uniform vec3 uFogColor;
-vec3 fogged(vec3 c) {
-    if (uFog.z < 0.5) return c;
-    float z = gl_FragCoord.z * 2.0 - 1.0;
-    float dist = 2.0 * uClip.x * uClip.y / (uClip.y + uClip.x - z * (uClip.y - uClip.x));
-    return mix(c, uFogColor, smoothstep(uFog.x, uFog.y, dist) * 0.85);
-}
 out vec4 oColor;
 // One linear-filtered compare already blends the four nearest depths: soft enough, and cheap.
 float shadowAt(vec3 p) { return texture(uShadow, p); }
@@ -118,16 +122,6 @@ inline constexpr const char* kQuadFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
-// Distance fog from the fragment's own depth: the same value the depth buffer keeps.
-uniform vec4 uFog; // start, end, on, unused
-uniform vec2 uClip;
-uniform vec3 uFogColor;
-vec3 fogged(vec3 c) {
-    if (uFog.z < 0.5) return c;
-    float z = gl_FragCoord.z * 2.0 - 1.0;
-    float dist = 2.0 * uClip.x * uClip.y / (uClip.y + uClip.x - z * (uClip.y - uClip.x));
-    return mix(c, uFogColor, smoothstep(uFog.x, uFog.y, dist) * 0.85);
-}
 out vec4 oColor;
 void main() {
     vec4 c = texture(uTex, vUv) * vColor;
