@@ -211,6 +211,8 @@ class Content {
     PrefabRef loadPrefab(std::string_view path);
     /// A template made from JSON in memory (tests, tools).
     PrefabRef prefabFromJson(Json doc, std::string name);
+    /// Makes loadPrefab(path) return `prefab` (a level built in memory by a tool or a benchmark).
+    void addPrefab(std::string path, PrefabRef prefab) { prefabs_[std::move(path)] = std::move(prefab); }
     /// Scene files by index; index 0 is "scenes/Main" unless set.
     void setScenes(std::vector<std::string> scenes) { scenes_ = std::move(scenes); }
     const std::vector<std::string>& scenes() const { return scenes_; }

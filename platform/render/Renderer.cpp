@@ -59,9 +59,12 @@ struct Shared {
     std::array<GpuMesh, kShapeCount> meshes{};
     GLuint quadVao = 0, quadVbo = 0, emptyVao = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
-    // The camera's depth texture: the main pass draws into sceneFbo, whose depth is a texture; a
-    // depth blit copies it to depthCopy so effects sample it while the depth test still runs.
-    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0, copyFbo = 0, depthCopy = 0;
+    // The camera's depth texture: the main pass draws into sceneFbo, whose depth is a texture.
+    // Effects that sample it draw through effectFbo, the same colour with no depth attached, so
+    // the texture is never read and written by one pass. The colour is the target's own when the
+    // target says which renderbuffer it is (no copy at the end), otherwise sceneColor.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0, effectFbo = 0;
+    GLuint sceneTargetColor = 0;
     int sceneW = 0, sceneH = 0;
     bool sceneRefused = false; // the driver refused those framebuffers once: no retry every frame
     std::unique_ptr<TextAtlas> atlas;
@@ -163,35 +166,36 @@ struct Shared {
 
     void releaseSceneTargets() {
         if (!sceneFbo) return;
-        GLuint fbos[2] = {sceneFbo, copyFbo}, texs[2] = {sceneDepth, depthCopy};
+        GLuint fbos[2] = {sceneFbo, effectFbo};
         glDeleteFramebuffers(2, fbos);
-        glDeleteTextures(2, texs);
-        glDeleteRenderbuffers(1, &sceneColor);
-        sceneFbo = sceneColor = sceneDepth = copyFbo = depthCopy = 0;
+        glDeleteTextures(1, &sceneDepth);
+        if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+        sceneFbo = sceneColor = sceneDepth = effectFbo = sceneTargetColor = 0;
         sceneW = sceneH = 0;
     }
 
-    // Framebuffers of the frame size for a camera with a depth texture; false if the driver refuses.
-    bool sceneTargets(int w, int h) {
-        if (sceneFbo && sceneW == w && sceneH == h) return true;
+    // Framebuffers of the frame size for a camera with a depth texture, drawing into the colour
+    // renderbuffer `targetColor` (0: one of our own); false if the driver refuses.
+    bool sceneTargets(int w, int h, GLuint targetColor) {
+        if (sceneFbo && sceneW == w && sceneH == h && sceneTargetColor == targetColor) return true;
         if (sceneRefused) return false;
         releaseSceneTargets();
-        glGenRenderbuffers(1, &sceneColor);
-        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        GLuint color = targetColor;
+        if (!color) {
+            glGenRenderbuffers(1, &sceneColor);
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            color = sceneColor;
+        }
         sceneDepth = depthTexture(w, h);
-        depthCopy = depthTexture(w, h);
         glGenFramebuffers(1, &sceneFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneDepth, 0);
         bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glGenFramebuffers(1, &copyFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, copyFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthCopy, 0);
-        GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
+        glGenFramebuffers(1, &effectFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, effectFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
         ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (!ok) {
@@ -202,6 +206,7 @@ struct Shared {
         }
         sceneW = w;
         sceneH = h;
+        sceneTargetColor = targetColor;
         return true;
     }
 
@@ -304,14 +309,12 @@ struct Renderer::Impl {
             contactQuads.push_back({p[i], uv[i], Vec4(0, 0, 0, 0.55f)});
     }
 
-    // Copies the opaque depth to the sampled texture, then darkens where the quads meet it.
+    // Darkens where the quads meet the opaque depth. They draw with no depth buffer bound: the
+    // shader's own comparison with the sampled depth hides what lies in front of them.
     void drawContactShadows(int width, int height) {
         Shared& sh = shared();
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, sh.sceneFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sh.copyFbo);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, sh.sceneFbo);
         if (contactQuads.empty()) return;
+        glBindFramebuffer(GL_FRAMEBUFFER, sh.effectFbo);
         GLuint p = sh.contactProgram;
         glUseProgram(p);
         glUniformMatrix4fv(uni(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -320,9 +323,10 @@ struct Renderer::Impl {
         glUniform2fv(uni(p, "uInvSize"), 1, glm::value_ptr(inv));
         glUniform1i(uni(p, "uSceneDepth"), 2);
         glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, sh.depthCopy);
+        glBindTexture(GL_TEXTURE_2D, sh.sceneDepth);
         glActiveTexture(GL_TEXTURE0);
         glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -334,6 +338,12 @@ struct Renderer::Impl {
         if (stats) stats->drawCalls++;
         glDisable(GL_BLEND);
         glEnable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        // Unbound before the depth pass again writes the texture it read.
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindFramebuffer(GL_FRAMEBUFFER, sh.sceneFbo);
     }
 
     void setFog(GLuint p, bool on) const {
@@ -444,7 +454,7 @@ void Renderer::draw(World& world, int width, int height) {
     I.contactQuads.clear();
     bool withDepth = cam && cam->rendersDepth();
     // Fog and sky need only the fragment depth; the sampled texture needs its framebuffers.
-    bool depthTex = withDepth && sh.sceneTargets(width, height);
+    bool depthTex = withDepth && sh.sceneTargets(width, height, targetColor_);
     bool contacts = depthTex;
     Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (MeshRenderer* mr : scene.findObjectsOfType<MeshRenderer>()) {
@@ -698,8 +708,8 @@ void Renderer::draw(World& world, int width, int height) {
     I.flushQuads(I.uiQuads, I.uiBatches, ortho, false);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
-    if (depthTex) {
-        // The one full-frame cost of the depth texture: a colour copy to the real target.
+    if (depthTex && !targetColor_) {
+        // The window's framebuffer cannot share our depth texture: one colour copy to it.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sh.sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);

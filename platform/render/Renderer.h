@@ -40,8 +40,12 @@ class Renderer : public Subsystem {
 
     /// Draws one frame of the world into the target framebuffer of `width` x `height` pixels.
     void draw(World& world, int width, int height);
-    /// Framebuffer drawn into (0: the window's).
-    void setTarget(GLuint framebuffer) { target_ = framebuffer; }
+    /// Framebuffer drawn into (0: the window's). A target that names its colour renderbuffer is
+    /// drawn into directly by a camera with a depth texture; otherwise the frame is copied to it.
+    void setTarget(GLuint framebuffer, GLuint colorRenderbuffer = 0) {
+        target_ = framebuffer;
+        targetColor_ = colorRenderbuffer;
+    }
 
     // --- immediate drawing for overlays; valid during draw() -------------------------------
     /// A screen rectangle in pixels (origin bottom left), optionally textured.
@@ -63,6 +67,7 @@ class Renderer : public Subsystem {
     std::unique_ptr<Impl> impl_;
     FrameStats stats_;
     GLuint target_ = 0;
+    GLuint targetColor_ = 0;
 };
 
 /// Frees the GL objects shared by renderers; call before the GL context goes.

@@ -177,7 +177,10 @@ float linearDepth(float d) {
     return 2.0 * uClip.x * uClip.y / (uClip.y + uClip.x - z * (uClip.y - uClip.x));
 }
 void main() {
-    float scene = linearDepth(texture(uSceneDepth, gl_FragCoord.xy * uInvSize).r);
+    float stored = texture(uSceneDepth, gl_FragCoord.xy * uInvSize).r;
+    // The pass has no depth buffer bound: this is its depth test.
+    if (stored < gl_FragCoord.z) discard;
+    float scene = linearDepth(stored);
     float self = linearDepth(gl_FragCoord.z);
     float onSurface = 1.0 - smoothstep(0.02, 0.12 + 0.01 * self, abs(scene - self));
     vec2 c = vUv * 2.0 - 1.0;
