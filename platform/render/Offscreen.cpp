@@ -61,6 +61,7 @@ OffscreenTarget::OffscreenTarget(int width, int height) : w_(width), h_(height) 
 }
 
 OffscreenTarget::~OffscreenTarget() {
+    forgetTargetColor(color_);
     glDeleteFramebuffers(1, &fbo_);
     glDeleteRenderbuffers(1, &color_);
     glDeleteRenderbuffers(1, &depth_);

@@ -18,6 +18,8 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/TextMesh.h"
 
+#include <glm/gtc/matrix_access.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -37,8 +39,9 @@ constexpr Vec2 kWhiteUv{0.5f / 2048.0f, 0.5f / 2048.0f};
 
 struct Instance {
     Mat4 model;
+    // Columns of the normal matrix; w: receives shadows, glossiness, unused.
+    Vec4 normal[3];
     Vec4 color;
-    Vec4 params; // x: receives shadows, y: glossiness
 };
 
 struct GpuMesh {
@@ -55,7 +58,7 @@ struct Batch {
 
 // GL objects that outlive one world: programs, meshes, the glyph atlas and pictures.
 struct Shared {
-    GLuint meshProgram = 0, depthProgram = 0, quadProgram = 0, skyProgram = 0, contactProgram = 0;
+    GLuint meshProgram = 0, depthProgram = 0, quadProgram = 0, uiProgram = 0, skyProgram = 0, contactProgram = 0;
     std::array<GpuMesh, kShapeCount> meshes{};
     GLuint quadVao = 0, quadVbo = 0, emptyVao = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -80,6 +83,7 @@ struct Shared {
             depthProgram = buildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
             quadProgram = buildProgram("quad", shaders::kQuadVertex,
                                        std::string(shaders::kFog) + shaders::kQuadFragment);
+            uiProgram = buildProgram("ui", shaders::kQuadVertex, shaders::kUiFragment);
             skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
             contactProgram = buildProgram("contact", shaders::kContactVertex, shaders::kContactFragment);
         } catch (const std::exception& e) {
@@ -108,7 +112,7 @@ struct Shared {
             m.indexCount = GLsizei(d.indices.size());
             glGenBuffers(1, &m.instances);
             glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-            for (int k = 0; k < 6; ++k) {
+            for (int k = 0; k < 8; ++k) {
                 GLuint loc = GLuint(2 + k);
                 glEnableVertexAttribArray(loc);
                 glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
@@ -224,7 +228,7 @@ struct Shared {
         glDeleteBuffers(1, &quadVbo);
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTex);
-        for (GLuint p : {meshProgram, depthProgram, quadProgram, skyProgram, contactProgram})
+        for (GLuint p : {meshProgram, depthProgram, quadProgram, uiProgram, skyProgram, contactProgram})
             glDeleteProgram(p);
         atlas.reset();
         pictures.reset();
@@ -339,7 +343,7 @@ struct Renderer::Impl {
         glDisable(GL_BLEND);
         glEnable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);
-        // Unbound before the depth pass again writes the texture it read.
+        // Unbound before the opaque pass writes the texture again.
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE0);
@@ -353,13 +357,14 @@ struct Renderer::Impl {
         glUniform3fv(uni(p, "uFogColor"), 1, glm::value_ptr(fogColor));
     }
 
-    void flushQuads(std::vector<QuadVertex>& v, std::vector<Batch>& b, const Mat4& vp, bool fogged) {
+    void flushQuads(GLuint program, std::vector<QuadVertex>& v, std::vector<Batch>& b, const Mat4& vp,
+                    bool fogged) {
         if (v.empty()) return;
         Shared& sh = shared();
-        glUseProgram(sh.quadProgram);
-        glUniformMatrix4fv(uni(sh.quadProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(vp));
-        setFog(sh.quadProgram, fogged);
-        glUniform1i(uni(sh.quadProgram, "uTex"), 0);
+        glUseProgram(program);
+        glUniformMatrix4fv(uni(program, "uViewProj"), 1, GL_FALSE, glm::value_ptr(vp));
+        if (program == sh.quadProgram) setFog(program, fogged);
+        glUniform1i(uni(program, "uTex"), 0);
         glBindVertexArray(sh.quadVao);
         glBindBuffer(GL_ARRAY_BUFFER, sh.quadVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(QuadVertex)), v.data(), GL_STREAM_DRAW);
@@ -409,6 +414,12 @@ Pictures& Renderer::pictures() {
 
 void releaseSharedResources() {
     shared().release();
+}
+
+void forgetTargetColor(GLuint colorRenderbuffer) {
+    // GL reuses the names of deleted renderbuffers: a framebuffer built on one must go with it.
+    Shared& sh = shared();
+    if (colorRenderbuffer && sh.sceneTargetColor == colorRenderbuffer) sh.releaseSceneTargets();
 }
 
 void Renderer::onRender(World& world) {
@@ -464,7 +475,11 @@ void Renderer::draw(World& world, int width, int height) {
             c = Color(c.r * mc->color.r, c.g * mc->color.g, c.b * mc->color.b, c.a * mc->color.a);
         }
         if (c.a <= 0.001f) continue;
-        Instance in{t.localToWorld(), rgba(c), Vec4(mr->receiveShadows ? 1 : 0, mr->glossiness, 0, 0)};
+        const Mat4& model = t.localToWorld();
+        glm::mat3 nm = glm::inverseTranspose(glm::mat3(model));
+        Instance in{model,
+                    {Vec4(nm[0], mr->receiveShadows ? 1 : 0), Vec4(nm[1], mr->glossiness), Vec4(nm[2], 0)},
+                    rgba(c)};
         size_t s = size_t(mr->mesh);
         (c.a < 0.999f ? I.blended : I.opaque)[s].push_back(in);
         if (mr->castShadows && mr->mesh != MeshShape::Plane) {
@@ -522,8 +537,9 @@ void Renderer::draw(World& world, int width, int height) {
         shadowOn = true;
     }
 
-    // ---- quads of the frame, gathered while the shadow map rasterizes (its framebuffer switch
-    // started it); the main pass waits for that map at its first draw.
+    // ---- quads of the frame: sprites, world text, particles, canvases and overlays, gathered while
+    // the shadow map rasterizes (its framebuffer switch started it); the main pass waits for that
+    // map at its first draw.
     if (cam) {
         Quat cr = cam->transform().rotation();
         I.camRight = cr * kRight;
@@ -611,9 +627,9 @@ void Renderer::draw(World& world, int width, int height) {
             return true;
         });
     }
-    Mat4 ortho = glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
     for (auto& o : overlays)
         o(*this, width, height);
+    Mat4 ortho = glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
 
     // ---- main pass
     // With depth on, the camera gets fog and a sky from each fragment's own depth, and the opaque
@@ -657,6 +673,8 @@ void Renderer::draw(World& world, int width, int height) {
         glUniform3fv(uni(p, "uAmbient"), 1, glm::value_ptr(ambv));
         Vec3 eye = cam->transform().position();
         glUniform3fv(uni(p, "uEye"), 1, glm::value_ptr(eye));
+        Vec4 viewDepth = -glm::row(view, 2);
+        glUniform4fv(uni(p, "uViewDepth"), 1, glm::value_ptr(viewDepth));
         glUniform1f(uni(p, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
         glUniform1f(uni(p, "uShadowOn"), shadowOn ? 1.0f : 0.0f);
         glUniform1i(uni(p, "uShadow"), 1);
@@ -684,8 +702,8 @@ void Renderer::draw(World& world, int width, int height) {
             glDrawArrays(GL_TRIANGLES, 0, 3);
             stats_.drawCalls++;
             glEnable(GL_CULL_FACE);
-            glUseProgram(p);
             if (depthTex) I.drawContactShadows(width, height);
+            glUseProgram(p);
         }
 
         // World text, sprites and particles: blended, tested against depth but not writing it.
@@ -696,7 +714,7 @@ void Renderer::draw(World& world, int width, int height) {
         glDisable(GL_CULL_FACE); // labels and sprites show from both sides
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
-        I.flushQuads(I.worldQuads, I.worldBatches, I.viewProj, true);
+        I.flushQuads(sh.quadProgram, I.worldQuads, I.worldBatches, I.viewProj, true);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDepthMask(GL_TRUE);
     }
@@ -705,7 +723,7 @@ void Renderer::draw(World& world, int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    I.flushQuads(I.uiQuads, I.uiBatches, ortho, false);
+    I.flushQuads(sh.uiProgram, I.uiQuads, I.uiBatches, ortho, false);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     if (depthTex && !targetColor_) {
@@ -713,8 +731,8 @@ void Renderer::draw(World& world, int width, int height) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sh.sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, target_);
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
     I.stats = nullptr;
 }
 

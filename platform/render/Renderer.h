@@ -72,5 +72,7 @@ class Renderer : public Subsystem {
 
 /// Frees the GL objects shared by renderers; call before the GL context goes.
 void releaseSharedResources();
+/// Drops what renderers built on a target's colour renderbuffer; call before deleting it.
+void forgetTargetColor(GLuint colorRenderbuffer);
 
 } // namespace lx::render

@@ -5,18 +5,24 @@ namespace lx::render::shaders {
 
 /// Fog shared by the fragment shaders that are drawn into the lit scene; put before their source.
 inline constexpr const char* kFog = R"(
-// Distance fog from the fragment's own depth: the same value the depth buffer keeps.
+// Distance fog by the fragment's depth along the view: the value the depth buffer keeps, linear.
 uniform vec4 uFog; // start, end, on, unused
 uniform vec2 uClip;
 uniform vec3 uFogColor;
-vec3 fogged(vec3 c) {
+vec3 foggedAt(vec3 c, float dist) {
     if (uFog.z < 0.5) return c;
-    float z = gl_FragCoord.z * 2.0 - 1.0;
-    float dist = 2.0 * uClip.x * uClip.y / (uClip.y + uClip.x - z * (uClip.y - uClip.x));
     return mix(c, uFogColor, smoothstep(uFog.x, uFog.y, dist) * 0.85);
+}
+// The same from the depth of the fragment itself, for shaders that carry no view depth.
+vec3 fogged(vec3 c) {
+    float z = gl_FragCoord.z * 2.0 - 1.0;
+    return foggedAt(c, 2.0 * uClip.x * uClip.y / (uClip.y + uClip.x - z * (uClip.y - uClip.x)));
 }
 )";
 
+// Per instance: the model matrix, the normal matrix's columns (w: receives shadows, glossiness, 0)
+// and the colour. The normal matrix comes from the CPU: an inverse per vertex costs the software
+// rasterizer's vertex stage more than the whole per-instance upload.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -24,23 +30,28 @@ layout(location = 2) in vec4 iM0;
 layout(location = 3) in vec4 iM1;
 layout(location = 4) in vec4 iM2;
 layout(location = 5) in vec4 iM3;
-layout(location = 6) in vec4 iColor;
-layout(location = 7) in vec4 iParams;
+layout(location = 6) in vec4 iN0;
+layout(location = 7) in vec4 iN1;
+layout(location = 8) in vec4 iN2;
+layout(location = 9) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform vec4 uViewDepth; // depth along the view = dot(uViewDepth, world position)
 out vec3 vNormal;
 out vec3 vWorld;
-out vec4 vColor;
-out vec4 vParams;
-out vec4 vLight;
+out vec3 vLight;
+out float vDepth;
+flat out vec4 vColor;
+flat out vec2 vParams;
 void main() {
-    mat4 m = mat4(iM0, iM1, iM2, iM3);
-    vec4 w = m * vec4(aPos, 1.0);
+    vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = transpose(inverse(mat3(m))) * aNormal;
+    vNormal = mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal;
     vColor = iColor;
-    vParams = iParams;
-    vLight = uLightViewProj * w;
+    vParams = vec2(iN0.w, iN1.w);
+    // The light's projection is orthographic: no divide by w.
+    vLight = (uLightViewProj * w).xyz * 0.5 + 0.5;
+    vDepth = dot(uViewDepth, w);
     gl_Position = uViewProj * w;
 }
 )";
@@ -48,9 +59,10 @@ void main() {
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
-in vec4 vColor;
-in vec4 vParams;
-in vec4 vLight;
+in vec3 vLight;
+in float vDepth;
+flat in vec4 vColor;
+flat in vec2 vParams;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -59,31 +71,29 @@ uniform float uShadowStrength;
 uniform float uShadowOn;
 uniform sampler2DShadow uShadow;
 out vec4 oColor;
-// One linear-filtered compare already blends the four nearest depths: soft enough, and cheap.
-float shadowAt(vec3 p) { return texture(uShadow, p); }
 void main() {
     vec3 n = normalize(vNormal);
     vec3 toLight = -uLightDir;
     float ndl = max(dot(n, toLight), 0.0);
     float lit = 1.0;
-    if (uShadowOn > 0.5 && vParams.x > 0.5) {
-        vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-        if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
-            float bias = 0.0015 + 0.003 * (1.0 - ndl);
-            lit = shadowAt(vec3(p.xy, p.z - bias));
-        }
+    vec3 p = vLight;
+    if (uShadowOn > 0.5 && vParams.x > 0.5 && p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
+        // One linear-filtered compare already blends the four nearest depths: soft enough.
+        float bias = 0.0015 + 0.003 * (1.0 - ndl);
+        lit = texture(uShadow, vec3(p.xy, p.z - bias));
     }
     float light = ndl * mix(1.0 - uShadowStrength, 1.0, lit);
     // Sky from above, warm bounce from the ground.
     vec3 ambient = uAmbient * mix(0.75, 1.1, 0.5 + 0.5 * n.y);
     vec3 c = vColor.rgb * (ambient + uLightColor * light);
     float gloss = vParams.y;
-    if (gloss > 0.0) {
-        vec3 v = normalize(uEye - vWorld);
-        vec3 h = normalize(v + toLight);
-        c += uLightColor * (pow(max(dot(n, h), 0.0), mix(8.0, 80.0, gloss)) * gloss * lit);
-    }
-    oColor = vec4(fogged(c), vColor.a);
+    vec3 v = normalize(uEye - vWorld);
+    vec3 h = normalize(v + toLight);
+    // (1 - (1 - x) k / 4)^4 follows x^k closely near the peak, for a fraction of pow's cost.
+    float s = max(1.0 - (1.0 - max(dot(n, h), 0.0)) * mix(8.0, 80.0, gloss) * 0.25, 0.0);
+    s *= s;
+    c += uLightColor * (s * s * gloss * lit);
+    oColor = vec4(foggedAt(c, vDepth), vColor.a);
 }
 )";
 
@@ -127,6 +137,19 @@ void main() {
     vec4 c = texture(uTex, vUv) * vColor;
     if (c.a < 0.004) discard;
     oColor = vec4(fogged(c.rgb), c.a);
+}
+)";
+
+// The canvases: no fog, and nothing else to pay for per pixel.
+inline constexpr const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() {
+    vec4 c = texture(uTex, vUv) * vColor;
+    if (c.a < 0.004) discard;
+    oColor = c;
 }
 )";
 
