@@ -37,7 +37,8 @@ public:
     void setLayer(int l) { layer_ = l; }
     /// Free text tag for designers.
     const std::string& tag() const { return tag_; }
-    void setTag(std::string t) { tag_ = std::move(t); }
+    /// A new tag can change what lookups by tag find, like a change of the hierarchy.
+    void setTag(std::string t);
 
     /// Adds a component; runs its creation and enable steps at once when active (outside a build).
     template <class T> T* addComponent() {

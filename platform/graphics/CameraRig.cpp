@@ -20,18 +20,28 @@ std::vector<Vec3> CameraRig::targetPoints() const {
     std::vector<Vec3> pts;
     for (auto& t : targets)
         if (t && t->gameObject().activeInHierarchy()) pts.push_back(t->position());
-    const TypeInfo* type = targetComponent.empty() ? nullptr : TypeRegistry::get().find(targetComponent);
-    if (type && !type->componentObject) type = nullptr;
-    if (!targetTag.empty() || type)
-        for (GameObject* r : World::current().scene().roots())
-            r->visit(false, [&](const GameObject& g) {
-                bool hit = !targetTag.empty() && g.tag() == targetTag;
-                if (!hit && type)
-                    for (auto& c : g.components())
-                        if (c->enabled() && type->componentObject(c.get())) hit = true;
-                if (hit) pts.push_back(g.transform().position());
-                return true;
-            });
+    if (targetTag.empty() && targetComponent.empty()) return pts;
+    const Scene& scene = World::current().scene();
+    if (foundVersion_ != scene.structureVersion() || foundTag_ != targetTag || foundType_ != targetComponent) {
+        found_.clear();
+        const TypeInfo* type = targetComponent.empty() ? nullptr : TypeRegistry::get().find(targetComponent);
+        if (type && !type->componentObject) type = nullptr;
+        if (!targetTag.empty() || type)
+            for (GameObject* r : scene.roots())
+                r->visit(false, [&](const GameObject& g) {
+                    bool hit = !targetTag.empty() && g.tag() == targetTag;
+                    if (!hit && type)
+                        for (auto& c : g.components())
+                            if (c->enabled() && type->componentObject(c.get())) hit = true;
+                    if (hit) found_.push_back(&g);
+                    return true;
+                });
+        foundVersion_ = scene.structureVersion();
+        foundTag_ = targetTag;
+        foundType_ = targetComponent;
+    }
+    for (const GameObject* g : found_)
+        pts.push_back(g->transform().position());
     return pts;
 }
 

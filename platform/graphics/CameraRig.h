@@ -61,6 +61,11 @@ class CameraRig : public Component {
     void apply(float dt, bool immediate);
     Camera* camera() const;
     Vec3 velocity_{0};
+    // Objects found by tag or component type, kept until the hierarchy (or what was asked) changes:
+    // a walk of the whole scene every frame costs more than the framing itself.
+    mutable std::vector<const GameObject*> found_;
+    mutable uint64_t foundVersion_ = ~uint64_t(0);
+    mutable std::string foundTag_, foundType_;
 };
 
 } // namespace lx

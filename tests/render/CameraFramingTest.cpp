@@ -126,6 +126,24 @@ TEST(CameraRig, KeepsObjectsFoundByTagOrComponentTypeAndIgnoresInactiveOnes) {
     EXPECT_EQ(r.rig->targetPoints()[0], r.go->transform().position());
 }
 
+TEST(CameraRig, SeesTaggedObjectsThatAppearMoveOrChangeTagBetweenFrames) {
+    lxtest::TestWorld tw;
+    auto r = makeRig(tw.scene(), {});
+    r.rig->targetTag = "Runner";
+    auto* a = tw.scene().createObject("A");
+    a->setTag("Runner");
+    ASSERT_EQ(r.rig->targetPoints().size(), 1u);
+    a->transform().setPosition(Vec3(2, 0, 5));
+    EXPECT_EQ(r.rig->targetPoints()[0], Vec3(2, 0, 5)) << "positions are read each time";
+    auto* b = tw.scene().createObject("B");
+    b->setTag("Runner");
+    EXPECT_EQ(r.rig->targetPoints().size(), 2u) << "a new object is found";
+    a->setTag("Crate");
+    ASSERT_EQ(r.rig->targetPoints().size(), 1u) << "a changed tag counts";
+    tw.scene().destroyImmediate(b);
+    EXPECT_TRUE(r.rig->targetPoints().empty()) << "a destroyed object is gone";
+}
+
 TEST(MultiTargetExtensions, DoToBringsTheRigsEightNumbersToTheSettingInOneSecond) {
     lxtest::TestWorld tw;
     auto r = makeRig(tw.scene(), {Vec3(0)});
