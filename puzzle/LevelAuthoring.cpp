@@ -264,7 +264,10 @@ lx::Json buildLevel(const LevelSpec& plan) {
         ground->transform().setLocalPosition({(groundL + groundR) * 0.5f, -0.5f, (groundN + groundF) * 0.5f});
         ground->transform().setLocalScale({groundR - groundL + 4.0f, 1, groundF - groundN + 4.0f});
         ground->addComponent<lx::BoxCollider>();
-        ground->addComponent<lx::MeshRenderer>()->color = lx::Color(0.55f, 0.72f, 0.5f, 1);
+        auto* groundLook = ground->addComponent<lx::MeshRenderer>();
+        groundLook->color = lx::Color(0.55f, 0.72f, 0.5f, 1);
+        groundLook->glossiness = 0; // grass has no highlight, and a matte surface is cheaper to draw
+
 
         // Corners the camera rig keeps in view (found by their tag).
         lx::GameObject* frame = sc.createObject("CameraFrame", &root->transform());

@@ -58,7 +58,8 @@ struct Batch {
 
 // GL objects that outlive one world: programs, meshes, the glyph atlas and pictures.
 struct Shared {
-    GLuint meshProgram = 0, depthProgram = 0, quadProgram = 0, uiProgram = 0, skyProgram = 0, contactProgram = 0;
+    GLuint meshProgram = 0, matteProgram = 0, depthProgram = 0, quadProgram = 0, uiProgram = 0, skyProgram = 0,
+           contactProgram = 0;
     std::array<GpuMesh, kShapeCount> meshes{};
     GLuint quadVao = 0, quadVbo = 0, emptyVao = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -80,6 +81,8 @@ struct Shared {
         try {
             meshProgram = buildProgram("mesh", shaders::kMeshVertex,
                                        std::string(shaders::kFog) + shaders::kMeshFragment);
+            matteProgram = buildProgram("matte mesh", shaders::kMeshVertex,
+                                        std::string("#define MATTE\n") + shaders::kFog + shaders::kMeshFragment);
             depthProgram = buildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
             quadProgram = buildProgram("quad", shaders::kQuadVertex,
                                        std::string(shaders::kFog) + shaders::kQuadFragment);
@@ -228,7 +231,7 @@ struct Shared {
         glDeleteBuffers(1, &quadVbo);
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTex);
-        for (GLuint p : {meshProgram, depthProgram, quadProgram, uiProgram, skyProgram, contactProgram})
+        for (GLuint p : {meshProgram, matteProgram, depthProgram, quadProgram, uiProgram, skyProgram, contactProgram})
             glDeleteProgram(p);
         atlas.reset();
         pictures.reset();
@@ -263,7 +266,8 @@ VAlign vAlign(TextAlign a) {
 } // namespace
 
 struct Renderer::Impl {
-    std::array<std::vector<Instance>, kShapeCount> opaque, casters, blended;
+    // Opaque meshes with a highlight and without one (a cheaper program), shadow casters, blended.
+    std::array<std::vector<Instance>, kShapeCount> opaque, matte, casters, blended;
     std::vector<QuadVertex> worldQuads, uiQuads, contactQuads;
     std::vector<Batch> worldBatches, uiBatches;
     Mat4 viewProj{1};
@@ -458,6 +462,8 @@ void Renderer::draw(World& world, int width, int height) {
     // ---- gather meshes
     for (auto& l : I.opaque)
         l.clear();
+    for (auto& l : I.matte)
+        l.clear();
     for (auto& l : I.casters)
         l.clear();
     for (auto& l : I.blended)
@@ -481,7 +487,7 @@ void Renderer::draw(World& world, int width, int height) {
                     {Vec4(nm[0], mr->receiveShadows ? 1 : 0), Vec4(nm[1], mr->glossiness), Vec4(nm[2], 0)},
                     rgba(c)};
         size_t s = size_t(mr->mesh);
-        (c.a < 0.999f ? I.blended : I.opaque)[s].push_back(in);
+        (c.a < 0.999f ? I.blended : mr->glossiness > 0 ? I.opaque : I.matte)[s].push_back(in);
         if (mr->castShadows && mr->mesh != MeshShape::Plane) {
             I.casters[s].push_back(in);
             Vec3 p = t.position();
@@ -658,37 +664,42 @@ void Renderer::draw(World& world, int width, int height) {
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
         glDisable(GL_BLEND);
-        GLuint p = sh.meshProgram;
-        glUseProgram(p);
-        glUniformMatrix4fv(uni(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(I.viewProj));
-        glUniformMatrix4fv(uni(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
         Vec3 ld = light ? light->direction() : normalized(Vec3(0.3f, -1, 0.5f));
         Color lc = light ? light->color : Color(1, 1, 1);
         float li = light ? light->intensity : 1.0f;
         Color amb = light ? light->ambient : Color(0.5f, 0.5f, 0.55f);
-        glUniform3fv(uni(p, "uLightDir"), 1, glm::value_ptr(ld));
-        Vec3 lcol = rgb(lc) * li;
-        glUniform3fv(uni(p, "uLightColor"), 1, glm::value_ptr(lcol));
-        Vec3 ambv = rgb(amb);
-        glUniform3fv(uni(p, "uAmbient"), 1, glm::value_ptr(ambv));
+        Vec3 lcol = rgb(lc) * li, ambv = rgb(amb);
         Vec3 eye = cam->transform().position();
-        glUniform3fv(uni(p, "uEye"), 1, glm::value_ptr(eye));
         Vec4 viewDepth = -glm::row(view, 2);
-        glUniform4fv(uni(p, "uViewDepth"), 1, glm::value_ptr(viewDepth));
-        glUniform1f(uni(p, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
-        glUniform1f(uni(p, "uShadowOn"), shadowOn ? 1.0f : 0.0f);
-        glUniform1i(uni(p, "uShadow"), 1);
+        for (GLuint prog : {sh.meshProgram, sh.matteProgram}) {
+            glUseProgram(prog);
+            glUniformMatrix4fv(uni(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(I.viewProj));
+            glUniformMatrix4fv(uni(prog, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
+            glUniform3fv(uni(prog, "uLightDir"), 1, glm::value_ptr(ld));
+            glUniform3fv(uni(prog, "uLightColor"), 1, glm::value_ptr(lcol));
+            glUniform3fv(uni(prog, "uAmbient"), 1, glm::value_ptr(ambv));
+            glUniform3fv(uni(prog, "uEye"), 1, glm::value_ptr(eye));
+            glUniform4fv(uni(prog, "uViewDepth"), 1, glm::value_ptr(viewDepth));
+            glUniform1f(uni(prog, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
+            glUniform1f(uni(prog, "uShadowOn"), shadowOn ? 1.0f : 0.0f);
+            glUniform1i(uni(prog, "uShadow"), 1);
+            I.setFog(prog, withDepth);
+        }
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, sh.shadowTex);
         glActiveTexture(GL_TEXTURE0);
-        I.setFog(p, withDepth);
-        // Nearest first, so the depth test rejects what lies behind before it is shaded.
-        for (auto& list : I.opaque)
-            std::sort(list.begin(), list.end(), [&](const Instance& a, const Instance& b) {
-                Vec3 da = Vec3(a.model[3]) - eye, db = Vec3(b.model[3]) - eye;
-                return glm::dot(da, da) < glm::dot(db, db);
-            });
+        // Nearest first, so the depth test rejects what lies behind before it is shaded; the matte
+        // ones (the ground, mostly) after all the others, which stand on them.
+        for (auto* lists : {&I.opaque, &I.matte})
+            for (auto& list : *lists)
+                std::sort(list.begin(), list.end(), [&](const Instance& a, const Instance& b) {
+                    Vec3 da = Vec3(a.model[3]) - eye, db = Vec3(b.model[3]) - eye;
+                    return glm::dot(da, da) < glm::dot(db, db);
+                });
+        GLuint p = sh.meshProgram;
         I.drawInstances(p, I.opaque);
+        I.drawInstances(sh.matteProgram, I.matte);
+        glUseProgram(p);
 
         if (withDepth) {
             GLuint sp = sh.skyProgram;

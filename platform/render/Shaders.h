@@ -56,6 +56,7 @@ void main() {
 }
 )";
 
+// MATTE defined: the variant for surfaces without a highlight (glossiness 0), which skips it.
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
@@ -86,6 +87,7 @@ void main() {
     // Sky from above, warm bounce from the ground.
     vec3 ambient = uAmbient * mix(0.75, 1.1, 0.5 + 0.5 * n.y);
     vec3 c = vColor.rgb * (ambient + uLightColor * light);
+#ifndef MATTE
     float gloss = vParams.y;
     vec3 v = normalize(uEye - vWorld);
     vec3 h = normalize(v + toLight);
@@ -93,6 +95,7 @@ void main() {
     float s = max(1.0 - (1.0 - max(dot(n, h), 0.0)) * mix(8.0, 80.0, gloss) * 0.25, 0.0);
     s *= s;
     c += uLightColor * (s * s * gloss * lit);
+#endif
     oColor = vec4(foggedAt(c, vDepth), vColor.a);
 }
 )";
