@@ -543,98 +543,103 @@ void Renderer::draw(World& world, int width, int height) {
         shadowOn = true;
     }
 
-    // ---- quads of the frame: sprites, world text, particles, canvases and overlays, gathered while
-    // the shadow map rasterizes (its framebuffer switch started it); the main pass waits for that
-    // map at its first draw.
-    if (cam) {
-        Quat cr = cam->transform().rotation();
-        I.camRight = cr * kRight;
-        I.camUp = cr * kUp;
-        for (SpriteRenderer* sr : scene.findObjectsOfType<SpriteRenderer>()) {
-            if (sr->color.a <= 0.001f) continue;
-            const Texture* tex = sr->sprite.empty() ? nullptr : &pictures().get(sr->sprite.path);
-            const Mat4& m = sr->transform().localToWorld();
-            Vec2 h = sr->size * 0.5f;
-            Vec3 p4[4] = {Vec3(m * Vec4(-h.x, -h.y, 0, 1)), Vec3(m * Vec4(h.x, -h.y, 0, 1)),
-                          Vec3(m * Vec4(h.x, h.y, 0, 1)), Vec3(m * Vec4(-h.x, h.y, 0, 1))};
-            if (tex && *tex)
-                Impl::quad(I.worldQuads, I.worldBatches, tex->id, p4, Vec2(0, 1), Vec2(1, 0),
-                           rgba(sr->color));
-            else
-                Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv,
-                           rgba(sr->color));
-        }
-        for (TextMesh* tm : scene.findObjectsOfType<TextMesh>()) {
-            if (tm->text.empty() || tm->color.a <= 0.001f) continue;
-            float scale = tm->fontSize / atlas().lineHeight();
-            I.text(I.worldQuads, I.worldBatches, tm->text, tm->transform().localToWorld(), scale,
-                   rgba(tm->color), hAlign(tm->anchor), vAlign(tm->anchor), 0, tm->richText);
-        }
-        for (ParticleSystem* ps : scene.findObjectsOfType<ParticleSystem>()) {
-            const Mat4& m = ps->transform().localToWorld();
-            int k = 0;
-            for (auto& pt : ps->particles()) {
-                Vec3 c = ps->worldSpace ? pt.position : Vec3(m * Vec4(pt.position, 1));
-                // Confetti-like spin: each particle turns at its own rate.
-                float ang = float(k++) * 1.7f + pt.age * 6.0f;
-                Vec3 r = (I.camRight * std::cos(ang) + I.camUp * std::sin(ang)) * ps->size * 0.5f;
-                Vec3 u = (-I.camRight * std::sin(ang) + I.camUp * std::cos(ang)) * ps->size * 0.5f;
-                Vec3 p4[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
-                Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv,
-                           rgba(pt.color));
+    // ---- quads of the frame: sprites, world text, particles, canvases and overlays. Gathered while
+    // the opaque pass rasterizes (its flush starts it); the shadow map's raster is too short to hide
+    // this behind, and the opaque pass waits for that map at its first draw anyway.
+    bool quadsGathered = false;
+    auto gatherQuads = [&] {
+        if (quadsGathered) return;
+        quadsGathered = true;
+        if (cam) {
+            Quat cr = cam->transform().rotation();
+            I.camRight = cr * kRight;
+            I.camUp = cr * kUp;
+            for (SpriteRenderer* sr : scene.findObjectsOfType<SpriteRenderer>()) {
+                if (sr->color.a <= 0.001f) continue;
+                const Texture* tex = sr->sprite.empty() ? nullptr : &pictures().get(sr->sprite.path);
+                const Mat4& m = sr->transform().localToWorld();
+                Vec2 h = sr->size * 0.5f;
+                Vec3 p4[4] = {Vec3(m * Vec4(-h.x, -h.y, 0, 1)), Vec3(m * Vec4(h.x, -h.y, 0, 1)),
+                              Vec3(m * Vec4(h.x, h.y, 0, 1)), Vec3(m * Vec4(-h.x, h.y, 0, 1))};
+                if (tex && *tex)
+                    Impl::quad(I.worldQuads, I.worldBatches, tex->id, p4, Vec2(0, 1), Vec2(1, 0),
+                               rgba(sr->color));
+                else
+                    Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv,
+                               rgba(sr->color));
+            }
+            for (TextMesh* tm : scene.findObjectsOfType<TextMesh>()) {
+                if (tm->text.empty() || tm->color.a <= 0.001f) continue;
+                float scale = tm->fontSize / atlas().lineHeight();
+                I.text(I.worldQuads, I.worldBatches, tm->text, tm->transform().localToWorld(), scale,
+                       rgba(tm->color), hAlign(tm->anchor), vAlign(tm->anchor), 0, tm->richText);
+            }
+            for (ParticleSystem* ps : scene.findObjectsOfType<ParticleSystem>()) {
+                const Mat4& m = ps->transform().localToWorld();
+                int k = 0;
+                for (auto& pt : ps->particles()) {
+                    Vec3 c = ps->worldSpace ? pt.position : Vec3(m * Vec4(pt.position, 1));
+                    // Confetti-like spin: each particle turns at its own rate.
+                    float ang = float(k++) * 1.7f + pt.age * 6.0f;
+                    Vec3 r = (I.camRight * std::cos(ang) + I.camUp * std::sin(ang)) * ps->size * 0.5f;
+                    Vec3 u = (-I.camRight * std::sin(ang) + I.camUp * std::cos(ang)) * ps->size * 0.5f;
+                    Vec3 p4[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
+                    Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv,
+                               rgba(pt.color));
+                }
             }
         }
-    }
-    // Canvases, lowest sort order first, each in hierarchy order; then the overlays.
-    auto canvases = scene.findObjectsOfType<Canvas>();
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
-    for (Canvas* cv : canvases) {
-        float sf = cv->scaleFactor();
-        cv->gameObject().visit(false, [&](const GameObject& g) {
-            if (&g != &cv->gameObject() && g.getComponent<Canvas>())
-                return false; // nested canvases draw themselves
-            auto* rt = g.getComponent<RectTransform>();
-            if (!rt) return true;
-            Rect r = rt->screenRect();
-            if (auto* im = g.getComponent<Image>(); im && im->enabled()) {
-                Color c = im->color;
-                if (auto* b = g.getComponent<Button>(); b && b->enabled()) {
-                    Color t = b->tint();
-                    c = Color(c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a);
-                }
-                if (c.a > 0.001f) {
-                    const Texture* tex = im->picture.empty() ? nullptr : &pictures().get(im->picture.path);
-                    Vec2 mn = r.min, mx = r.max();
-                    if (tex && *tex && im->preserveAspect && tex->height > 0 && r.size.y > 0) {
-                        float ta = float(tex->width) / float(tex->height), ra = r.size.x / r.size.y;
-                        Vec2 s = ta > ra ? Vec2(r.size.x, r.size.x / ta) : Vec2(r.size.y * ta, r.size.y);
-                        mn = r.center() - s * 0.5f;
-                        mx = r.center() + s * 0.5f;
+        // Canvases, lowest sort order first, each in hierarchy order; then the overlays.
+        auto canvases = scene.findObjectsOfType<Canvas>();
+        std::stable_sort(canvases.begin(), canvases.end(),
+                         [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+        for (Canvas* cv : canvases) {
+            float sf = cv->scaleFactor();
+            cv->gameObject().visit(false, [&](const GameObject& g) {
+                if (&g != &cv->gameObject() && g.getComponent<Canvas>())
+                    return false; // nested canvases draw themselves
+                auto* rt = g.getComponent<RectTransform>();
+                if (!rt) return true;
+                Rect r = rt->screenRect();
+                if (auto* im = g.getComponent<Image>(); im && im->enabled()) {
+                    Color c = im->color;
+                    if (auto* b = g.getComponent<Button>(); b && b->enabled()) {
+                        Color t = b->tint();
+                        c = Color(c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a);
                     }
-                    screenQuad(mn, mx, c, tex && *tex ? tex : nullptr);
+                    if (c.a > 0.001f) {
+                        const Texture* tex = im->picture.empty() ? nullptr : &pictures().get(im->picture.path);
+                        Vec2 mn = r.min, mx = r.max();
+                        if (tex && *tex && im->preserveAspect && tex->height > 0 && r.size.y > 0) {
+                            float ta = float(tex->width) / float(tex->height), ra = r.size.x / r.size.y;
+                            Vec2 s = ta > ra ? Vec2(r.size.x, r.size.x / ta) : Vec2(r.size.y * ta, r.size.y);
+                            mn = r.center() - s * 0.5f;
+                            mx = r.center() + s * 0.5f;
+                        }
+                        screenQuad(mn, mx, c, tex && *tex ? tex : nullptr);
+                    }
                 }
-            }
-            if (auto* tx = g.getComponent<Text>();
-                tx && tx->enabled() && !tx->text.empty() && tx->color.a > 0.001f) {
-                HAlign h = hAlign(tx->alignment);
-                VAlign v = vAlign(tx->alignment);
-                Vec2 a(h == HAlign::Left     ? r.min.x
-                       : h == HAlign::Center ? r.center().x
-                                             : r.max().x,
-                       v == VAlign::Top      ? r.max().y
-                       : v == VAlign::Middle ? r.center().y
-                                             : r.min.y);
-                float scale = tx->fontSize * sf / atlas().basePixels();
-                Mat4 m = glm::translate(Mat4(1), Vec3(a, 0));
-                I.text(I.uiQuads, I.uiBatches, tx->text, m, scale, rgba(tx->color), h, v, r.size.x,
-                       tx->richText);
-            }
-            return true;
-        });
-    }
-    for (auto& o : overlays)
-        o(*this, width, height);
+                if (auto* tx = g.getComponent<Text>();
+                    tx && tx->enabled() && !tx->text.empty() && tx->color.a > 0.001f) {
+                    HAlign h = hAlign(tx->alignment);
+                    VAlign v = vAlign(tx->alignment);
+                    Vec2 a(h == HAlign::Left     ? r.min.x
+                           : h == HAlign::Center ? r.center().x
+                                                 : r.max().x,
+                           v == VAlign::Top      ? r.max().y
+                           : v == VAlign::Middle ? r.center().y
+                                                 : r.min.y);
+                    float scale = tx->fontSize * sf / atlas().basePixels();
+                    Mat4 m = glm::translate(Mat4(1), Vec3(a, 0));
+                    I.text(I.uiQuads, I.uiBatches, tx->text, m, scale, rgba(tx->color), h, v, r.size.x,
+                           tx->richText);
+                }
+                return true;
+            });
+        }
+        for (auto& o : overlays)
+            o(*this, width, height);
+    };
     Mat4 ortho = glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
 
     // ---- main pass
@@ -713,9 +718,11 @@ void Renderer::draw(World& world, int width, int height) {
             glDrawArrays(GL_TRIANGLES, 0, 3);
             stats_.drawCalls++;
             glEnable(GL_CULL_FACE);
-            if (depthTex) I.drawContactShadows(width, height);
-            glUseProgram(p);
         }
+        glFlush();
+        gatherQuads();
+        if (depthTex) I.drawContactShadows(width, height);
+        glUseProgram(p);
 
         // World text, sprites and particles: blended, tested against depth but not writing it.
         glEnable(GL_BLEND);
@@ -731,6 +738,7 @@ void Renderer::draw(World& world, int width, int height) {
     }
 
     // ---- canvases on top
+    gatherQuads();
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
