@@ -93,18 +93,19 @@ MeshData sphere(int rings, int segments, float halfHeight) {
 }
 } // namespace
 
-MeshData buildMesh(MeshShape shape) {
+MeshData buildMesh(MeshShape shape, bool coarse) {
+    const int rings = coarse ? 6 : 12, segments = coarse ? 8 : 16;
     switch (shape) {
     case MeshShape::Cube:
         return cube();
     case MeshShape::Sphere:
-        return sphere(12, 16, 0);
+        return sphere(rings, segments, 0);
     case MeshShape::Capsule:
-        return sphere(12, 16, 0.5f);
+        return sphere(rings, segments, 0.5f);
     case MeshShape::Cylinder: {
-        MeshData m = lathe({{0.5f, -1}, {0.5f, 1}}, 16);
-        disc(m, 1, 0.5f, 16, 1);
-        disc(m, -1, 0.5f, 16, -1);
+        MeshData m = lathe({{0.5f, -1}, {0.5f, 1}}, segments);
+        disc(m, 1, 0.5f, segments, 1);
+        disc(m, -1, 0.5f, segments, -1);
         return m;
     }
     case MeshShape::Plane: {

@@ -18,7 +18,8 @@ struct MeshData {
     std::vector<uint16_t> indices;
 };
 
-/// Flat-shaded low-poly geometry of a shape (see MeshShape for sizes).
-MeshData buildMesh(MeshShape shape);
+/// Flat-shaded low-poly geometry of a shape (see MeshShape for sizes). Coarse: fewer segments on
+/// round shapes, for the shadow map, whose texels do not show the difference.
+MeshData buildMesh(MeshShape shape, bool coarse = false);
 
 } // namespace lx::render

@@ -60,7 +60,7 @@ struct Batch {
 struct Shared {
     GLuint meshProgram = 0, matteProgram = 0, depthProgram = 0, quadProgram = 0, uiProgram = 0, skyProgram = 0,
            contactProgram = 0;
-    std::array<GpuMesh, kShapeCount> meshes{};
+    std::array<GpuMesh, kShapeCount> meshes{}, casterMeshes{};
     GLuint quadVao = 0, quadVbo = 0, emptyVao = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     // The camera's depth texture: the main pass draws into sceneFbo, whose depth is a texture.
@@ -94,9 +94,10 @@ struct Shared {
             failed = true;
             return;
         }
-        for (int s = 0; s < kShapeCount; ++s) {
-            MeshData d = buildMesh(MeshShape(s));
-            GpuMesh& m = meshes[size_t(s)];
+        for (int k = 0; k < 2 * kShapeCount; ++k) {
+            int s = k % kShapeCount;
+            MeshData d = buildMesh(MeshShape(s), k >= kShapeCount);
+            GpuMesh& m = (k >= kShapeCount ? casterMeshes : meshes)[size_t(s)];
             glGenVertexArrays(1, &m.vao);
             glBindVertexArray(m.vao);
             glGenBuffers(1, &m.vbo);
@@ -115,11 +116,11 @@ struct Shared {
             m.indexCount = GLsizei(d.indices.size());
             glGenBuffers(1, &m.instances);
             glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-            for (int k = 0; k < 8; ++k) {
-                GLuint loc = GLuint(2 + k);
+            for (int a = 0; a < 8; ++a) {
+                GLuint loc = GLuint(2 + a);
                 glEnableVertexAttribArray(loc);
                 glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                      reinterpret_cast<void*>(sizeof(Vec4) * size_t(k)));
+                                      reinterpret_cast<void*>(sizeof(Vec4) * size_t(a)));
                 glVertexAttribDivisor(loc, 1);
             }
         }
@@ -220,12 +221,13 @@ struct Shared {
     void release() {
         if (!ready) return;
         releaseSceneTargets();
-        for (auto& m : meshes) {
-            glDeleteVertexArrays(1, &m.vao);
-            GLuint bufs[3] = {m.vbo, m.ibo, m.instances};
-            glDeleteBuffers(3, bufs);
-            m = GpuMesh{};
-        }
+        for (auto* set : {&meshes, &casterMeshes})
+            for (auto& m : *set) {
+                glDeleteVertexArrays(1, &m.vao);
+                GLuint bufs[3] = {m.vbo, m.ibo, m.instances};
+                glDeleteBuffers(3, bufs);
+                m = GpuMesh{};
+            }
         glDeleteVertexArrays(1, &quadVao);
         glDeleteVertexArrays(1, &emptyVao);
         glDeleteBuffers(1, &quadVbo);
@@ -383,13 +385,13 @@ struct Renderer::Impl {
     }
 
     void drawInstances(GLuint program, std::array<std::vector<Instance>, kShapeCount>& lists, int first = 0,
-                       int last = kShapeCount) {
+                       int last = kShapeCount, bool coarse = false) {
         Shared& sh = shared();
         glUseProgram(program);
         for (int s = first; s < last; ++s) {
             auto& list = lists[size_t(s)];
             if (list.empty()) continue;
-            GpuMesh& m = sh.meshes[size_t(s)];
+            GpuMesh& m = (coarse ? sh.casterMeshes : sh.meshes)[size_t(s)];
             glBindVertexArray(m.vao);
             glBindBuffer(GL_ARRAY_BUFFER, m.instances);
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), list.data(),
@@ -536,7 +538,7 @@ void Renderer::draw(World& world, int width, int height) {
         glPolygonOffset(1.5f, 2.0f);
         glUseProgram(sh.depthProgram);
         glUniformMatrix4fv(uni(sh.depthProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
-        I.drawInstances(sh.depthProgram, I.casters, 0, int(MeshShape::Quad));
+        I.drawInstances(sh.depthProgram, I.casters, 0, int(MeshShape::Quad), true);
         glDisable(GL_CULL_FACE); // a quad casts from both sides
         I.drawInstances(sh.depthProgram, I.casters, int(MeshShape::Quad), kShapeCount);
         glDisable(GL_POLYGON_OFFSET_FILL);
