@@ -265,6 +265,31 @@ VAlign vAlign(TextAlign a) {
     return k == 0 ? VAlign::Top : k == 1 ? VAlign::Middle : VAlign::Bottom;
 }
 
+// The lowest screen row (from the bottom) that the horizon reaches: directions level with the
+// ground, sampled across the view. `height` when the horizon lies above the screen (a camera
+// looking down), 0 when below it.
+int skyBottomRow(const Mat4& viewProj, const Transform& camera, float farClip, int height) {
+    Vec3 fwd = camera.rotation() * kForward;
+    Vec3 level(fwd.x, 0, fwd.z);
+    if (glm::dot(level, level) < 1e-8f) return fwd.y > 0 ? 0 : height; // straight up or down
+    level = glm::normalize(level);
+    Vec3 side(level.z, 0, -level.x);
+    Vec3 eye = camera.position();
+    float lowest = 2; // in normalized device coordinates, -1 bottom .. 1 top
+    bool seen = false;
+    for (int k = -8; k <= 8; ++k) {
+        float a = glm::radians(10.0f * float(k));
+        Vec4 c = viewProj * Vec4(eye + (level * std::cos(a) + side * std::sin(a)) * farClip * 0.5f, 1);
+        if (c.w <= 1e-4f) continue;
+        seen = true;
+        lowest = std::min(lowest, c.y / c.w);
+    }
+    // Sky above a horizon that lies under the screen, none above one that lies over it.
+    if (!seen) return fwd.y > 0 ? 0 : height;
+    float row = (std::clamp(lowest, -1.0f, 1.0f) * 0.5f + 0.5f) * float(height);
+    return std::clamp(int(std::floor(row)) - 1, 0, height);
+}
+
 } // namespace
 
 struct Renderer::Impl {
@@ -708,7 +733,12 @@ void Renderer::draw(World& world, int width, int height) {
         I.drawInstances(sh.matteProgram, I.matte);
         glUseProgram(p);
 
-        if (withDepth) {
+        int skyFrom = withDepth ? skyBottomRow(I.viewProj, cam->transform(), f, height) : height;
+        if (skyFrom < height) {
+            // The sky shows only above the horizon; below it, what nothing covers keeps the fog
+            // colour of the clear. A full-screen pass would cost a depth test at every pixel.
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, skyFrom, width, height - skyFrom);
             GLuint sp = sh.skyProgram;
             glUseProgram(sp);
             Vec3 low = rgb(clear), high = glm::mix(rgb(clear), Vec3(1), 0.35f) * Vec3(0.85f, 0.92f, 1.0f);
@@ -720,6 +750,7 @@ void Renderer::draw(World& world, int width, int height) {
             glDrawArrays(GL_TRIANGLES, 0, 3);
             stats_.drawCalls++;
             glEnable(GL_CULL_FACE);
+            glDisable(GL_SCISSOR_TEST);
         }
         glFlush();
         gatherQuads();

@@ -175,6 +175,21 @@ TEST(Renderer, TheDepthTextureFogsFarMeshesTowardsTheSky) {
     EXPECT_GT(brightness(fogged.at(32, 32)), brightness(plain.at(32, 32)) + 200);
 }
 
+TEST(Renderer, TheSkyBrightensAboveTheHorizonOnlyAndNeverBelowIt) {
+    lxtest::TestWorld tw;
+    Color clear(0.3f, 0.4f, 0.6f, 1);
+    // Level with the ground the horizon crosses the middle; looking down it lies above the screen.
+    Camera* cam = addCameraAndLight(tw.scene(), Vec3(0, 1, 0), Vec3(0, 1, 10), clear);
+    cam->depthTextureMode = DepthTextureMode::Depth;
+    auto level = lxtest::render(tw.world(), 64, 64);
+    cam->transform().setEulerAngles(Vec3(60, 0, 0));
+    auto down = lxtest::render(tw.world(), 64, 64);
+    Rgba plain{77, 102, 153, 255};
+    EXPECT_GT(brightness(level.at(32, 2)), brightness(plain) + 40) << "the sky near the top";
+    EXPECT_TRUE(near(level.at(32, 60), plain, 6)) << "nothing but the clear colour below the horizon";
+    EXPECT_TRUE(near(down.at(32, 2), plain, 6)) << "no sky when the horizon is above the screen";
+}
+
 TEST(Renderer, ParticlesOfABurstAreDrawnAsCameraFacingQuads) {
     lxtest::TestWorld tw;
     addCameraAndLight(tw.scene(), Vec3(0, 0, -4), Vec3(0), Color(0, 0, 0, 1));
