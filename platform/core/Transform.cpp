@@ -9,15 +9,24 @@ namespace lx {
 
 const LifeToken& Transform::lifeToken() const { return owner_->lifeToken(); }
 
+namespace {
+uint64_t changeClock = 0;
+} // namespace
+
 void Transform::markDirty() {
-    ++version_;
-    if (dirty_) {
-        // Children of a dirty transform are dirty already, but their versions still move.
-        for (Transform* c : children_) c->markDirty();
-        return;
-    }
+    stamp_ = ++changeClock;
+    if (dirty_) return;
     dirty_ = true;
-    for (Transform* c : children_) c->markDirty();
+    for (Transform* c : children_)
+        c->markDirtyFromParent();
+}
+
+void Transform::markDirtyFromParent() {
+    // Children of a dirty transform are dirty already: the walk stops there.
+    if (dirty_) return;
+    dirty_ = true;
+    for (Transform* c : children_)
+        c->markDirtyFromParent();
 }
 
 void Transform::updateWorld() const {
@@ -34,6 +43,7 @@ void Transform::updateWorld() const {
         worldScale_ = localScale_;
     }
     worldPosition_ = Vec3(world_[3]);
+    inverseValid_ = false;
     dirty_ = false;
 }
 
@@ -54,17 +64,30 @@ Vec3 Transform::lossyScale() const {
     return worldScale_;
 }
 
-Vec3 Transform::inverseTransformPoint(Vec3 p) const { return Vec3(glm::inverse(localToWorld()) * Vec4(p, 1)); }
+Vec3 Transform::inverseTransformPoint(Vec3 p) const {
+    // Children placed in world space ask this of their parent once per move: the inverse is kept.
+    updateWorld();
+    if (!inverseValid_) {
+        worldInverse_ = glm::inverse(world_);
+        inverseValid_ = true;
+    }
+    return Vec3(worldInverse_ * Vec4(p, 1));
+}
 
+// Writing the value already held is no change: nothing below it is dirtied and its version stays.
 void Transform::setLocalPosition(Vec3 p) {
+    if (p == localPosition_) return;
     localPosition_ = p;
     markDirty();
 }
 void Transform::setLocalRotation(Quat q) {
-    localRotation_ = glm::normalize(q);
+    q = glm::normalize(q);
+    if (q == localRotation_) return;
+    localRotation_ = q;
     markDirty();
 }
 void Transform::setLocalScale(Vec3 s) {
+    if (s == localScale_) return;
     localScale_ = s;
     markDirty();
 }

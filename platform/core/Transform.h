@@ -3,6 +3,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -79,13 +80,20 @@ public:
 
     GameObject& gameObject() const { return *owner_; }
     const LifeToken& lifeToken() const;
-    /// Grows each time the world pose of this transform may have changed.
-    uint64_t version() const { return version_; }
+    /// Grows each time the world pose of this transform may have changed: the latest change stamp of
+    /// this transform and its parents. Stamps come from one clock, so a move of any parent shows.
+    uint64_t version() const {
+        uint64_t v = stamp_;
+        for (const Transform* p = parent_; p; p = p->parent_)
+            v = std::max(v, p->stamp_);
+        return v;
+    }
 
 private:
     friend class Scene;
     friend class GameObject;
     void markDirty();
+    void markDirtyFromParent();
     void updateWorld() const;
 
     GameObject* owner_;
@@ -99,7 +107,10 @@ private:
     mutable Vec3 worldPosition_{0};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1};
-    uint64_t version_ = 0;
+    mutable Mat4 worldInverse_{1};
+    mutable bool inverseValid_ = false;
+    // When this transform itself last changed; children are never walked to move their versions.
+    uint64_t stamp_ = 0;
 };
 
 } // namespace lx
