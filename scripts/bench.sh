@@ -26,12 +26,14 @@ fi
 out=$(mktemp -d "${TMPDIR:-/tmp}/lexirun-bench-XXXXXX")
 trap 'rm -rf "$out"' EXIT
 
-# One run per family, so a benchmark that fails leaves the other figures standing.
+# One run per family, so a benchmark that fails leaves the other figures standing. Frame rates are
+# the median of three repetitions: on a shared machine one run can land in someone else's burst.
 run() {
     local name=$1 filter=$2
     shift 2
     echo "== $name" >&2
     env "$@" "$build/lexirun_bench" --benchmark_filter="$filter" --benchmark_format=json \
+        --benchmark_repetitions="${BENCH_REPETITIONS:-3}" \
         --benchmark_out="$out/$name.json" --benchmark_out_format=json >/dev/null ||
         { echo "bench.sh: the $name benchmarks failed" >&2; rm -f "$out/$name.json"; }
 }
@@ -41,7 +43,8 @@ run physics '^BM_PhysicsStep/'
 run tweens '^BM_TweenUpdate/5000(/|$)'
 run reload '^BM_SceneReloadWithALevel(/|$)'
 if [[ -z "${BENCH_SKIP_RENDER:-}" ]]; then
-    run render '^BM_RenderRound(/|$)' SDL_VIDEODRIVER=offscreen
+    run render '^BM_Render(StandardLevel|Round)(/|$)' SDL_VIDEODRIVER=offscreen
+    run render-2 '^BM_RenderStandardLevel(/|$)' SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2
 fi
 
 # Every authored level gets its share of the rounds.
@@ -97,7 +100,7 @@ def missing(figure, target=None):
 
 for args, label, goal in (("10/8/3", "standard round, 10 x 8 field, 3 runners", 5000),
                           ("40/40/24", "1,600 cubes and 24 runners", 280)):
-    b = find("RoundFrames/" + args)
+    b = find("RoundFrames/" + args, "median") or find("RoundFrames/" + args)
     if b:
         fps = b["fps"]
         row(label, f"{fps:,.0f}", "frames/s", f">= {goal:,}", fps >= goal)
@@ -120,11 +123,21 @@ if b:
     row("scene reload with a level", f"{us(b) / 1000:.2f}", "ms")
 else:
     missing("scene reload with a level")
-b = find("BM_RenderRound")
-if b:
-    row("rendered frame rate, 720 x 1280 offscreen", f"{b['fps']:.0f}", "frames/s")
-elif os.path.exists(os.path.join(out, "render.json")) or not os.environ.get("BENCH_SKIP_RENDER"):
-    missing("rendered frame rate, 720 x 1280 offscreen")
+def render_row(prefix, label, goal=None):
+    b = find(prefix, "median") or find(prefix)
+    target = f">= {goal}" if goal else None
+    if b:
+        row(label, f"{b['fps']:.0f}", "frames/s", target, b["fps"] >= goal if goal else None)
+    elif not os.environ.get("BENCH_SKIP_RENDER"):
+        missing(label, target)
+
+# The game's own standard level (10 x 8 field, 3 runners, HUD), then a heavier scene of 300 cubes.
+render_row("BM_RenderStandardLevel", "rendered standard level, 720 x 1280 offscreen, all cores", 140)
+render_row("BM_RenderRound", "  300 lettered cubes and a HUD, all cores")
+if not os.environ.get("BENCH_SKIP_RENDER"):
+    benches[:] = [b for b in benches if not b.get("run_name", b["name"]).startswith("BM_Render")]
+    benches += load("render-2.json")
+    render_row("BM_RenderStandardLevel", "  the same with LP_NUM_THREADS=2")
 
 start, end = map(float, open(os.path.join(out, "sim.time")).read().split())
 try:

@@ -58,7 +58,7 @@ struct Batch {
 
 // GL objects that outlive one world: programs, meshes, the glyph atlas and pictures.
 struct Shared {
-    GLuint meshProgram = 0, matteProgram = 0, depthProgram = 0, quadProgram = 0, uiProgram = 0, skyProgram = 0,
+    GLuint meshProgram = 0, matteProgram = 0, flatProgram = 0, depthProgram = 0, quadProgram = 0, uiProgram = 0, skyProgram = 0,
            contactProgram = 0;
     std::array<GpuMesh, kShapeCount> meshes{}, casterMeshes{};
     GLuint quadVao = 0, quadVbo = 0, emptyVao = 0;
@@ -83,6 +83,9 @@ struct Shared {
                                        std::string(shaders::kFog) + shaders::kMeshFragment);
             matteProgram = buildProgram("matte mesh", shaders::kMeshVertex,
                                         std::string("#define MATTE\n") + shaders::kFog + shaders::kMeshFragment);
+            flatProgram = buildProgram("flat matte mesh", std::string("#define FLAT\n") + shaders::kMeshVertex,
+                                       std::string("#define MATTE\n#define FLAT\n") + shaders::kFog +
+                                           shaders::kMeshFragment);
             depthProgram = buildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
             quadProgram = buildProgram("quad", shaders::kQuadVertex,
                                        std::string(shaders::kFog) + shaders::kQuadFragment);
@@ -233,7 +236,7 @@ struct Shared {
         glDeleteBuffers(1, &quadVbo);
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTex);
-        for (GLuint p : {meshProgram, matteProgram, depthProgram, quadProgram, uiProgram, skyProgram, contactProgram})
+        for (GLuint p : {meshProgram, matteProgram, flatProgram, depthProgram, quadProgram, uiProgram, skyProgram, contactProgram})
             glDeleteProgram(p);
         atlas.reset();
         pictures.reset();
@@ -703,7 +706,7 @@ void Renderer::draw(World& world, int width, int height) {
         Vec3 lcol = rgb(lc) * li, ambv = rgb(amb);
         Vec3 eye = cam->transform().position();
         Vec4 viewDepth = -glm::row(view, 2);
-        for (GLuint prog : {sh.meshProgram, sh.matteProgram}) {
+        for (GLuint prog : {sh.meshProgram, sh.matteProgram, sh.flatProgram}) {
             glUseProgram(prog);
             glUniformMatrix4fv(uni(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(I.viewProj));
             glUniformMatrix4fv(uni(prog, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
@@ -730,7 +733,10 @@ void Renderer::draw(World& world, int width, int height) {
                 });
         GLuint p = sh.meshProgram;
         I.drawInstances(p, I.opaque);
-        I.drawInstances(sh.matteProgram, I.matte);
+        // Cubes, planes and quads have flat faces; the round shapes between them do not.
+        I.drawInstances(sh.flatProgram, I.matte, int(MeshShape::Cube), int(MeshShape::Cube) + 1);
+        I.drawInstances(sh.matteProgram, I.matte, int(MeshShape::Cube) + 1, int(MeshShape::Plane));
+        I.drawInstances(sh.flatProgram, I.matte, int(MeshShape::Plane), kShapeCount);
         glUseProgram(p);
 
         int skyFrom = withDepth ? skyBottomRow(I.viewProj, cam->transform(), f, height) : height;

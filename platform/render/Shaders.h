@@ -37,6 +37,15 @@ layout(location = 9) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec4 uViewDepth; // depth along the view = dot(uViewDepth, world position)
+#ifdef FLAT
+// Flat faces light the same all over: only the shadow and the fog are left for each pixel.
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+flat out vec3 vBase;
+flat out vec3 vSun;
+flat out float vNdl;
+#endif
 out vec3 vNormal;
 out vec3 vWorld;
 out vec3 vLight;
@@ -52,11 +61,18 @@ void main() {
     // The light's projection is orthographic: no divide by w.
     vLight = (uLightViewProj * w).xyz * 0.5 + 0.5;
     vDepth = dot(uViewDepth, w);
+#ifdef FLAT
+    vec3 n = normalize(vNormal);
+    vNdl = max(dot(n, -uLightDir), 0.0);
+    vBase = iColor.rgb * uAmbient * mix(0.75, 1.1, 0.5 + 0.5 * n.y);
+    vSun = iColor.rgb * uLightColor * vNdl;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
 
 // MATTE defined: the variant for surfaces without a highlight (glossiness 0), which skips it.
+// FLAT defined as well: matte shapes with flat faces, lit per face in the vertex stage.
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
@@ -72,6 +88,19 @@ uniform float uShadowStrength;
 uniform float uShadowOn;
 uniform sampler2DShadow uShadow;
 out vec4 oColor;
+#ifdef FLAT
+flat in vec3 vBase;
+flat in vec3 vSun;
+flat in float vNdl;
+void main() {
+    float lit = 1.0;
+    vec3 p = vLight;
+    if (uShadowOn > 0.5 && vParams.x > 0.5 && p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0)
+        lit = texture(uShadow, vec3(p.xy, p.z - (0.0015 + 0.003 * (1.0 - vNdl))));
+    vec3 c = vBase + vSun * mix(1.0 - uShadowStrength, 1.0, lit);
+    oColor = vec4(foggedAt(c, vDepth), vColor.a);
+}
+#else
 void main() {
     vec3 n = normalize(vNormal);
     vec3 toLight = -uLightDir;
@@ -98,6 +127,7 @@ void main() {
 #endif
     oColor = vec4(foggedAt(c, vDepth), vColor.a);
 }
+#endif
 )";
 
 inline constexpr const char* kDepthVertex = R"(
