@@ -67,7 +67,11 @@ struct Shared {
     // Effects that sample it draw through effectFbo, the same colour with no depth attached, so
     // the texture is never read and written by one pass. The colour is the target's own when the
     // target says which renderbuffer it is (no copy at the end), otherwise sceneColor.
-    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0, effectFbo = 0;
+    // Two of each, taken in turns on consecutive frames: effects then read the last frame's depth,
+    // which is complete, in the same pass as the frame draws its own (see Renderer::draw).
+    GLuint sceneFbo[2] = {0, 0}, sceneDepth[2] = {0, 0}, sceneColor = 0, effectFbo = 0;
+    int depthWritten = 0;       // the pair the last frame drew into
+    uint64_t targetsSerial = 0; // grows whenever the pairs are made again
     GLuint sceneTargetColor = 0;
     int sceneW = 0, sceneH = 0;
     bool sceneRefused = false; // the driver refused those framebuffers once: no retry every frame
@@ -176,19 +180,21 @@ struct Shared {
     }
 
     void releaseSceneTargets() {
-        if (!sceneFbo) return;
-        GLuint fbos[2] = {sceneFbo, effectFbo};
-        glDeleteFramebuffers(2, fbos);
-        glDeleteTextures(1, &sceneDepth);
+        if (!sceneFbo[0]) return;
+        GLuint fbos[3] = {sceneFbo[0], sceneFbo[1], effectFbo};
+        glDeleteFramebuffers(3, fbos);
+        glDeleteTextures(2, sceneDepth);
         if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
-        sceneFbo = sceneColor = sceneDepth = effectFbo = sceneTargetColor = 0;
+        sceneFbo[0] = sceneFbo[1] = sceneDepth[0] = sceneDepth[1] = 0;
+        sceneColor = effectFbo = sceneTargetColor = 0;
         sceneW = sceneH = 0;
+        ++targetsSerial;
     }
 
     // Framebuffers of the frame size for a camera with a depth texture, drawing into the colour
     // renderbuffer `targetColor` (0: one of our own); false if the driver refuses.
     bool sceneTargets(int w, int h, GLuint targetColor) {
-        if (sceneFbo && sceneW == w && sceneH == h && sceneTargetColor == targetColor) return true;
+        if (sceneFbo[0] && sceneW == w && sceneH == h && sceneTargetColor == targetColor) return true;
         if (sceneRefused) return false;
         releaseSceneTargets();
         GLuint color = targetColor;
@@ -198,12 +204,15 @@ struct Shared {
             glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
             color = sceneColor;
         }
-        sceneDepth = depthTexture(w, h);
-        glGenFramebuffers(1, &sceneFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneDepth, 0);
-        bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        bool ok = true;
+        glGenFramebuffers(2, sceneFbo);
+        for (int k = 0; k < 2; ++k) {
+            sceneDepth[k] = depthTexture(w, h);
+            glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo[k]);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneDepth[k], 0);
+            ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        }
         glGenFramebuffers(1, &effectFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, effectFbo);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
@@ -218,6 +227,7 @@ struct Shared {
         sceneW = w;
         sceneH = h;
         sceneTargetColor = targetColor;
+        ++targetsSerial;
         return true;
     }
 
@@ -347,12 +357,14 @@ struct Renderer::Impl {
             contactQuads.push_back({p[i], uv[i], Vec4(0, 0, 0, 0.55f)});
     }
 
-    // Darkens where the quads meet the opaque depth. They draw with no depth buffer bound: the
-    // shader's own comparison with the sampled depth hides what lies in front of them.
-    void drawContactShadows(int width, int height) {
+    // Darkens where the quads meet the opaque depth of the texture `read`. With `inPass` that is the
+    // last frame's, and the quads draw in the frame's own pass, depth tested. Otherwise it is this
+    // frame's, drawn so far: the quads draw with no depth buffer bound, after everything before
+    // them has rasterized, and the shader's own comparison hides what lies in front of them.
+    void drawContactShadows(int width, int height, GLuint read, bool inPass, GLuint scene) {
         Shared& sh = shared();
         if (contactQuads.empty()) return;
-        glBindFramebuffer(GL_FRAMEBUFFER, sh.effectFbo);
+        if (!inPass) glBindFramebuffer(GL_FRAMEBUFFER, sh.effectFbo);
         GLuint p = sh.contactProgram;
         glUseProgram(p);
         glUniformMatrix4fv(uni(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -361,10 +373,10 @@ struct Renderer::Impl {
         glUniform2fv(uni(p, "uInvSize"), 1, glm::value_ptr(inv));
         glUniform1i(uni(p, "uSceneDepth"), 2);
         glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, sh.sceneDepth);
+        glBindTexture(GL_TEXTURE_2D, read);
         glActiveTexture(GL_TEXTURE0);
         glDisable(GL_CULL_FACE);
-        glDisable(GL_DEPTH_TEST);
+        if (!inPass) glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -377,11 +389,11 @@ struct Renderer::Impl {
         glDisable(GL_BLEND);
         glEnable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);
-        // Unbound before the opaque pass writes the texture again.
+        // Unbound before a pass writes the texture again.
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE0);
-        glBindFramebuffer(GL_FRAMEBUFFER, sh.sceneFbo);
+        if (!inPass) glBindFramebuffer(GL_FRAMEBUFFER, scene);
     }
 
     void setFog(GLuint p, bool on) const {
@@ -502,6 +514,14 @@ void Renderer::draw(World& world, int width, int height) {
     bool withDepth = cam && cam->rendersDepth();
     // Fog and sky need only the fragment depth; the sampled texture needs its framebuffers.
     bool depthTex = withDepth && sh.sceneTargets(width, height, targetColor_);
+    // On the frame right after one this renderer drew with the same camera and targets, the other
+    // pair's depth is the last frame's: complete, so the contact shadows read it without waiting
+    // for this frame's opaque pass. Any other frame (the first, a screenshot) reads its own.
+    long long frame = world.time().frameCount;
+    bool fromLastFrame = depthTex && frame == lastFrame_ + 1 && cam == lastCamera_ &&
+                         sh.targetsSerial == lastTargets_;
+    int pair = fromLastFrame ? 1 - sh.depthWritten : sh.depthWritten;
+    GLuint sceneFbo = depthTex ? sh.sceneFbo[pair] : 0;
     bool contacts = depthTex;
     Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (MeshRenderer* mr : scene.findObjectsOfType<MeshRenderer>()) {
@@ -675,7 +695,7 @@ void Renderer::draw(World& world, int width, int height) {
     // ---- main pass
     // With depth on, the camera gets fog and a sky from each fragment's own depth, and the opaque
     // depth lands in a texture that the contact shadows sample; one colour blit ends the frame.
-    glBindFramebuffer(GL_FRAMEBUFFER, depthTex ? sh.sceneFbo : target_);
+    glBindFramebuffer(GL_FRAMEBUFFER, depthTex ? sceneFbo : target_);
     glViewport(0, 0, width, height);
     Color clear = cam ? cam->clearColor : Color(0.12f, 0.13f, 0.16f, 1);
     if (withDepth) {
@@ -760,7 +780,9 @@ void Renderer::draw(World& world, int width, int height) {
         }
         glFlush();
         gatherQuads();
-        if (depthTex) I.drawContactShadows(width, height);
+        if (depthTex)
+            I.drawContactShadows(width, height, sh.sceneDepth[fromLastFrame ? 1 - pair : pair], fromLastFrame,
+                                 sceneFbo);
         glUseProgram(p);
 
         // World text, sprites and particles: blended, tested against depth but not writing it.
@@ -786,11 +808,15 @@ void Renderer::draw(World& world, int width, int height) {
     glDisable(GL_BLEND);
     if (depthTex && !targetColor_) {
         // The window's framebuffer cannot share our depth texture: one colour copy to it.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, sh.sceneFbo);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    if (depthTex) sh.depthWritten = pair;
+    lastFrame_ = depthTex ? frame : -2;
+    lastCamera_ = cam;
+    lastTargets_ = sh.targetsSerial;
     I.stats = nullptr;
 }
 

@@ -68,6 +68,10 @@ class Renderer : public Subsystem {
     FrameStats stats_;
     GLuint target_ = 0;
     GLuint targetColor_ = 0;
+    // What the last draw was: its frame, camera and framebuffers (see draw()).
+    long long lastFrame_ = -2;
+    const void* lastCamera_ = nullptr;
+    uint64_t lastTargets_ = 0;
 };
 
 /// Frees the GL objects shared by renderers; call before the GL context goes.

@@ -236,27 +236,31 @@ TEST(Renderer, TheDepthTextureGivesCubesAContactShadowOnlyWhereTheGroundIs) {
     // A 2 x 2 ground whose right edge runs under the cube: its shadow quad hangs over the sky there.
     addMesh(tw.scene(), MeshShape::Plane, Vec3(0), Color(0.3f, 0.8f, 0.3f), Vec3(0.2f))->castShadows = false;
     auto* cube = addMesh(tw.scene(), MeshShape::Cube, Vec3(0.7f, 0.5f, 0), Color(0.9f, 0.2f, 0.2f));
-    auto frame = [&](bool depth, bool casts) {
+    // One frame reads its own depth; later frames of a run read the one before, in the same pass.
+    auto frame = [&](bool depth, bool casts, int frames) {
         cam->depthTextureMode = depth ? DepthTextureMode::Depth : DepthTextureMode::None;
         cube->castShadows = casts;
-        return lxtest::render(tw.world(), 128, 128);
+        return lxtest::render(tw.world(), 128, 128, frames);
     };
-    auto shaded = frame(true, true), bare = frame(true, false);
-    auto plainShaded = frame(false, true), plainBare = frame(false, false);
-    int onGround = 0, offGround = 0, withoutDepth = 0;
-    for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 128; ++x) {
-            Rgba b = bare.at(x, y);
-            bool ground = b.g > b.r + 60 && b.g > b.b + 60;
-            bool darker = brightness(b) - brightness(shaded.at(x, y)) > 30;
-            (ground ? onGround : offGround) += darker ? 1 : 0;
-            withoutDepth += brightness(plainBare.at(x, y)) - brightness(plainShaded.at(x, y)) > 30 ? 1 : 0;
+    for (int frames : {1, 3}) {
+        SCOPED_TRACE(frames);
+        auto shaded = frame(true, true, frames), bare = frame(true, false, frames);
+        auto plainShaded = frame(false, true, frames), plainBare = frame(false, false, frames);
+        int onGround = 0, offGround = 0, withoutDepth = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                Rgba b = bare.at(x, y);
+                bool ground = b.g > b.r + 60 && b.g > b.b + 60;
+                bool darker = brightness(b) - brightness(shaded.at(x, y)) > 30;
+                (ground ? onGround : offGround) += darker ? 1 : 0;
+                withoutDepth += brightness(plainBare.at(x, y)) - brightness(plainShaded.at(x, y)) > 30 ? 1 : 0;
+            }
+        if (onGround < 100 || offGround > 0) {
+            shaded.save("contact-shadow");
+            bare.save("contact-shadow-bare");
         }
-    if (onGround < 100 || offGround > 0) {
-        shaded.save("contact-shadow");
-        bare.save("contact-shadow-bare");
+        EXPECT_GT(onGround, 100) << "the ground darkens around the cube's base";
+        EXPECT_EQ(offGround, 0) << "the shadow fades where the depth texture holds the sky or the cube";
+        EXPECT_EQ(withoutDepth, 0) << "no depth texture, no contact shadow";
     }
-    EXPECT_GT(onGround, 100) << "the ground darkens around the cube's base";
-    EXPECT_EQ(offGround, 0) << "the shadow fades where the depth texture holds the sky or the cube";
-    EXPECT_EQ(withoutDepth, 0) << "no depth texture, no contact shadow";
 }
