@@ -68,7 +68,8 @@ void BM_RenderStandardLevel(benchmark::State& state) {
     lx::render::ensureContext();
     lx::log::setEcho(false);
     lx::random::seed(7);
-    auto scratch = std::filesystem::temp_directory_path() / ("lexirun-render-bench-" + std::to_string(getpid()));
+    auto scratch =
+        std::filesystem::temp_directory_path() / ("lexirun-render-bench-" + std::to_string(getpid()));
     lx::SaveStore::get().open(scratch);
     auto& content = lx::Content::get();
     content.setRoot(LEXIRUN_CONTENT_DIR);
@@ -81,8 +82,8 @@ void BM_RenderStandardLevel(benchmark::State& state) {
     plan.size = {10, 8};
     plan.spacing = {1.5f, 1.5f};
     plan.runners = {{"player", ""}, {"enemy", ""}, {"rival2", ""}};
-    content.addPrefab("LevelPrefabs/BenchStandard",
-                      content.prefabFromJson(Code::Authoring::buildLevel(plan), "LevelPrefabs/BenchStandard"));
+    content.addPrefab("LevelPrefabs/BenchStandard", content.prefabFromJson(Code::Authoring::buildLevel(plan),
+                                                                           "LevelPrefabs/BenchStandard"));
     auto levels = content.load<Orvix::SOCodes::LevelsData>("LevelsData");
     const auto shippedLevels = levels->levels;
     levels->levels = {"BenchStandard"};

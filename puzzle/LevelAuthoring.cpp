@@ -268,7 +268,6 @@ lx::Json buildLevel(const LevelSpec& plan) {
         groundLook->color = lx::Color(0.55f, 0.72f, 0.5f, 1);
         groundLook->glossiness = 0; // grass has no highlight, and a matte surface is cheaper to draw
 
-
         // Corners the camera rig keeps in view (found by their tag).
         lx::GameObject* frame = sc.createObject("CameraFrame", &root->transform());
         const lx::Vec3 corners[] = {{left, 0, nearZ}, {right, 0, nearZ}, {left, 0, farZ}, {right, 0, farZ}};

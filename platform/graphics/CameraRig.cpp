@@ -22,7 +22,8 @@ std::vector<Vec3> CameraRig::targetPoints() const {
         if (t && t->gameObject().activeInHierarchy()) pts.push_back(t->position());
     if (targetTag.empty() && targetComponent.empty()) return pts;
     const Scene& scene = World::current().scene();
-    if (foundVersion_ != scene.structureVersion() || foundTag_ != targetTag || foundType_ != targetComponent) {
+    if (foundVersion_ != scene.structureVersion() || foundTag_ != targetTag ||
+        foundType_ != targetComponent) {
         found_.clear();
         const TypeInfo* type = targetComponent.empty() ? nullptr : TypeRegistry::get().find(targetComponent);
         if (type && !type->componentObject) type = nullptr;

@@ -58,8 +58,8 @@ struct Batch {
 
 // GL objects that outlive one world: programs, meshes, the glyph atlas and pictures.
 struct Shared {
-    GLuint meshProgram = 0, matteProgram = 0, flatProgram = 0, depthProgram = 0, quadProgram = 0, uiProgram = 0, skyProgram = 0,
-           contactProgram = 0;
+    GLuint meshProgram = 0, matteProgram = 0, flatProgram = 0, depthProgram = 0, quadProgram = 0,
+           uiProgram = 0, skyProgram = 0, contactProgram = 0;
     std::array<GpuMesh, kShapeCount> meshes{}, casterMeshes{};
     GLuint quadVao = 0, quadVbo = 0, emptyVao = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -85,11 +85,12 @@ struct Shared {
         try {
             meshProgram = buildProgram("mesh", shaders::kMeshVertex,
                                        std::string(shaders::kFog) + shaders::kMeshFragment);
-            matteProgram = buildProgram("matte mesh", shaders::kMeshVertex,
-                                        std::string("#define MATTE\n") + shaders::kFog + shaders::kMeshFragment);
-            flatProgram = buildProgram("flat matte mesh", std::string("#define FLAT\n") + shaders::kMeshVertex,
-                                       std::string("#define MATTE\n#define FLAT\n") + shaders::kFog +
-                                           shaders::kMeshFragment);
+            matteProgram =
+                buildProgram("matte mesh", shaders::kMeshVertex,
+                             std::string("#define MATTE\n") + shaders::kFog + shaders::kMeshFragment);
+            flatProgram = buildProgram(
+                "flat matte mesh", std::string("#define FLAT\n") + shaders::kMeshVertex,
+                std::string("#define MATTE\n#define FLAT\n") + shaders::kFog + shaders::kMeshFragment);
             depthProgram = buildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
             quadProgram = buildProgram("quad", shaders::kQuadVertex,
                                        std::string(shaders::kFog) + shaders::kQuadFragment);
@@ -246,7 +247,8 @@ struct Shared {
         glDeleteBuffers(1, &quadVbo);
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTex);
-        for (GLuint p : {meshProgram, matteProgram, flatProgram, depthProgram, quadProgram, uiProgram, skyProgram, contactProgram})
+        for (GLuint p : {meshProgram, matteProgram, flatProgram, depthProgram, quadProgram, uiProgram,
+                         skyProgram, contactProgram})
             glDeleteProgram(p);
         atlas.reset();
         pictures.reset();
@@ -518,8 +520,8 @@ void Renderer::draw(World& world, int width, int height) {
     // pair's depth is the last frame's: complete, so the contact shadows read it without waiting
     // for this frame's opaque pass. Any other frame (the first, a screenshot) reads its own.
     long long frame = world.time().frameCount;
-    bool fromLastFrame = depthTex && frame == lastFrame_ + 1 && cam == lastCamera_ &&
-                         sh.targetsSerial == lastTargets_;
+    bool fromLastFrame =
+        depthTex && frame == lastFrame_ + 1 && cam == lastCamera_ && sh.targetsSerial == lastTargets_;
     int pair = fromLastFrame ? 1 - sh.depthWritten : sh.depthWritten;
     GLuint sceneFbo = depthTex ? sh.sceneFbo[pair] : 0;
     bool contacts = depthTex;
@@ -658,7 +660,8 @@ void Renderer::draw(World& world, int width, int height) {
                         c = Color(c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a);
                     }
                     if (c.a > 0.001f) {
-                        const Texture* tex = im->picture.empty() ? nullptr : &pictures().get(im->picture.path);
+                        const Texture* tex =
+                            im->picture.empty() ? nullptr : &pictures().get(im->picture.path);
                         Vec2 mn = r.min, mx = r.max();
                         if (tex && *tex && im->preserveAspect && tex->height > 0 && r.size.y > 0) {
                             float ta = float(tex->width) / float(tex->height), ra = r.size.x / r.size.y;

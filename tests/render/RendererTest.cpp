@@ -253,7 +253,8 @@ TEST(Renderer, TheDepthTextureGivesCubesAContactShadowOnlyWhereTheGroundIs) {
                 bool ground = b.g > b.r + 60 && b.g > b.b + 60;
                 bool darker = brightness(b) - brightness(shaded.at(x, y)) > 30;
                 (ground ? onGround : offGround) += darker ? 1 : 0;
-                withoutDepth += brightness(plainBare.at(x, y)) - brightness(plainShaded.at(x, y)) > 30 ? 1 : 0;
+                withoutDepth +=
+                    brightness(plainBare.at(x, y)) - brightness(plainShaded.at(x, y)) > 30 ? 1 : 0;
             }
         if (onGround < 100 || offGround > 0) {
             shaded.save("contact-shadow");
