@@ -94,7 +94,8 @@ struct Shared {
             depthProgram = buildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
             quadProgram = buildProgram("quad", shaders::kQuadVertex,
                                        std::string(shaders::kFog) + shaders::kQuadFragment);
-            uiProgram = buildProgram("ui", shaders::kQuadVertex, shaders::kUiFragment);
+            uiProgram = buildProgram("ui", shaders::kQuadVertex,
+                                     std::string(shaders::kNoFog) + shaders::kQuadFragment);
             skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
             contactProgram = buildProgram("contact", shaders::kContactVertex, shaders::kContactFragment);
         } catch (const std::exception& e) {
@@ -598,10 +599,7 @@ void Renderer::draw(World& world, int width, int height) {
     // ---- quads of the frame: sprites, world text, particles, canvases and overlays. Gathered while
     // the opaque pass rasterizes (its flush starts it); the shadow map's raster is too short to hide
     // this behind, and the opaque pass waits for that map at its first draw anyway.
-    bool quadsGathered = false;
     auto gatherQuads = [&] {
-        if (quadsGathered) return;
-        quadsGathered = true;
         if (cam) {
             Quat cr = cam->transform().rotation();
             I.camRight = cr * kRight;
@@ -802,7 +800,8 @@ void Renderer::draw(World& world, int width, int height) {
     }
 
     // ---- canvases on top
-    gatherQuads();
+    if (!cam) gatherQuads(); // with a camera, gathered during the opaque pass
+
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

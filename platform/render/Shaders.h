@@ -173,17 +173,9 @@ void main() {
 }
 )";
 
-// The canvases: no fog, and nothing else to pay for per pixel.
-inline constexpr const char* kUiFragment = R"(
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTex;
-out vec4 oColor;
-void main() {
-    vec4 c = texture(uTex, vUv) * vColor;
-    if (c.a < 0.004) discard;
-    oColor = c;
-}
+// Put before kQuadFragment instead of kFog for the canvases: no fog code to pay for per pixel.
+inline constexpr const char* kNoFog = R"(
+vec3 fogged(vec3 c) { return c; }
 )";
 
 // Sky gradient on a fullscreen triangle at the far plane: drawn after the opaque meshes with the
