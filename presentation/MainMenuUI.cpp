@@ -2,8 +2,8 @@
 
 #include "flow/OrvixEvents.h"
 #include "platform/core/World.h"
-#include "platform/graphics/Screen.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Ui.h"
 #include "puzzle/Level.h"
 
 #include <string>
@@ -50,7 +50,8 @@ void MainMenuUI::OnLevelLoaded(Orvix::DataContainerPtr) {
 void MainMenuUI::FitToScreen() {
     auto* rect = mainMenuPrefab ? mainMenuPrefab->getComponent<lx::RectTransform>() : nullptr;
     if (!rect || !mainMenuPrefab->activeSelf()) return;
-    const bool landscape = lx::Screen::get().aspect() > 1.0f;
+    const lx::Vec2 screen = lx::ui::system().screenSize;
+    const bool landscape = screen.x > screen.y;
     rect->anchorMin = lx::Vec2(0, 0);
     rect->anchorMax = lx::Vec2(landscape ? landscapeWidth : 1.0f, 1);
 }

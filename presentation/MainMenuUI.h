@@ -25,7 +25,7 @@ class MainMenuUI : public Orvix::DataBehaviour<> {
     lx::Ref<lx::Image> qImage;
     /// Share of the screen's width the menu keeps to, on the left, when the window is wider than
     /// tall; the boards in the middle of the view stay clear of the title.
-    float landscapeWidth = 0.36f;
+    float landscapeWidth = 0.33f;
 
     void onCreate() override;
     void onEnable() override;

@@ -5,6 +5,7 @@
 #include "flow/GameConfig.h"
 #include "flow/LevelLoader.h"
 #include "flow/OrvixEvents.h"
+#include "platform/graphics/Camera.h"
 #include "platform/graphics/Screen.h"
 #include "platform/input/Touch.h"
 #include "platform/physics/Rigidbody.h"
@@ -12,10 +13,12 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Ui.h"
 #include "presentation/Confetti.h"
 #include "presentation/EndGameUI.h"
 #include "presentation/InGameUI.h"
 #include "presentation/MainMenuUI.h"
+#include "puzzle/LetterArea.h"
 #include "puzzle/LetterBlock.h"
 #include "puzzle/Level.h"
 #include "puzzle/WordArea.h"
@@ -145,25 +148,40 @@ TEST(ScreensRound, TheCounterEndScreenAndAnalyticsShowThePlayersOwnPointsWhoever
     }
 }
 
-TEST(ScreensRound, TheMenuShowsTheQuestionAndPictureAndKeepsToTheLeftInALandscapeWindow) {
-    lxtest::TestWorld tw;
-    tw.boot();
-    tw.step(2, kDt);
-    auto* menu = tw.scene().findObjectOfType<Code::MainMenuUI>();
-    auto* level = tw.scene().findObjectOfType<Code::Level>();
-    ASSERT_TRUE(menu && level && menu->questionText && menu->qImage);
-    EXPECT_EQ(menu->questionText->text, level->question);
-    EXPECT_EQ(menu->qImage->picture.path, level->image.path);
+TEST(ScreensRound, TheMenuShowsTheQuestionAndPictureWithItsTitleClearOfTheBoardsInEitherOrientation) {
+    struct Case {
+        int width, height;
+    };
+    for (Case c : {Case{720, 1280}, Case{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        lxtest::TestWorld tw;
+        auto& screen = tw.world().system<Screen>();
+        screen.width = c.width;
+        screen.height = c.height;
+        tw.world().system<UiSystem>().screenSize = Vec2(float(c.width), float(c.height));
+        tw.boot();
+        tw.advance(1.0, kDt); // the camera settles on the layout
+        auto* menu = tw.scene().findObjectOfType<Code::MainMenuUI>();
+        auto* level = tw.scene().findObjectOfType<Code::Level>();
+        ASSERT_TRUE(menu && level && menu->questionText && menu->qImage);
+        EXPECT_EQ(menu->questionText->text, level->question);
+        EXPECT_EQ(menu->qImage->picture.path, level->image.path);
 
-    auto* title = menu->levelText->gameObject().getComponent<RectTransform>();
-    auto& screen = tw.world().system<Screen>();
-    EXPECT_GT(title->screenRect().center().x, float(screen.width) * 0.45f) << "portrait: centred";
-    screen.width = 1280;
-    screen.height = 720;
-    tw.step(1, kDt);
-    Rect r = title->screenRect();
-    EXPECT_LT(r.center().x, float(screen.width) * menu->landscapeWidth) << "landscape: left column";
-    EXPECT_GT(r.min.x, 0.0f);
+        Rect title = menu->levelText->gameObject().getComponent<RectTransform>()->screenRect();
+        EXPECT_GE(title.min.x, 0.0f);
+        EXPECT_LE(title.max().x, float(c.width));
+        Camera* cam = Camera::main();
+        ASSERT_NE(cam, nullptr);
+        int seen = 0;
+        for (auto* b : tw.scene().findObjectsOfType<Code::WordArea>())
+            for (auto& slot : b->slots()) {
+                Vec3 p = cam->worldToScreenPoint(slot->transform().position());
+                if (p.x < 0 || p.y < 0 || p.x > float(c.width) || p.y > float(c.height)) continue;
+                ++seen;
+                EXPECT_FALSE(title.contains(Vec2(p.x, p.y))) << b->playerName << " slot under the title";
+            }
+        EXPECT_GT(seen, 0) << "the boards are in view";
+    }
 }
 
 TEST(ScreensRound, ThePauseButtonIsNotOfferedOnceTheRoundHasEnded) {
