@@ -85,7 +85,12 @@ void Character::onFrame() {
         lx::Vec3 g = transform().forward();
         c.setRotation(lx::lookRotation(f + (g - f) * 0.8f, lx::kUp));
     }
-    velocityUtil->Update();
+}
+
+void Character::onPhysicsStep() {
+    // Runners move only inside physics steps; a per-frame sample would read 0 on every frame
+    // without a step, and two such zeros never knock anyone out.
+    velocityUtil->Update(lx::time().fixedDeltaTime);
 }
 
 lx::Co Character::FillWordSequence(lx::Ref<WordArea> wordArea) {

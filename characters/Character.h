@@ -25,7 +25,7 @@ class Character : public Orvix::DataBehaviour<> {
 
     /// The runner's name; ties it to its carrier, board and trash pile.
     std::string playerName;
-    /// Tracker of the runner's own transform, sampled every frame.
+    /// Tracker of the runner's own transform, sampled every physics step (runners move only there).
     std::unique_ptr<Orvix::Utils::VelocityUtil> velocityUtil;
     /// The runner's carrier, found when the runner is created.
     lx::Ref<Transporter> transporter;
@@ -45,8 +45,10 @@ class Character : public Orvix::DataBehaviour<> {
     void onTriggerEnter(lx::Collider& other) override;
     void onTriggerExit(lx::Collider& other) override;
     void onContact(const lx::Contact& contact) override;
-    /// Every frame: the carrier follows with a lag, then the tracker is sampled.
+    /// Every frame: the carrier follows with a lag.
     void onFrame() override;
+    /// Every physics step, before the controllers move the runner: the tracker is sampled.
+    void onPhysicsStep() override;
 
   private:
     void Stuck();
