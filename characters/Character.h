@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Orvix::Utils {
 class VelocityUtil;
@@ -36,6 +37,8 @@ class Character : public Orvix::DataBehaviour<> {
 
     /// Unloads the stack into the board, one cube every 0.1 s, with the runner stopped.
     lx::Co FillWordSequence(lx::Ref<WordArea> wordArea);
+    /// Whether the runner stands in its own board's trigger volume.
+    bool insideOwnBoard() const;
     /// The runner is knocked out: feedback, reservations dropped, stack scattered, frozen 1 s.
     void Destruct();
     /// Last sampled speed in world units per second.
@@ -53,6 +56,14 @@ class Character : public Orvix::DataBehaviour<> {
   private:
     void Stuck();
     void setInput(bool v);
+    /// The own board whose trigger volume the runner is in, if any.
+    WordArea* ownBoardInside() const;
+    /// Starts unloading into `board` unless an unloading is already running.
+    void StartUnloading(WordArea* board);
+
+    /// The own board's trigger colliders the runner's colliders are inside, one entry per pair.
+    std::vector<lx::Ref<lx::Collider>> boardPairs;
+    bool unloading = false;
 };
 
 } // namespace Code
