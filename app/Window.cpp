@@ -1,5 +1,6 @@
 // The "window" command: the game in an SDL window (or offscreen when there is no display).
 #include "app/Commands.h"
+#include "app/Seed.h"
 #include "app/Headless.h"
 #include "characters/Autoplay.h"
 
@@ -148,7 +149,7 @@ int runWindow(std::vector<std::string> args) {
     cli.add_option("--frames", o.frames, "frames to run, then exit (0: until the window closes)")
         ->check(CLI::NonNegativeNumber);
     std::uint64_t seed = 0;
-    auto* seedOpt = cli.add_option("--seed", seed, "seed of the game's random numbers");
+    auto* seedOpt = cli.add_option("--seed", seed, "seed of the game's random numbers")->check(app::seedCheck());
     cli.add_option("--data-dir", o.dataDir, "where progress and analytics are kept");
     cli.add_option("--content", o.content, "another content root")->check(CLI::ExistingDirectory);
     cli.add_option("--rounds", o.rounds, "rounds to play");

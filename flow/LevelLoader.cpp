@@ -1,5 +1,6 @@
 #include "flow/LevelLoader.h"
 
+#include "flow/LevelsData.h"
 #include "flow/OrvixEvents.h"
 #include "platform/core/Log.h"
 
@@ -8,6 +9,40 @@
 namespace Code::Base {
 
 LX_REGISTER_COMPONENT(Code::Base::LevelLoader, "LevelLoader")
+
+namespace {
+LevelLoader::LevelChecker& checker() {
+    static LevelLoader::LevelChecker c;
+    return c;
+}
+} // namespace
+
+void LevelLoader::SetLevelChecker(LevelChecker c) { checker() = std::move(c); }
+
+std::vector<std::string> LevelLoader::CheckLevel(const std::string& name) {
+    const std::string file = "LevelPrefabs/" + name + ".json";
+    lx::PrefabRef prefab;
+    try {
+        prefab = lx::Content::get().loadPrefab("LevelPrefabs/" + name);
+    } catch (const lx::ContentError& e) {
+        std::string what = e.what();
+        // The loader's own messages already start with the file.
+        if (what.rfind(file, 0) != 0) what = file + ": " + what;
+        return {what};
+    }
+    if (!checker()) return {};
+    return checker()(*prefab, file);
+}
+
+std::vector<std::string> LevelLoader::CheckLevelList(const Orvix::SOCodes::LevelsData& list) {
+    std::vector<std::string> problems;
+    const std::string listFile = "data/" + list.assetName() + ".json";
+    if (list.levels.empty()) problems.push_back(listFile + ": levels: the level list is empty");
+    for (size_t i = 0; i < list.levels.size(); ++i)
+        for (auto& p : CheckLevel(list.levels[i]))
+            problems.push_back("level " + std::to_string(i) + " \"" + list.levels[i] + "\": " + p);
+    return problems;
+}
 
 void LevelLoader::onEnable() {
     Orvix::OrvixEvents::OnBootGame.Subscribe(this, &LevelLoader::OnBootGame);
@@ -48,6 +83,21 @@ void LevelLoader::LoadLevel(std::int32_t levelNo) {
         if (!data.levelsData)
             throw lx::ContentError(data.assetName() + ": autoLevelLoad is on but levelsData is not set");
         const auto& list = *data.levelsData;
+        // Every level is checked once per loaded list, before the first is played, so a broken
+        // one is found at boot rather than when the player reaches it.
+        static std::weak_ptr<const char> checkedList;
+        if (checkedList.lock() != list.lifeToken()) {
+            auto problems = CheckLevelList(list);
+            if (!problems.empty()) {
+                for (size_t i = 1; i < problems.size(); ++i)
+                    lx::log::error(problems[i], &gameObject());
+                throw lx::ContentError(problems[0] + (problems.size() > 1
+                                                          ? " (and " + std::to_string(problems.size() - 1) +
+                                                                " more problems above)"
+                                                          : ""));
+            }
+            checkedList = list.lifeToken();
+        }
         std::string warning;
         std::int32_t index;
         try {

@@ -22,8 +22,12 @@ public:
     /// Data directory: --data-dir, else $LEXIRUN_DATA_DIR, else $XDG_DATA_HOME/lexirun, else ~/.local/share/lexirun.
     static std::filesystem::path defaultDataDir();
 
-    /// Points the store at a directory and reads its file (creating nothing yet).
+    /// Points the store at a directory and reads its file. One game at a time owns a data
+    /// directory (an advisory lock on its lexirun.lock); a store that finds another game there
+    /// keeps records for this session only and never touches the other game's files.
     void open(const std::filesystem::path& dataDir);
+    /// Whether another running game owns the data directory (this one then plays without saving).
+    bool otherInstance() const { return otherInstance_; }
     const std::filesystem::path& dataDir() const { return dir_; }
     std::filesystem::path file() const { return dir_ / "save.json"; }
 
@@ -41,10 +45,15 @@ public:
 private:
     void readFile();
     bool writeFile();
+    void lock();
+    void moveAside(const std::filesystem::path& f);
     std::filesystem::path dir_;
     nlohmann::json data_ = nlohmann::json::object();
     bool lastWriteOk_ = true;
     bool warnedUnsaved_ = false;
+    int lockFd_ = -1;
+    std::filesystem::path lockedDir_;
+    bool otherInstance_ = false;
 };
 
 
