@@ -76,7 +76,7 @@ int runCheck(std::vector<std::string> args) {
     std::sort(unlisted.begin(), unlisted.end());
     for (auto& name : unlisted)
         for (auto& p : Code::Base::LevelLoader::CheckLevel(name))
-            problems.push_back("unlisted level \"" + name + "\": " + p);
+            problems.push_back("unlisted level \"" + name + "\" " + p);
 
     for (auto& p : problems)
         std::printf("%s\n", p.c_str());

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Code::Base {
 
@@ -17,30 +18,30 @@ LevelLoader::LevelChecker& checker() {
 }
 } // namespace
 
-void LevelLoader::SetLevelChecker(LevelChecker c) { checker() = std::move(c); }
+LevelLoader::LevelChecker LevelLoader::SetLevelChecker(LevelChecker c) {
+    return std::exchange(checker(), std::move(c));
+}
 
 std::vector<std::string> LevelLoader::CheckLevel(const std::string& name) {
-    const std::string file = "LevelPrefabs/" + name + ".json";
     lx::PrefabRef prefab;
     try {
         prefab = lx::Content::get().loadPrefab("LevelPrefabs/" + name);
     } catch (const lx::ContentError& e) {
-        std::string what = e.what();
-        // The loader's own messages already start with the file.
-        if (what.rfind(file, 0) != 0) what = file + ": " + what;
-        return {what};
+        return {std::string("cannot be loaded: ") + e.what()};
     }
-    if (!checker()) return {};
-    return checker()(*prefab, file);
+    std::vector<std::string> problems;
+    if (checker())
+        for (auto& p : checker()(*prefab, "LevelPrefabs/" + name + ".json"))
+            problems.push_back("cannot be played: " + p);
+    return problems;
 }
 
 std::vector<std::string> LevelLoader::CheckLevelList(const Orvix::SOCodes::LevelsData& list) {
     std::vector<std::string> problems;
-    const std::string listFile = "data/" + list.assetName() + ".json";
-    if (list.levels.empty()) problems.push_back(listFile + ": levels: the level list is empty");
+    if (list.levels.empty()) problems.push_back("data/" + list.assetName() + ".json: the level list is empty");
     for (size_t i = 0; i < list.levels.size(); ++i)
         for (auto& p : CheckLevel(list.levels[i]))
-            problems.push_back("level " + std::to_string(i) + " \"" + list.levels[i] + "\": " + p);
+            problems.push_back("level " + std::to_string(i) + " \"" + list.levels[i] + "\" " + p);
     return problems;
 }
 

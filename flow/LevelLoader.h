@@ -32,12 +32,14 @@ class LevelLoader : public Orvix::DataBehaviour<> {
 
     /// Finds what makes a level template unwinnable: one line per problem, each starting with `file`.
     using LevelChecker = std::function<std::vector<std::string>(const lx::Prefab& level, const std::string& file)>;
-    /// Installed by the puzzle layer, which knows what a playable level holds.
-    static void SetLevelChecker(LevelChecker checker);
+    /// Installed by the puzzle layer, which knows what a playable level holds; returns the one
+    /// installed before (flow tests boot stub levels without it).
+    static LevelChecker SetLevelChecker(LevelChecker checker);
     /// Loads and checks every level of the list (parsed and checked, not played): one line per
     /// problem, each naming the level; empty when every level can be played.
     static std::vector<std::string> CheckLevelList(const Orvix::SOCodes::LevelsData& list);
-    /// Loads and checks one level by its name in the list; one line per problem.
+    /// Loads and checks one level by its name in the list; one line per problem, starting with
+    /// "cannot be loaded: " or "cannot be played: ".
     static std::vector<std::string> CheckLevel(const std::string& name);
 
     /// Name (from the level list) of the level this loader instantiated; empty when none.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <set>
 
 namespace Code::LevelCheck {
@@ -159,10 +160,14 @@ std::vector<std::string> check(const lx::Prefab& prefab, const std::string& file
 
     // Every board must spell the word with its slots, and every slot's letter must be in the pool.
     auto boards = ofType("WordArea");
-    std::set<std::string> boardNames;
+    std::map<std::string, const lx::GameObject*> boardNames;
     for (const Found* b : boards) {
         auto* wa = static_cast<const WordArea*>(b->type->componentObject(b->component));
-        boardNames.insert(wa->playerName);
+        auto [first, isNew] = boardNames.emplace(wa->playerName, &b->component->gameObject());
+        if (!isNew)
+            problem(b->where + ".playerName", "the boards " + first->second->name() + " and " +
+                                                  b->component->gameObject().name() + " are both named " +
+                                                  inQuotes(wa->playerName) + "; only the first one is ever filled");
         std::vector<std::string> slots;
         for (const LetterArea* a : b->component->gameObject().getComponentsInChildren<LetterArea>(true))
             slots.push_back(a->neededLetter);

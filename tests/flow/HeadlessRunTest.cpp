@@ -44,11 +44,25 @@ int lines(const std::string& s) {
     return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
 }
 
+// The game's own content with the plan's level list; every "L<digits>" is a copy of a shipped
+// level, so the boot check finds them playable.
+fs::path playableContent(const ContentSpec& plan) {
+    fs::path root = lxtest::makeTempDir("headless-content");
+    fs::copy(LEXIRUN_CONTENT_DIR, root, fs::copy_options::recursive);
+    writeFile(root / "data/LevelsData.json",
+              nlohmann::json{{"type", "LevelsData"}, {"loopLevel", plan.loopLevel}, {"levels", plan.levels}}.dump());
+    for (auto& name : plan.levels)
+        if (name.size() > 1 && name[0] == 'L' && name.find_first_not_of("0123456789", 1) == std::string::npos)
+            fs::copy_file(root / "LevelPrefabs/Level1.json", root / "LevelPrefabs" / (name + ".json"),
+                          fs::copy_options::overwrite_existing);
+    return root;
+}
+
 struct HeadlessRun : ::testing::Test {
     fs::path scratch = lxtest::makeTempDir("headless");
     ~HeadlessRun() override { fs::remove_all(scratch); }
     RunResult run(const ContentSpec& plan, const std::string& extra = "") {
-        fs::path root = writeContent(plan);
+        fs::path root = playableContent(plan);
         RunResult r = lexirun("--headless --frames 20 --seed 7 --data-dir " + (scratch / "data").string() +
                                   " --content " + root.string() + " " + extra,
                               scratch);
@@ -63,8 +77,8 @@ TEST_F(HeadlessRun, BootsPrintsTheLevelAndItsLabelAndKeepsTheProgress) {
     RunResult r = run({});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("level: L0\nlabel: LEVEL0000\n"), std::string::npos) << r.out;
-    lx::SaveStore::get().open(scratch / "data");
-    EXPECT_EQ(lx::SaveStore::get().load("UserData").at("levelNo"), 0);
+    // Read the file itself: opening the store here would make this process the directory's game.
+    EXPECT_EQ(nlohmann::json::parse(slurp(scratch / "data/save.json")).at("UserData").at("levelNo"), 0);
 
     RunResult again = run({}, "--frame-dt 0.05");
     EXPECT_EQ(again.status, 0) << again.err;
