@@ -48,6 +48,10 @@ fs::path SaveStore::defaultDataDir() {
     return fs::path(".lexirun");
 }
 
+SaveStore::~SaveStore() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
 void SaveStore::lock() {
     // The same directory again (a reload, the simulator's next round) keeps the lock this process holds.
     if (lockFd_ >= 0 && lockedDir_ == dir_) return;

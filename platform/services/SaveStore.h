@@ -17,6 +17,11 @@ struct MissingKeyError : std::runtime_error {
 
 class SaveStore {
 public:
+    SaveStore() = default;
+    /// Lets go of the data directory (the next game may own it).
+    ~SaveStore();
+    SaveStore(const SaveStore&) = delete;
+    SaveStore& operator=(const SaveStore&) = delete;
     /// The store of the process (file in dataDir()/save.json).
     static SaveStore& get();
     /// Data directory: --data-dir, else $LEXIRUN_DATA_DIR, else $XDG_DATA_HOME/lexirun, else ~/.local/share/lexirun.
