@@ -94,7 +94,7 @@ void LevelLoader::LoadLevel(std::int32_t levelNo) {
                     lx::log::error(problems[i], &gameObject());
                 throw lx::ContentError(problems[0] + (problems.size() > 1
                                                           ? " (and " + std::to_string(problems.size() - 1) +
-                                                                " more problems above)"
+                                                                " more; lexirun check lists them all)"
                                                           : ""));
             }
             checkedList = list.lifeToken();
