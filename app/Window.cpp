@@ -300,11 +300,11 @@ int runWindow(std::vector<std::string> args) {
                 r.screenText("Close the window to quit", lx::Vec2(float(w) * 0.5f, y - 40 * u), 30 * u,
                              lx::Color(1, 1, 1, 0.7f));
             } else if (unsaved && world.time().unscaledTime < 8) {
-                r.screenQuad(lx::Vec2(0, float(h) - 120 * u), lx::Vec2(float(w), 120 * u),
-                             lx::Color(0.1f, 0.08f, 0.05f, 0.85f));
-                r.screenText("Another game uses this data folder:", lx::Vec2(float(w) * 0.5f, float(h) - 50 * u),
-                             30 * u, lx::Color::white());
-                r.screenText("this one is not saved", lx::Vec2(float(w) * 0.5f, float(h) - 90 * u), 30 * u,
+                // Along the bottom edge, clear of the menu and the HUD.
+                r.screenQuad(lx::Vec2(0), lx::Vec2(float(w), 110 * u), lx::Color(0.1f, 0.08f, 0.05f, 0.85f));
+                r.screenText("Another game uses this data folder:", lx::Vec2(float(w) * 0.5f, 72 * u), 30 * u,
+                             lx::Color::white());
+                r.screenText("this one is not saved", lx::Vec2(float(w) * 0.5f, 34 * u), 30 * u,
                              lx::Color::white());
             }
         });
