@@ -48,7 +48,8 @@ int runCheck(std::vector<std::string> args) {
     if (config) {
         const std::string gd = "data/" + config->assetName() + ".json";
         if (!config->config.letterBlockPrefab)
-            problems.push_back(gd + ": config.letterBlockPrefab: no letter cube template, so no field has cubes");
+            problems.push_back(gd +
+                               ": config.letterBlockPrefab: no letter cube template, so no field has cubes");
         if (!config->levelsData) {
             problems.push_back(gd + ": levelsData: no level list");
         } else {

@@ -2,8 +2,8 @@
 // nothing piles up across reloads (objects, components, hub subscribers, tweens, sequences,
 // resident memory).
 #include "app/Commands.h"
-#include "app/Seed.h"
 #include "app/Headless.h"
+#include "app/Seed.h"
 #include "characters/Autoplay.h"
 #include "flow/LevelLoader.h"
 #include "flow/OrvixEvents.h"

@@ -1,7 +1,7 @@
 // The "window" command: the game in an SDL window (or offscreen when there is no display).
 #include "app/Commands.h"
-#include "app/Seed.h"
 #include "app/Headless.h"
+#include "app/Seed.h"
 #include "characters/Autoplay.h"
 
 #include "flow/GameConfig.h"
@@ -167,7 +167,8 @@ int runWindow(std::vector<std::string> args) {
     cli.add_option("--frames", o.frames, "frames to run, then exit (0: until the window closes)")
         ->check(CLI::NonNegativeNumber);
     std::uint64_t seed = 0;
-    auto* seedOpt = cli.add_option("--seed", seed, "seed of the game's random numbers")->check(app::seedCheck());
+    auto* seedOpt =
+        cli.add_option("--seed", seed, "seed of the game's random numbers")->check(app::seedCheck());
     cli.add_option("--data-dir", o.dataDir, "where progress and analytics are kept");
     cli.add_option("--content", o.content, "another content root")->check(CLI::ExistingDirectory);
     cli.add_option("--rounds", o.rounds, "rounds to play");
@@ -423,9 +424,9 @@ int runWindow(std::vector<std::string> args) {
                         status = 1;
                     } else {
                         const auto& r = job->result();
-                        std::printf("result: %s on %s, player %d, rivals %d, %.1f s\n", r.win ? "win" : "fail",
-                                    r.level.empty() ? "-" : r.level.c_str(), r.playerScore, r.rivalScore,
-                                    r.gameSeconds);
+                        std::printf("result: %s on %s, player %d, rivals %d, %.1f s\n",
+                                    r.win ? "win" : "fail", r.level.empty() ? "-" : r.level.c_str(),
+                                    r.playerScore, r.rivalScore, r.gameSeconds);
                     }
                     break;
                 }

@@ -1,6 +1,6 @@
 #include "app/Commands.h"
-#include "app/Seed.h"
 #include "app/Headless.h"
+#include "app/Seed.h"
 
 #include <CLI/CLI.hpp>
 

@@ -38,7 +38,8 @@ std::vector<std::string> LevelLoader::CheckLevel(const std::string& name) {
 
 std::vector<std::string> LevelLoader::CheckLevelList(const Orvix::SOCodes::LevelsData& list) {
     std::vector<std::string> problems;
-    if (list.levels.empty()) problems.push_back("data/" + list.assetName() + ".json: the level list is empty");
+    if (list.levels.empty())
+        problems.push_back("data/" + list.assetName() + ".json: the level list is empty");
     for (size_t i = 0; i < list.levels.size(); ++i)
         for (auto& p : CheckLevel(list.levels[i]))
             problems.push_back("level " + std::to_string(i) + " \"" + list.levels[i] + "\" " + p);

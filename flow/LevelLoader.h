@@ -31,7 +31,8 @@ class LevelLoader : public Orvix::DataBehaviour<> {
                                    std::string* warning = nullptr);
 
     /// Finds what makes a level template unwinnable: one line per problem, each starting with `file`.
-    using LevelChecker = std::function<std::vector<std::string>(const lx::Prefab& level, const std::string& file)>;
+    using LevelChecker =
+        std::function<std::vector<std::string>(const lx::Prefab& level, const std::string& file)>;
     /// Installed by the puzzle layer, which knows what a playable level holds; returns the one
     /// installed before (flow tests boot stub levels without it).
     static LevelChecker SetLevelChecker(LevelChecker checker);

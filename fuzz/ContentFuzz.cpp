@@ -54,7 +54,8 @@ void load() {
         std::string_view msg = p;
         auto rest = msg.substr(msg.find(": ") == std::string_view::npos ? 0 : msg.find(": ") + 2);
         if (rest.rfind(kTarget.label, 0) != 0) lxfuzz::finding("a level problem does not name the file", msg);
-        if (msg.find('\n') != std::string_view::npos) lxfuzz::finding("a level problem spans several lines", msg);
+        if (msg.find('\n') != std::string_view::npos)
+            lxfuzz::finding("a level problem spans several lines", msg);
     }
 #endif
 }

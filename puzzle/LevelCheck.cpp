@@ -34,14 +34,14 @@ void collect(const lx::GameObject& go, const std::string& path, std::vector<Foun
     for (size_t i = 0; i < comps.size(); ++i) {
         const lx::TypeInfo* type = lx::TypeRegistry::get().typeOf(comps[i].get());
         if (!type) continue;
-        std::string p = (path.empty() ? "" : path + ".") + "components[" + std::to_string(i) + "](" +
-                        type->name + ")";
+        std::string p =
+            (path.empty() ? "" : path + ".") + "components[" + std::to_string(i) + "](" + type->name + ")";
         out.push_back({comps[i].get(), type, p});
     }
     const auto& kids = go.transform().children();
     for (size_t i = 0; i < kids.size(); ++i)
-        collect(kids[i]->gameObject(), (path.empty() ? "" : path + ".") + "children[" + std::to_string(i) + "]",
-                out);
+        collect(kids[i]->gameObject(),
+                (path.empty() ? "" : path + ".") + "children[" + std::to_string(i) + "]", out);
 }
 
 // A field of a component found only by its registered type name (the characters sit above this layer).
@@ -58,7 +58,9 @@ bool onObjectWith(const Found& f, const std::vector<Found>& all, std::string_vie
     });
 }
 
-std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+std::string inQuotes(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 std::string joined(const std::vector<std::string>& units) {
     std::string s;
@@ -125,15 +127,17 @@ std::vector<std::string> check(const lx::Prefab& prefab, const std::string& file
         if (units.empty()) {
             problem(wordWhere, "the answer word is empty");
         } else if (!Text::allLetters(word)) {
-            problem(wordWhere, "the answer word " + inQuotes(word) +
-                                   " holds characters that are not letters (blanks, digits, punctuation or symbols)");
+            problem(wordWhere,
+                    "the answer word " + inQuotes(word) +
+                        " holds characters that are not letters (blanks, digits, punctuation or symbols)");
         } else {
             wordOk = true;
             for (char16_t u : units) {
                 std::string up = Text::toUpper(Text::fromUnits(std::u16string_view(&u, 1)));
                 std::u16string upUnits = Text::toUnits(up);
                 if (upUnits.size() != 1 || !drawable(u) || !drawable(upUnits[0])) {
-                    problem(wordWhere, "the answer word " + inQuotes(word) + " has a letter the game cannot draw (" +
+                    problem(wordWhere, "the answer word " + inQuotes(word) +
+                                           " has a letter the game cannot draw (" +
                                            inQuotes(Text::fromUnits(std::u16string_view(&u, 1))) +
                                            "); a cube shows one letter of the game's font");
                     wordOk = false;
@@ -167,22 +171,24 @@ std::vector<std::string> check(const lx::Prefab& prefab, const std::string& file
         if (!isNew)
             problem(b->where + ".playerName", "the boards " + first->second->name() + " and " +
                                                   b->component->gameObject().name() + " are both named " +
-                                                  inQuotes(wa->playerName) + "; only the first one is ever filled");
+                                                  inQuotes(wa->playerName) +
+                                                  "; only the first one is ever filled");
         std::vector<std::string> slots;
         for (const LetterArea* a : b->component->gameObject().getComponentsInChildren<LetterArea>(true))
             slots.push_back(a->neededLetter);
         if (wordOk && slots != expected)
-            problem(b->where, "the board of " + inQuotes(wa->playerName) + " has slots for " + inQuotes(joined(slots)) +
-                                  " but the answer word is " + inQuotes(joined(expected)));
+            problem(b->where, "the board of " + inQuotes(wa->playerName) + " has slots for " +
+                                  inQuotes(joined(slots)) + " but the answer word is " +
+                                  inQuotes(joined(expected)));
         if (field && !pool.empty()) {
             std::vector<std::string> missing;
             for (auto& s : slots)
                 if (!pool.count(s) && std::find(missing.begin(), missing.end(), s) == missing.end())
                     missing.push_back(s);
             if (!missing.empty())
-                problem(field->where + ".targetAlphabet",
-                        "the letter pool has no " + listed(missing) + ", which the board of " +
-                            inQuotes(wa->playerName) + " needs");
+                problem(field->where + ".targetAlphabet", "the letter pool has no " + listed(missing) +
+                                                              ", which the board of " +
+                                                              inQuotes(wa->playerName) + " needs");
         }
     }
 
@@ -198,7 +204,8 @@ std::vector<std::string> check(const lx::Prefab& prefab, const std::string& file
             player = true;
         }
         if (!boardNames.count(name))
-            problem(r->where + ".playerName", "the runner " + inQuotes(name) + " has no answer board of its name");
+            problem(r->where + ".playerName",
+                    "the runner " + inQuotes(name) + " has no answer board of its name");
         if (!carrierNames.count(name))
             problem(r->where + ".playerName", "the runner " + inQuotes(name) + " has no carrier of its name");
     }

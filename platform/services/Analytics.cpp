@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -27,7 +27,7 @@ std::string utcNow() {
 }
 
 class NullAnalytics : public AnalyticsSink {
-public:
+  public:
     void gameStarted(const std::string&) override {}
     void gameFinished(bool, double, const std::string&) override {}
 };
@@ -93,13 +93,18 @@ void JsonLinesAnalytics::gameStarted(const std::string& level) {
 }
 
 void JsonLinesAnalytics::gameFinished(bool complete, double score, const std::string& level) {
-    nlohmann::json j{{"event", "game_finished"}, {"level", level}, {"complete", complete}, {"score", score},
+    nlohmann::json j{{"event", "game_finished"},
+                     {"level", level},
+                     {"complete", complete},
+                     {"score", score},
                      {"time", utcNow()}};
     append(j.dump());
 }
 
 namespace analytics {
-AnalyticsSink& sink() { return *current(); }
+AnalyticsSink& sink() {
+    return *current();
+}
 std::shared_ptr<AnalyticsSink> setSink(std::shared_ptr<AnalyticsSink> s) {
     auto old = current();
     current() = s ? std::move(s) : std::make_shared<NullAnalytics>();

@@ -24,6 +24,8 @@ bool writeAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-void setWriteFunction(WriteFunction f) { current = f ? f : ::write; }
+void setWriteFunction(WriteFunction f) {
+    current = f ? f : ::write;
+}
 
 } // namespace lx::disk

@@ -107,10 +107,11 @@ void SaveStore::readFile() {
             try {
                 // Records are shallow; a deeply nested file would overflow the stack when written back.
                 bool tooDeep = false;
-                auto j = nlohmann::json::parse(text, [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-                    if (depth > kMaxDepth) tooDeep = true;
-                    return !tooDeep;
-                });
+                auto j = nlohmann::json::parse(
+                    text, [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                        if (depth > kMaxDepth) tooDeep = true;
+                        return !tooDeep;
+                    });
                 if (j.is_object() && !tooDeep) {
                     data_ = std::move(j);
                     ok = true;
@@ -126,12 +127,13 @@ void SaveStore::readFile() {
 
 void SaveStore::moveAside(const fs::path& f) {
     if (otherInstance_) {
-        log::warning("save file " + f.string() + " could not be read; left in place for the game that owns it");
+        log::warning("save file " + f.string() +
+                     " could not be read; left in place for the game that owns it");
         return;
     }
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
+    auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     // Never over an earlier backup: two unreadable files in one second keep both.
     std::string base = (dir_ / ("save.json.corrupt-" + std::to_string(stamp))).string();
     int err = 0;
@@ -173,7 +175,9 @@ bool SaveStore::writeFile() {
     return true;
 }
 
-bool SaveStore::hasKey(const std::string& key) const { return data_.contains(key); }
+bool SaveStore::hasKey(const std::string& key) const {
+    return data_.contains(key);
+}
 
 void SaveStore::save(const std::string& key, const nlohmann::json& record) {
     data_[key] = record;

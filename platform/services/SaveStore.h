@@ -16,7 +16,7 @@ struct MissingKeyError : std::runtime_error {
 };
 
 class SaveStore {
-public:
+  public:
     SaveStore() = default;
     /// Lets go of the data directory (the next game may own it).
     ~SaveStore();
@@ -24,7 +24,8 @@ public:
     SaveStore& operator=(const SaveStore&) = delete;
     /// The store of the process (file in dataDir()/save.json).
     static SaveStore& get();
-    /// Data directory: --data-dir, else $LEXIRUN_DATA_DIR, else $XDG_DATA_HOME/lexirun, else ~/.local/share/lexirun.
+    /// Data directory: --data-dir, else $LEXIRUN_DATA_DIR, else $XDG_DATA_HOME/lexirun, else
+    /// ~/.local/share/lexirun.
     static std::filesystem::path defaultDataDir();
 
     /// Points the store at a directory and reads its file. One game at a time owns a data
@@ -47,7 +48,7 @@ public:
     /// Whether the last write reached the disk.
     bool lastWriteOk() const { return lastWriteOk_; }
 
-private:
+  private:
     void readFile();
     bool writeFile();
     void lock();
@@ -60,6 +61,5 @@ private:
     std::filesystem::path lockedDir_;
     bool otherInstance_ = false;
 };
-
 
 } // namespace lx

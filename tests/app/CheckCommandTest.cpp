@@ -23,8 +23,8 @@ struct Outcome {
 };
 
 Outcome check(const std::string& args, const fs::path& scratch) {
-    std::string cmd = std::string("'") + LEXIRUN_BINARY + "' check " + args + " 2>'" +
-                      (scratch / "err.txt").string() + "'";
+    std::string cmd =
+        std::string("'") + LEXIRUN_BINARY + "' check " + args + " 2>'" + (scratch / "err.txt").string() + "'";
     Outcome r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -152,11 +152,13 @@ TEST_F(Sim, MergeRefusesFilesThatAreNotResultsOfTheSameStudy) {
         {path("half.json").string() + " " + path("other.json").string(), "another study"},
         {outOfRange("score.json", [](nlohmann::json& j) { j["rounds"][0]["playerScore"] = 4294967296LL; }),
          "\"playerScore\" is 4294967296, outside 0..2147483647"},
-        {outOfRange("level.json", [](nlohmann::json& j) { j["rounds"][0]["level"] = -1; }), "\"level\" is -1"},
+        {outOfRange("level.json", [](nlohmann::json& j) { j["rounds"][0]["level"] = -1; }),
+         "\"level\" is -1"},
         {outOfRange("seed.json", [](nlohmann::json& j) { j["seed"] = -1; }), "\"seed\" is -1"},
         {outOfRange("kos.json", [](nlohmann::json& j) { j["rounds"][0]["knockouts"] = 1e30; }),
          "\"knockouts\" is not a whole number"},
-        {outOfRange("time.json", [](nlohmann::json& j) { j["rounds"][0]["seconds"] = -3; }), "\"seconds\" is -3"},
+        {outOfRange("time.json", [](nlohmann::json& j) { j["rounds"][0]["seconds"] = -3; }),
+         "\"seconds\" is -3"},
     };
     for (auto& c : cases) {
         auto r = lexirun("sim merge " + c.files);

@@ -53,7 +53,8 @@ fs::path playableContent(const ContentSpec& plan) {
     fs::path root = lxtest::makeTempDir("headless-content");
     fs::copy(LEXIRUN_CONTENT_DIR, root, fs::copy_options::recursive);
     writeFile(root / "data/LevelsData.json",
-              nlohmann::json{{"type", "LevelsData"}, {"loopLevel", plan.loopLevel}, {"levels", plan.levels}}.dump());
+              nlohmann::json{{"type", "LevelsData"}, {"loopLevel", plan.loopLevel}, {"levels", plan.levels}}
+                  .dump());
     for (auto& name : plan.levels)
         if (name.size() > 1 && name[0] == 'L' && name.find_first_not_of("0123456789", 1) == std::string::npos)
             fs::copy_file(root / "LevelPrefabs/Level1.json", root / "LevelPrefabs" / (name + ".json"),
@@ -114,8 +115,8 @@ TEST_F(HeadlessRun, ABrokenLevelAnywhereInTheListStopsTheBootAndFixingItStartsAt
     for (auto& c : level["components"])
         if (c["type"] == "Level") c["targetWord"] = "";
     writeFile(root / "LevelPrefabs/L2.json", level.dump());
-    const std::string args = "--headless --frames 3 --data-dir " + (scratch / "data").string() + " --content " +
-                             root.string();
+    const std::string args =
+        "--headless --frames 3 --data-dir " + (scratch / "data").string() + " --content " + root.string();
     RunResult broken = lexirun(args, scratch);
     EXPECT_EQ(broken.status, 2);
     EXPECT_EQ(lines(broken.err), 1) << broken.err;
@@ -123,7 +124,8 @@ TEST_F(HeadlessRun, ABrokenLevelAnywhereInTheListStopsTheBootAndFixingItStartsAt
         << broken.err;
     EXPECT_NE(broken.err.find("the answer word is empty"), std::string::npos) << broken.err;
 
-    fs::copy_file(root / "LevelPrefabs/L0.json", root / "LevelPrefabs/L2.json", fs::copy_options::overwrite_existing);
+    fs::copy_file(root / "LevelPrefabs/L0.json", root / "LevelPrefabs/L2.json",
+                  fs::copy_options::overwrite_existing);
     RunResult fixed = lexirun(args, scratch);
     EXPECT_EQ(fixed.status, 0) << fixed.err;
     EXPECT_NE(fixed.out.find("level: L1\n"), std::string::npos) << fixed.out;

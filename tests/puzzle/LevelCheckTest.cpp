@@ -1,8 +1,8 @@
 // Levels that can never be won are found from their files, before anyone plays them.
+#include "puzzle/LevelCheck.h"
 #include "flow/GameConfig.h"
 #include "flow/LevelLoader.h"
 #include "puzzle/LevelAuthoring.h"
-#include "puzzle/LevelCheck.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -61,40 +61,60 @@ TEST(LevelCheck, EachWayALevelCannotBeWonIsOneLineWithTheFileAndField) {
     const Case cases[] = {
         {"a playable level", "CAT", nullptr, {}},
         {"lower case and an accent: the pool and the slots are upper case", "Café", nullptr, {}},
-        {"an empty answer word", "CAT", [](Json& d) { (*componentOf(d, "Level"))["targetWord"] = ""; },
+        {"an empty answer word",
+         "CAT",
+         [](Json& d) { (*componentOf(d, "Level"))["targetWord"] = ""; },
          {"LevelPrefabs/Case.json: components[", "(Level).targetWord", "the answer word is empty"}},
-        {"a word the boards' slots do not spell", "CAT",
+        {"a word the boards' slots do not spell",
+         "CAT",
          [](Json& d) { (*componentOf(d, "Level"))["targetWord"] = "COT"; },
          {"(WordArea)", "the board of \"player\" has slots for \"CAT\" but the answer word is \"COT\""}},
-        {"a board with a slot too few", "CAT",
+        {"a board with a slot too few",
+         "CAT",
          [](Json& d) { boardOf(d, "enemy")["children"].erase(0); },
          {"(WordArea)", "the board of \"enemy\" has slots for \"AT\""}},
-        {"answer letters missing from the pool", "CAT",
-         [](Json& d) { (*componentOf(d, "AlphabetController"))["targetAlphabet"] = {"C", "A", "X", "C"}; },
+        {"answer letters missing from the pool",
+         "CAT",
+         [](Json& d) {
+             (*componentOf(d, "AlphabetController"))["targetAlphabet"] = {"C", "A", "X", "C"};
+         },
          {"(AlphabetController).targetAlphabet", "the letter pool has no T, which the board of \"player\""}},
-        {"a pool in lower case (cubes show what the pool holds)", "CAT",
-         [](Json& d) { (*componentOf(d, "AlphabetController"))["targetAlphabet"] = {"c", "a", "t"}; },
+        {"a pool in lower case (cubes show what the pool holds)",
+         "CAT",
+         [](Json& d) {
+             (*componentOf(d, "AlphabetController"))["targetAlphabet"] = {"c", "a", "t"};
+         },
          {"(AlphabetController).targetAlphabet", "has no C, A, T"}},
-        {"an empty pool", "CAT",
+        {"an empty pool",
+         "CAT",
          [](Json& d) { (*componentOf(d, "AlphabetController"))["targetAlphabet"] = Json::array(); },
          {"(AlphabetController).targetAlphabet", "the letter pool is empty"}},
-        {"a field of no rows", "CAT",
-         [](Json& d) { (*componentOf(d, "AlphabetController"))["size"] = {4, 0}; },
+        {"a field of no rows",
+         "CAT",
+         [](Json& d) {
+             (*componentOf(d, "AlphabetController"))["size"] = {4, 0};
+         },
          {"(AlphabetController).size", "the field has no cubes (4 x 0)"}},
-        {"no letter field", "CAT",
+        {"no letter field",
+         "CAT",
          [](Json& d) {
              Json* node = nullptr;
              componentOf(d, "AlphabetController", &node);
              node->erase("components");
          },
          {"LevelPrefabs/Case.json: no letter field"}},
-        {"a runner without a board", "CAT",
+        {"a runner without a board",
+         "CAT",
          [](Json& d) { boardOf(d, "enemy")["components"] = Json::array(); },
          {"(Character).playerName", "the runner \"enemy\" has no answer board"}},
         {"no player runner", "CAT", nullptr, {"LevelPrefabs/Case.json: no player runner"}, true},
-        {"a word in a script the game's font lacks", "猫", nullptr,
+        {"a word in a script the game's font lacks",
+         "猫",
+         nullptr,
          {"(Level).targetWord", "has a letter the game cannot draw (\"猫\")"}},
-        {"a word with a digit", "CAT", [](Json& d) { (*componentOf(d, "Level"))["targetWord"] = "C4T"; },
+        {"a word with a digit",
+         "CAT",
+         [](Json& d) { (*componentOf(d, "Level"))["targetWord"] = "C4T"; },
          {"(Level).targetWord", "\"C4T\" holds characters that are not letters"}},
     };
     lxtest::TestWorld tw;
