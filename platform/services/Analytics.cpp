@@ -59,26 +59,26 @@ void JsonLinesAnalytics::append(const std::string& line) {
     std::filesystem::create_directories(dir_, ec);
     const std::string text = line + '\n';
     const std::filesystem::path file = dir_ / "analytics.jsonl";
-    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Not blocking: a FIFO put in the file's place must not stall the game.
+    int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     bool ok = fd >= 0;
     std::string why = ok ? "" : std::strerror(errno);
     struct stat st {};
-    bool regular = ok && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (regular && !tailChecked_) {
+    if (ok && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ok = false;
+        why = "not a regular file";
+    }
+    if (ok && !tailChecked_) {
         // A line torn by a crash would be glued onto this one; cut it off first.
-        int rfd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (rfd >= 0) {
-            off_t keep = wholeLinesEnd(rfd, st.st_size);
-            ::close(rfd);
-            if (keep < st.st_size && ::ftruncate(fd, keep) == 0) st.st_size = keep;
-        }
+        off_t keep = wholeLinesEnd(fd, st.st_size);
+        if (keep < st.st_size && ::ftruncate(fd, keep) == 0) st.st_size = keep;
         tailChecked_ = true;
     }
     if (ok && !disk::writeAll(fd, text.data(), text.size())) {
         ok = false;
         why = std::strerror(errno);
         // Part of the line may have gone in: take it out again so the file stays whole lines.
-        if (regular) (void)::ftruncate(fd, st.st_size);
+        (void)::ftruncate(fd, st.st_size);
     }
     if (fd >= 0) ::close(fd);
     if (!ok && !failing_)

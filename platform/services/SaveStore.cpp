@@ -61,7 +61,8 @@ void SaveStore::lock() {
     otherInstance_ = false;
     std::error_code ec;
     fs::create_directories(dir_, ec);
-    int fd = ::open((dir_ / "lexirun.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    int fd =
+        ::open((dir_ / "lexirun.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) return; // an unwritable directory: saving fails and says so on its own
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);

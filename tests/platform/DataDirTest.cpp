@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -224,4 +225,16 @@ TEST(DataDir, ATornAnalyticsLineFromACrashIsDroppedNotGluedToTheNextOne) {
         EXPECT_TRUE(wholeJsonLines(dir / "analytics.jsonl", c.linesAfter));
         fs::remove_all(dir);
     }
+}
+
+TEST(DataDir, AFifoInPlaceOfTheAnalyticsFileIsAWarningNotAHang) {
+    lx::log::setEcho(false);
+    lx::log::clear();
+    auto dir = lxtest::makeTempDir("fifo");
+    ASSERT_EQ(::mkfifo((dir / "analytics.jsonl").c_str(), 0644), 0);
+    lx::JsonLinesAnalytics sink(dir);
+    sink.gameStarted("LEVEL0000");
+    EXPECT_FALSE(sink.lastWriteOk());
+    EXPECT_EQ(warningsWith("analytics cannot be written"), 1);
+    fs::remove_all(dir);
 }
