@@ -30,8 +30,11 @@ int runCheck(std::vector<std::string> args) {
     try {
         std::vector<std::string> rev(args.rbegin(), args.rend());
         cli.parse(rev);
-    } catch (const CLI::ParseError& e) {
+    } catch (const CLI::CallForHelp& e) {
         return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        cli.exit(e);
+        return 2;
     }
     lx::log::setEcho(false);
     auto& c = lx::Content::get();

@@ -28,8 +28,11 @@ struct Found {
     std::string where; // path of the owning object, as the loader writes it
 };
 
-// Every registered component of the built tree, in hierarchy order, with its object's path.
+// Every registered component of the active part of the built tree, in hierarchy order, with its
+// object's path.
 void collect(const lx::GameObject& go, const std::string& path, std::vector<Found>& out) {
+    // The game's lookups see active objects only, so an inactive runner or board does not count.
+    if (!go.activeInHierarchy()) return;
     const auto& comps = go.components();
     for (size_t i = 0; i < comps.size(); ++i) {
         const lx::TypeInfo* type = lx::TypeRegistry::get().typeOf(comps[i].get());
@@ -174,7 +177,7 @@ std::vector<std::string> check(const lx::Prefab& prefab, const std::string& file
                                                   inQuotes(wa->playerName) +
                                                   "; only the first one is ever filled");
         std::vector<std::string> slots;
-        for (const LetterArea* a : b->component->gameObject().getComponentsInChildren<LetterArea>(true))
+        for (const LetterArea* a : b->component->gameObject().getComponentsInChildren<LetterArea>())
             slots.push_back(a->neededLetter);
         if (wordOk && slots != expected)
             problem(b->where, "the board of " + inQuotes(wa->playerName) + " has slots for " +

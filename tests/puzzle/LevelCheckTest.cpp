@@ -108,6 +108,14 @@ TEST(LevelCheck, EachWayALevelCannotBeWonIsOneLineWithTheFileAndField) {
          [](Json& d) { boardOf(d, "enemy")["components"] = Json::array(); },
          {"(Character).playerName", "the runner \"enemy\" has no answer board"}},
         {"no player runner", "CAT", nullptr, {"LevelPrefabs/Case.json: no player runner"}, true},
+        {"the player's runner inactive",
+         "CAT",
+         [](Json& d) {
+             for (auto& child : d["children"])
+                 if (child.value("template", "").find("PlayerRunner") != std::string::npos)
+                     child["active"] = false;
+         },
+         {"LevelPrefabs/Case.json: no player runner"}},
         {"a word in a script the game's font lacks",
          "猫",
          nullptr,
