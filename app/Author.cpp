@@ -1,6 +1,7 @@
 // "lexirun author": creates or updates a level template from a word, a question, a picture,
 // a field size and spacing, a difficulty and a list of runners.
 #include "app/Commands.h"
+#include "app/Seed.h"
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -54,7 +55,7 @@ int author(std::vector<std::string> args) {
     cli.add_option(
         "--runner-template", runnerTemplate,
         "template of runners given without one (default: the player's for the first, the rivals' after)");
-    cli.add_option("--seed", seed, "seed of the filler letters");
+    cli.add_option("--seed", seed, "seed of the filler letters")->check(app::seedCheck());
     cli.add_flag("--new", fresh, "ignore an existing file instead of updating it");
     std::vector<std::string> argv(args.rbegin(), args.rend());
     try {

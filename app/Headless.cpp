@@ -28,12 +28,21 @@ void setUpServices(const Options& o) {
     std::filesystem::path dir =
         o.dataDir.empty() ? lx::SaveStore::defaultDataDir() : std::filesystem::path(o.dataDir);
     lx::SaveStore::get().open(dir);
-    lx::analytics::setSink(std::make_shared<lx::JsonLinesAnalytics>(dir));
+    // The game that owns the directory keeps its analytics file; a second one records nothing.
+    if (lx::SaveStore::get().otherInstance())
+        lx::analytics::setSink(nullptr);
+    else
+        lx::analytics::setSink(std::make_shared<lx::JsonLinesAnalytics>(dir));
     if (!o.content.empty()) lx::Content::get().setRoot(o.content);
 }
 
 int runHeadless(const Options& o, FrameHook perFrame) {
     setUpServices(o);
+    if (lx::SaveStore::get().otherInstance()) {
+        std::fprintf(stderr, "lexirun: another game is running with the data directory %s\n",
+                     lx::SaveStore::get().dataDir().string().c_str());
+        return 2;
+    }
     lx::World world;
     auto& content = lx::Content::get();
     content.attach(world);

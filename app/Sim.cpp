@@ -2,10 +2,12 @@
 // Every round runs in a fresh world with its own seed derived from (seed, level, round), so the
 // figures do not depend on how rounds are split over jobs or shards.
 #include "app/Commands.h"
+#include "app/Seed.h"
 #include "app/SimReport.h"
 
 #include "characters/Autoplay.h"
 #include "flow/GameConfig.h"
+#include "flow/LevelLoader.h"
 #include "flow/LevelsData.h"
 #include "flow/UserData.h"
 #include "platform/content/Content.h"
@@ -54,6 +56,7 @@ sim::RoundRecord playRound(const Unit& u, uint64_t seed, float frameDt, const fs
     rec.round = u.round;
     lx::random::seed(mix(mix(seed, static_cast<uint64_t>(u.level)), static_cast<uint64_t>(u.round)));
     lx::stats::reset();
+    lx::log::clear();
     lx::SaveStore::get().open(dataDir);
     Orvix::UserData ud;
     ud.levelNo = u.level;
@@ -62,6 +65,19 @@ sim::RoundRecord playRound(const Unit& u, uint64_t seed, float frameDt, const fs
     lx::World world;
     lx::Content::get().attach(world);
     world.loadSceneNow(0);
+    // The level loads before the first frame; one that cannot be loaded is an error, not a round
+    // that runs out of time.
+    world.scene().runStarts();
+    auto* loader = world.scene().findObjectOfType<Code::Base::LevelLoader>();
+    if (!loader || loader->loadedLevelName().empty()) {
+        std::string why = "level " + std::to_string(u.level) + " could not be loaded";
+        for (auto it = lx::log::lines().rbegin(); it != lx::log::lines().rend(); ++it)
+            if (it->level == lx::LogLevel::Error) {
+                why += ": " + it->text;
+                break;
+            }
+        throw std::runtime_error(why);
+    }
 
     Code::Autoplay bot;
     bot.rounds = 1;
@@ -136,7 +152,7 @@ int runSim(std::vector<std::string> args) {
                    "zero-based level numbers to play (default: every level of the list)")
         ->delimiter(',');
     cli.add_option("--rounds", rounds, "rounds per level")->check(CLI::PositiveNumber);
-    cli.add_option("--seed", seed, "seed; the same seed gives the same results");
+    cli.add_option("--seed", seed, "seed; the same seed gives the same results")->check(app::seedCheck());
     cli.add_option("--jobs", jobs, "worker processes (default: all cores)")->check(CLI::PositiveNumber);
     cli.add_option("--shard", shard, "K/N: play only the K-th of N equal slices of the study");
     cli.add_option("--json", jsonOut, "write the results as JSON to FILE");
@@ -163,6 +179,11 @@ int runSim(std::vector<std::string> args) {
         auto gd = lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData");
         if (!gd->levelsData) throw lx::ContentError("data/GameData.json: levelsData: no level list");
         levelCount = static_cast<int>(gd->levelsData->levels.size());
+        // The game refuses a list with a broken level at boot; so does the simulator, before any round.
+        auto problems = Code::Base::LevelLoader::CheckLevelList(*gd->levelsData);
+        for (auto& p : problems)
+            std::fprintf(stderr, "lexirun sim: %s\n", p.c_str());
+        if (!problems.empty()) return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lexirun sim: %s\n", e.what());
         return 2;
@@ -181,6 +202,10 @@ int runSim(std::vector<std::string> args) {
             }
             levels.push_back(static_cast<int>(v));
         }
+    }
+    if (levels.empty()) {
+        std::fprintf(stderr, "lexirun sim: no level to play (the list is empty)\n");
+        return 2;
     }
 
     // The whole study in a fixed order; a shard takes every N-th unit.
@@ -277,7 +302,20 @@ int runSim(std::vector<std::string> args) {
     study.shard = shard;
     study.rounds = std::move(results);
     study.sort();
-    return sim::report(study, jsonOut, htmlOut);
+    int status = sim::report(study, jsonOut, htmlOut);
+    size_t failed = 0;
+    for (auto& r : study.rounds)
+        if (!r.error.empty()) ++failed;
+    if (failed > 0) {
+        for (auto& r : study.rounds)
+            if (!r.error.empty()) {
+                std::fprintf(stderr, "lexirun sim: %s\n", r.error.c_str());
+                break;
+            }
+        std::fprintf(stderr, "lexirun sim: %zu of %zu rounds failed\n", failed, study.rounds.size());
+        return status != 0 ? status : 2;
+    }
+    return status;
 }
 
 const bool registered = registerCommand("sim", runSim);

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string_view>
 #include <unistd.h>
 
@@ -29,18 +31,36 @@ nlohmann::json toJson(const RoundRecord& r) {
     return j;
 }
 
+namespace {
+// A whole number of the field's range; out-of-range values are refused, never wrapped.
+template <class T> T whole(const nlohmann::json& j, const char* key, long long lo, long long hi) {
+    const nlohmann::json& v = j.at(key);
+    std::string where = std::string("\"") + key + "\"";
+    if (!v.is_number_integer()) throw std::out_of_range(where + " is not a whole number");
+    if (v.is_number_unsigned() ? v.get<unsigned long long>() > static_cast<unsigned long long>(hi)
+                               : (v.get<long long>() < lo || v.get<long long>() > hi))
+        throw std::out_of_range(where + " is " + v.dump() + ", outside " + std::to_string(lo) + ".." +
+                                std::to_string(hi));
+    return static_cast<T>(v.get<long long>());
+}
+constexpr long long kIntMax = std::numeric_limits<int>::max();
+constexpr long long kLongMax = std::numeric_limits<long>::max();
+} // namespace
+
 RoundRecord fromJson(const nlohmann::json& j) {
     RoundRecord r;
-    r.level = j.at("level").get<int>();
-    r.round = j.at("round").get<int>();
+    r.level = whole<int>(j, "level", 0, kIntMax);
+    r.round = whole<int>(j, "round", 0, kIntMax);
     r.levelName = j.value("levelName", std::string());
     r.win = j.at("win").get<bool>();
     r.timedOut = j.value("timedOut", false);
     r.seconds = j.at("seconds").get<double>();
-    r.playerScore = j.at("playerScore").get<int>();
-    r.rivalScore = j.at("rivalScore").get<int>();
-    r.knockouts = j.at("knockouts").get<long>();
-    r.cubesSpawned = j.at("cubesSpawned").get<long>();
+    if (!std::isfinite(r.seconds) || r.seconds < 0)
+        throw std::out_of_range("\"seconds\" is " + j.at("seconds").dump() + ", not a duration");
+    r.playerScore = whole<int>(j, "playerScore", 0, kIntMax);
+    r.rivalScore = whole<int>(j, "rivalScore", 0, kIntMax);
+    r.knockouts = whole<long>(j, "knockouts", 0, kLongMax);
+    r.cubesSpawned = whole<long>(j, "cubesSpawned", 0, kLongMax);
     r.error = j.value("error", std::string());
     return r;
 }
@@ -149,8 +169,12 @@ nlohmann::json Study::toJson() const {
 
 Study Study::fromJson(const nlohmann::json& j) {
     Study s;
-    s.seed = j.at("seed").get<uint64_t>();
-    s.roundsPerLevel = j.at("roundsPerLevel").get<int>();
+    const nlohmann::json& seed = j.at("seed");
+    if (!seed.is_number_unsigned() && !(seed.is_number_integer() && seed.get<long long>() >= 0))
+        throw std::out_of_range("\"seed\" is " + seed.dump() + ", not a seed (0.." +
+                                std::to_string(std::numeric_limits<uint64_t>::max()) + ")");
+    s.seed = seed.get<uint64_t>();
+    s.roundsPerLevel = whole<int>(j, "roundsPerLevel", 1, kIntMax);
     s.shard = j.value("shard", std::string("1/1"));
     for (auto& r : j.at("rounds"))
         s.rounds.push_back(sim::fromJson(r));

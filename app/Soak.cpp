@@ -3,6 +3,7 @@
 // resident memory).
 #include "app/Commands.h"
 #include "app/Headless.h"
+#include "app/Seed.h"
 #include "characters/Autoplay.h"
 #include "flow/LevelLoader.h"
 #include "flow/OrvixEvents.h"
@@ -60,7 +61,7 @@ int soak(std::vector<std::string> args) {
     cli.add_option("--rounds", rounds, "rounds to play")->check(CLI::PositiveNumber);
     cli.add_option("--warmup", warmup, "rounds before memory is measured")->check(CLI::NonNegativeNumber);
     cli.add_option("--max-growth-mb", maxGrowthMb, "resident memory growth allowed after the warm-up");
-    cli.add_option("--seed", seed, "seed of the game's random numbers");
+    cli.add_option("--seed", seed, "seed of the game's random numbers")->check(app::seedCheck());
     cli.add_option("--data-dir", dataDir, "where progress goes (default: a fresh temporary directory)");
     cli.add_option("--content", content, "another content root")->check(CLI::ExistingDirectory);
     std::vector<std::string> rev(args.rbegin(), args.rend());

@@ -1,9 +1,11 @@
 // The "window" command: the game in an SDL window (or offscreen when there is no display).
 #include "app/Commands.h"
 #include "app/Headless.h"
+#include "app/Seed.h"
 #include "characters/Autoplay.h"
 
 #include "flow/GameConfig.h"
+#include "flow/LevelLoader.h"
 #include "flow/OrvixConsts.h"
 #include "flow/OrvixEvents.h"
 #include "platform/content/Content.h"
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -139,6 +142,22 @@ class NoDisplayJob {
     double roundStart_ = -1, endAt_ = -1;
 };
 
+// Lines of at most about `width` characters, broken at spaces.
+std::vector<std::string> wrapped(const std::string& text, size_t width) {
+    std::vector<std::string> lines;
+    std::string line, word;
+    std::istringstream in(text);
+    while (in >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
 int runWindow(std::vector<std::string> args) {
     WindowArgs a;
     app::Options& o = a.o;
@@ -148,7 +167,8 @@ int runWindow(std::vector<std::string> args) {
     cli.add_option("--frames", o.frames, "frames to run, then exit (0: until the window closes)")
         ->check(CLI::NonNegativeNumber);
     std::uint64_t seed = 0;
-    auto* seedOpt = cli.add_option("--seed", seed, "seed of the game's random numbers");
+    auto* seedOpt =
+        cli.add_option("--seed", seed, "seed of the game's random numbers")->check(app::seedCheck());
     cli.add_option("--data-dir", o.dataDir, "where progress and analytics are kept");
     cli.add_option("--content", o.content, "another content root")->check(CLI::ExistingDirectory);
     cli.add_option("--rounds", o.rounds, "rounds to play");
@@ -226,13 +246,33 @@ int runWindow(std::vector<std::string> args) {
             lx::input::setScreenSize(float(window->drawableWidth()), float(window->drawableHeight()));
         };
         syncSize();
+        // A level list the game cannot play is shown in the window rather than a boot with no level.
+        std::vector<std::string> blocked;
         try {
-            content.load<Orvix::SOCodes::GameConfig>(Orvix::Editor::OrvixConsts::currentGameDataName);
+            auto config =
+                content.load<Orvix::SOCodes::GameConfig>(Orvix::Editor::OrvixConsts::currentGameDataName);
             world.loadSceneNow(0);
+            world.scene().runStarts();
+            auto* loader = world.scene().findObjectOfType<Code::Base::LevelLoader>();
+            if (config->autoLevelLoad && (!loader || loader->loadedLevelName().empty())) {
+                std::string why = "the scene has no LevelLoader";
+                for (auto it = lx::log::lines().rbegin(); it != lx::log::lines().rend(); ++it)
+                    if (it->level == lx::LogLevel::Error) {
+                        why = it->text;
+                        break;
+                    }
+                if (job || shooting) {
+                    std::fprintf(stderr, "lexirun: %s\n", why.c_str());
+                    status = 2;
+                } else {
+                    blocked = wrapped("This game's levels cannot be played. " + why, 36);
+                }
+            }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "lexirun: %s\n", e.what());
             status = 2;
         }
+        const bool unsaved = lx::SaveStore::get().otherInstance();
 
         std::vector<app::FrameHook> hooks;
         for (auto& ext : app::headlessExtensions())
@@ -249,6 +289,26 @@ int runWindow(std::vector<std::string> args) {
             r.screenText("Esc to play on", lx::Vec2(float(w) * 0.5f, float(h) * 0.47f), 44 * u,
                          lx::Color(1, 1, 1, 0.8f));
         });
+        renderer.overlays.push_back([&](lx::render::Renderer& r, int w, int h) {
+            float u = float(h) / 1280.0f;
+            if (!blocked.empty()) {
+                r.screenQuad(lx::Vec2(0), lx::Vec2(float(w), float(h)), lx::Color(0.08f, 0.06f, 0.08f, 1));
+                float y = float(h) * 0.62f;
+                for (auto& line : blocked) {
+                    r.screenText(line, lx::Vec2(float(w) * 0.5f, y), 26 * u, lx::Color::white());
+                    y -= 36 * u;
+                }
+                r.screenText("Close the window to quit", lx::Vec2(float(w) * 0.5f, y - 40 * u), 30 * u,
+                             lx::Color(1, 1, 1, 0.7f));
+            } else if (unsaved && world.time().unscaledTime < 8) {
+                // Along the bottom edge, clear of the menu and the HUD.
+                r.screenQuad(lx::Vec2(0), lx::Vec2(float(w), 110 * u), lx::Color(0.1f, 0.08f, 0.05f, 0.85f));
+                r.screenText("Another game uses this data folder:", lx::Vec2(float(w) * 0.5f, 72 * u), 30 * u,
+                             lx::Color::white());
+                r.screenText("this one is not saved", lx::Vec2(float(w) * 0.5f, 34 * u), 30 * u,
+                             lx::Color::white());
+            }
+        });
         auto pixel = [&](float x, float y) {
             float ratio = world.system<lx::Screen>().pixelRatio;
             return lx::Vec2(x * ratio, y * ratio);
@@ -259,6 +319,7 @@ int runWindow(std::vector<std::string> args) {
             SDL_Event e;
             bool quit = false;
             while (SDL_PollEvent(&e)) {
+                if (!blocked.empty() && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT) continue;
                 switch (e.type) {
                 case SDL_QUIT:
                     quit = true;
@@ -399,6 +460,7 @@ int runWindow(std::vector<std::string> args) {
             }
         }
         renderer.overlays.clear();
+        if (!blocked.empty()) status = 2;
     }
     lx::audio::setBackend(nullptr);
     sound.reset();

@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 #include "app/Headless.h"
+#include "app/Seed.h"
 
 #include <CLI/CLI.hpp>
 
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--headless", o.headless, "run without a window, frames as fast as the machine allows");
     cli.add_option("--frames", o.frames, "frames to run, then exit")->check(CLI::NonNegativeNumber);
     std::uint64_t seed = 0;
-    auto* seedOpt = cli.add_option("--seed", seed, "seed of the game's random numbers (reproducible runs)");
+    auto* seedOpt = cli.add_option("--seed", seed, "seed of the game's random numbers (reproducible runs)")
+                        ->check(app::seedCheck());
     cli.add_option("--data-dir", o.dataDir, "where progress and analytics are kept");
     cli.add_option("--content", o.content, "another content root")->check(CLI::ExistingDirectory);
     cli.add_option("--frame-dt", o.frameDt, "seconds of game time per headless frame")

@@ -1,4 +1,5 @@
 // Game-flow costs: a full scene reload that boots a level, and a hub raise.
+#include "flow/LevelLoader.h"
 #include "flow/OrvixEvents.h"
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
@@ -48,6 +49,8 @@ fs::path flowContent() {
 
 void BM_SceneReloadWithALevel(benchmark::State& state) {
     lx::log::setEcho(false);
+    // The placeholder level has no word or runners: time the reload, not the playability check.
+    auto checker = Code::Base::LevelLoader::SetLevelChecker(nullptr);
     fs::path root = flowContent();
     lx::SaveStore::get().open(root / "save");
     lx::analytics::setSink(std::make_shared<lx::RecordingAnalytics>());
@@ -66,6 +69,7 @@ void BM_SceneReloadWithALevel(benchmark::State& state) {
     }
     lx::analytics::setSink(nullptr);
     lx::Content::get().setRoot(LEXIRUN_CONTENT_DIR);
+    Code::Base::LevelLoader::SetLevelChecker(checker);
     fs::remove_all(root);
 }
 BENCHMARK(BM_SceneReloadWithALevel)->Unit(benchmark::kMicrosecond);

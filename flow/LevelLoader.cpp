@@ -1,13 +1,50 @@
 #include "flow/LevelLoader.h"
 
+#include "flow/LevelsData.h"
 #include "flow/OrvixEvents.h"
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Code::Base {
 
 LX_REGISTER_COMPONENT(Code::Base::LevelLoader, "LevelLoader")
+
+namespace {
+LevelLoader::LevelChecker& checker() {
+    static LevelLoader::LevelChecker c;
+    return c;
+}
+} // namespace
+
+LevelLoader::LevelChecker LevelLoader::SetLevelChecker(LevelChecker c) {
+    return std::exchange(checker(), std::move(c));
+}
+
+std::vector<std::string> LevelLoader::CheckLevel(const std::string& name) {
+    lx::PrefabRef prefab;
+    try {
+        prefab = lx::Content::get().loadPrefab("LevelPrefabs/" + name);
+    } catch (const lx::ContentError& e) {
+        return {std::string("cannot be loaded: ") + e.what()};
+    }
+    std::vector<std::string> problems;
+    if (checker())
+        for (auto& p : checker()(*prefab, "LevelPrefabs/" + name + ".json"))
+            problems.push_back("cannot be played: " + p);
+    return problems;
+}
+
+std::vector<std::string> LevelLoader::CheckLevelList(const Orvix::SOCodes::LevelsData& list) {
+    std::vector<std::string> problems;
+    if (list.levels.empty())
+        problems.push_back("data/" + list.assetName() + ".json: the level list is empty");
+    for (size_t i = 0; i < list.levels.size(); ++i)
+        for (auto& p : CheckLevel(list.levels[i]))
+            problems.push_back("level " + std::to_string(i) + " \"" + list.levels[i] + "\" " + p);
+    return problems;
+}
 
 void LevelLoader::onEnable() {
     Orvix::OrvixEvents::OnBootGame.Subscribe(this, &LevelLoader::OnBootGame);
@@ -48,6 +85,21 @@ void LevelLoader::LoadLevel(std::int32_t levelNo) {
         if (!data.levelsData)
             throw lx::ContentError(data.assetName() + ": autoLevelLoad is on but levelsData is not set");
         const auto& list = *data.levelsData;
+        // Every level is checked once per loaded list, before the first is played, so a broken
+        // one is found at boot rather than when the player reaches it.
+        static std::weak_ptr<const char> checkedList;
+        if (checkedList.lock() != list.lifeToken()) {
+            auto problems = CheckLevelList(list);
+            if (!problems.empty()) {
+                for (size_t i = 1; i < problems.size(); ++i)
+                    lx::log::error(problems[i], &gameObject());
+                throw lx::ContentError(problems[0] + (problems.size() > 1
+                                                          ? " (and " + std::to_string(problems.size() - 1) +
+                                                                " more; lexirun check lists them all)"
+                                                          : ""));
+            }
+            checkedList = list.lifeToken();
+        }
         std::string warning;
         std::int32_t index;
         try {

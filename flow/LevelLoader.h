@@ -4,7 +4,13 @@
 #include "flow/UserData.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
+
+namespace Orvix::SOCodes {
+class LevelsData;
+}
 
 namespace Code::Base {
 
@@ -23,6 +29,19 @@ class LevelLoader : public Orvix::DataBehaviour<> {
     /// breaks 0 <= loopLevel <= count - 2 is brought into that range and `warning` says so.
     static std::int32_t LevelIndex(std::int32_t levelNo, size_t count, std::int32_t loopLevel,
                                    std::string* warning = nullptr);
+
+    /// Finds what makes a level template unwinnable: one line per problem, each starting with `file`.
+    using LevelChecker =
+        std::function<std::vector<std::string>(const lx::Prefab& level, const std::string& file)>;
+    /// Installed by the puzzle layer, which knows what a playable level holds; returns the one
+    /// installed before (flow tests boot stub levels without it).
+    static LevelChecker SetLevelChecker(LevelChecker checker);
+    /// Loads and checks every level of the list (parsed and checked, not played): one line per
+    /// problem, each naming the level; empty when every level can be played.
+    static std::vector<std::string> CheckLevelList(const Orvix::SOCodes::LevelsData& list);
+    /// Loads and checks one level by its name in the list; one line per problem, starting with
+    /// "cannot be loaded: " or "cannot be played: ".
+    static std::vector<std::string> CheckLevel(const std::string& name);
 
     /// Name (from the level list) of the level this loader instantiated; empty when none.
     const std::string& loadedLevelName() const { return loadedLevel_; }

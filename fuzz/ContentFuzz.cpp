@@ -1,6 +1,8 @@
-// One content file from the fuzzer, loaded through the content loader. Built three times:
-// as a data asset, as a template and as the base scene (LX_FUZZ_KIND 0, 1, 2).
+// One content file from the fuzzer, loaded through the content loader. Built four times:
+// as a data asset, as a template, as the base scene and as a level checked the way the boot
+// checks the level list (LX_FUZZ_KIND 0, 1, 2, 3).
 // The rest of the project's assets sit beside it, so references to them resolve.
+#include "flow/LevelLoader.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
@@ -26,8 +28,10 @@ struct Target {
 constexpr Target kTarget{"data/Fuzz.json", "data/Fuzz.json"};
 #elif LX_FUZZ_KIND == 1
 constexpr Target kTarget{"templates/Fuzz.json", "templates/Fuzz.json"};
-#else
+#elif LX_FUZZ_KIND == 2
 constexpr Target kTarget{"scenes/Main.json", "scenes/Main.json"};
+#else
+constexpr Target kTarget{"LevelPrefabs/Fuzz.json", "LevelPrefabs/Fuzz.json"};
 #endif
 
 fs::path g_root;
@@ -39,11 +43,20 @@ void load() {
     content.loadAsset("Fuzz");
 #elif LX_FUZZ_KIND == 1
     content.loadPrefab("templates/Fuzz");
-#else
+#elif LX_FUZZ_KIND == 2
     // The real build: objects are created and enabled as at a boot, but no frame runs.
     lx::World world;
     content.attach(world);
     world.loadSceneNow(0);
+#else
+    // Every problem is one line naming the level's file; the check itself never throws.
+    for (const std::string& p : Code::Base::LevelLoader::CheckLevel("Fuzz")) {
+        std::string_view msg = p;
+        auto rest = msg.substr(msg.find(": ") == std::string_view::npos ? 0 : msg.find(": ") + 2);
+        if (rest.rfind(kTarget.label, 0) != 0) lxfuzz::finding("a level problem does not name the file", msg);
+        if (msg.find('\n') != std::string_view::npos)
+            lxfuzz::finding("a level problem spans several lines", msg);
+    }
 #endif
 }
 

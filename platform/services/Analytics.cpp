@@ -1,12 +1,17 @@
 #include "platform/services/Analytics.h"
 
 #include "platform/core/Log.h"
+#include "platform/services/DiskWrite.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lx {
 
@@ -22,7 +27,7 @@ std::string utcNow() {
 }
 
 class NullAnalytics : public AnalyticsSink {
-public:
+  public:
     void gameStarted(const std::string&) override {}
     void gameFinished(bool, double, const std::string&) override {}
 };
@@ -33,11 +38,53 @@ std::shared_ptr<AnalyticsSink>& current() {
 }
 } // namespace
 
+namespace {
+// Length of the file up to and including its last line break (0 when it has none).
+off_t wholeLinesEnd(int fd, off_t size) {
+    char buf[4096];
+    for (off_t end = size; end > 0;) {
+        off_t start = end > static_cast<off_t>(sizeof buf) ? end - static_cast<off_t>(sizeof buf) : 0;
+        ssize_t n = ::pread(fd, buf, static_cast<size_t>(end - start), start);
+        if (n <= 0) return size; // unreadable: leave it as it is
+        for (ssize_t i = n; i > 0; --i)
+            if (buf[i - 1] == '\n') return start + i;
+        end = start;
+    }
+    return 0;
+}
+} // namespace
+
 void JsonLinesAnalytics::append(const std::string& line) {
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
-    std::ofstream out(dir_ / "analytics.jsonl", std::ios::app);
-    if (out) out << line << '\n';
+    const std::string text = line + '\n';
+    const std::filesystem::path file = dir_ / "analytics.jsonl";
+    // Not blocking: a FIFO put in the file's place must not stall the game.
+    int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    bool ok = fd >= 0;
+    std::string why = ok ? "" : std::strerror(errno);
+    struct stat st {};
+    if (ok && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ok = false;
+        why = "not a regular file";
+    }
+    if (ok && !tailChecked_) {
+        // A line torn by a crash would be glued onto this one; cut it off first.
+        off_t keep = wholeLinesEnd(fd, st.st_size);
+        if (keep < st.st_size && ::ftruncate(fd, keep) == 0) st.st_size = keep;
+        tailChecked_ = true;
+    }
+    if (ok && !disk::writeAll(fd, text.data(), text.size())) {
+        ok = false;
+        why = std::strerror(errno);
+        // Part of the line may have gone in: take it out again so the file stays whole lines.
+        (void)::ftruncate(fd, st.st_size);
+    }
+    if (fd >= 0) ::close(fd);
+    if (!ok && !failing_)
+        log::warning("analytics cannot be written to " + file.string() + " (" + why +
+                     "); rounds are not recorded until it can");
+    failing_ = !ok;
 }
 
 void JsonLinesAnalytics::gameStarted(const std::string& level) {
@@ -46,13 +93,18 @@ void JsonLinesAnalytics::gameStarted(const std::string& level) {
 }
 
 void JsonLinesAnalytics::gameFinished(bool complete, double score, const std::string& level) {
-    nlohmann::json j{{"event", "game_finished"}, {"level", level}, {"complete", complete}, {"score", score},
+    nlohmann::json j{{"event", "game_finished"},
+                     {"level", level},
+                     {"complete", complete},
+                     {"score", score},
                      {"time", utcNow()}};
     append(j.dump());
 }
 
 namespace analytics {
-AnalyticsSink& sink() { return *current(); }
+AnalyticsSink& sink() {
+    return *current();
+}
 std::shared_ptr<AnalyticsSink> setSink(std::shared_ptr<AnalyticsSink> s) {
     auto old = current();
     current() = s ? std::move(s) : std::make_shared<NullAnalytics>();

@@ -1,13 +1,16 @@
 #include "platform/services/SaveStore.h"
 
 #include "platform/core/Log.h"
+#include "platform/services/DiskWrite.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace lx {
@@ -16,7 +19,21 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr int kMaxDepth = 64;
+
+// Renames unless `to` exists (errno EEXIST then).
+bool renameNoReplace(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
+#else
+    std::error_code ec;
+    if (fs::exists(to, ec)) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from, to) == 0;
+#endif
 }
+} // namespace
 
 SaveStore& SaveStore::get() {
     static SaveStore s;
@@ -31,15 +48,44 @@ fs::path SaveStore::defaultDataDir() {
     return fs::path(".lexirun");
 }
 
-void SaveStore::open(const fs::path& dataDir) {
-    dir_ = dataDir;
-    // A write cut short by a kill leaves its temporary file; the store itself is intact, so drop it.
+SaveStore::~SaveStore() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+void SaveStore::lock() {
+    // The same directory again (a reload, the simulator's next round) keeps the lock this process holds.
+    if (lockFd_ >= 0 && lockedDir_ == dir_) return;
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
+    lockedDir_.clear();
+    otherInstance_ = false;
     std::error_code ec;
+    fs::create_directories(dir_, ec);
+    int fd =
+        ::open((dir_ / "lexirun.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) return; // an unwritable directory: saving fails and says so on its own
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        if (errno == EWOULDBLOCK) {
+            otherInstance_ = true;
+            log::warning("another game is running with the data directory " + dir_.string() +
+                         "; this one plays without saving");
+        }
+        return;
+    }
+    lockFd_ = fd;
+    lockedDir_ = dir_;
+    // Only the owner of the directory writes the store, so a temporary file left now is from a
+    // write cut short by a kill; the store itself is intact, so drop it.
     for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
         std::string n = it->path().filename().string();
-        if (n.rfind("save.json.tmp-", 0) == 0 && n != "save.json.tmp-" + std::to_string(::getpid()))
-            fs::remove(it->path(), ec);
+        if (n.rfind("save.json.tmp-", 0) == 0) fs::remove(it->path(), ec);
     }
+}
+
+void SaveStore::open(const fs::path& dataDir) {
+    dir_ = dataDir;
+    lock();
     data_ = nlohmann::json::object();
     warnedUnsaved_ = false;
     lastWriteOk_ = true;
@@ -62,10 +108,11 @@ void SaveStore::readFile() {
             try {
                 // Records are shallow; a deeply nested file would overflow the stack when written back.
                 bool tooDeep = false;
-                auto j = nlohmann::json::parse(text, [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-                    if (depth > kMaxDepth) tooDeep = true;
-                    return !tooDeep;
-                });
+                auto j = nlohmann::json::parse(
+                    text, [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                        if (depth > kMaxDepth) tooDeep = true;
+                        return !tooDeep;
+                    });
                 if (j.is_object() && !tooDeep) {
                     data_ = std::move(j);
                     ok = true;
@@ -75,14 +122,34 @@ void SaveStore::readFile() {
         }
     }
     if (ok) return;
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
-    fs::path aside = dir_ / ("save.json.corrupt-" + std::to_string(stamp));
-    fs::rename(f, aside, ec);
-    log::warning("save file " + f.string() + " could not be read; moved aside to " + aside.string() +
-                 " and starting fresh");
+    moveAside(f);
     data_ = nlohmann::json::object();
+}
+
+void SaveStore::moveAside(const fs::path& f) {
+    if (otherInstance_) {
+        log::warning("save file " + f.string() +
+                     " could not be read; left in place for the game that owns it");
+        return;
+    }
+    auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    // Never over an earlier backup: two unreadable files in one second keep both.
+    std::string base = (dir_ / ("save.json.corrupt-" + std::to_string(stamp))).string();
+    int err = 0;
+    for (int n = 1; n <= 100; ++n) {
+        std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
+        if (renameNoReplace(f.c_str(), aside.c_str())) {
+            log::warning("save file " + f.string() + " could not be read; moved aside to " + aside +
+                         " and starting fresh");
+            return;
+        }
+        err = errno;
+        if (err != EEXIST) break;
+    }
+    log::warning("save file " + f.string() + " could not be read and could not be moved aside (" +
+                 std::strerror(err) + "); starting fresh, and the next save replaces it");
 }
 
 bool SaveStore::writeFile() {
@@ -92,16 +159,7 @@ bool SaveStore::writeFile() {
     std::string text = data_.dump(2);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    size_t off = 0;
-    bool ok = true;
-    while (off < text.size()) {
-        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        off += static_cast<size_t>(n);
-    }
+    bool ok = disk::writeAll(fd, text.data(), text.size());
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && std::rename(tmp.c_str(), file().c_str()) != 0) ok = false;
@@ -118,10 +176,17 @@ bool SaveStore::writeFile() {
     return true;
 }
 
-bool SaveStore::hasKey(const std::string& key) const { return data_.contains(key); }
+bool SaveStore::hasKey(const std::string& key) const {
+    return data_.contains(key);
+}
 
 void SaveStore::save(const std::string& key, const nlohmann::json& record) {
     data_[key] = record;
+    // The other game's file is not ours to replace; it said so when the store was opened.
+    if (otherInstance_) {
+        lastWriteOk_ = false;
+        return;
+    }
     lastWriteOk_ = writeFile();
     if (!lastWriteOk_ && !warnedUnsaved_) {
         warnedUnsaved_ = true;

@@ -16,14 +16,24 @@ struct MissingKeyError : std::runtime_error {
 };
 
 class SaveStore {
-public:
+  public:
+    SaveStore() = default;
+    /// Lets go of the data directory (the next game may own it).
+    ~SaveStore();
+    SaveStore(const SaveStore&) = delete;
+    SaveStore& operator=(const SaveStore&) = delete;
     /// The store of the process (file in dataDir()/save.json).
     static SaveStore& get();
-    /// Data directory: --data-dir, else $LEXIRUN_DATA_DIR, else $XDG_DATA_HOME/lexirun, else ~/.local/share/lexirun.
+    /// Data directory: --data-dir, else $LEXIRUN_DATA_DIR, else $XDG_DATA_HOME/lexirun, else
+    /// ~/.local/share/lexirun.
     static std::filesystem::path defaultDataDir();
 
-    /// Points the store at a directory and reads its file (creating nothing yet).
+    /// Points the store at a directory and reads its file. One game at a time owns a data
+    /// directory (an advisory lock on its lexirun.lock); a store that finds another game there
+    /// keeps records for this session only and never touches the other game's files.
     void open(const std::filesystem::path& dataDir);
+    /// Whether another running game owns the data directory (this one then plays without saving).
+    bool otherInstance() const { return otherInstance_; }
     const std::filesystem::path& dataDir() const { return dir_; }
     std::filesystem::path file() const { return dir_ / "save.json"; }
 
@@ -38,14 +48,18 @@ public:
     /// Whether the last write reached the disk.
     bool lastWriteOk() const { return lastWriteOk_; }
 
-private:
+  private:
     void readFile();
     bool writeFile();
+    void lock();
+    void moveAside(const std::filesystem::path& f);
     std::filesystem::path dir_;
     nlohmann::json data_ = nlohmann::json::object();
     bool lastWriteOk_ = true;
     bool warnedUnsaved_ = false;
+    int lockFd_ = -1;
+    std::filesystem::path lockedDir_;
+    bool otherInstance_ = false;
 };
-
 
 } // namespace lx

@@ -113,7 +113,7 @@ TEST(ContentCatalogue, EachDesignerMistakeIsReportedWithItsFileAndFieldWithoutAC
         {"a board without its carrier",
          edit(level1, [](json& j) { removeChild(j, "Carrier_player"); }),
          0,
-         {"no Transporter with playerName \"player\""}},
+         {"LevelPrefabs/Level1.json", "(Character).playerName", "the runner \"player\" has no carrier"}},
         {"a runner without a board",
          edit(level1,
               [](json& j) {
@@ -125,7 +125,7 @@ TEST(ContentCatalogue, EachDesignerMistakeIsReportedWithItsFileAndFieldWithoutAC
                       }
               }),
          0,
-         {"no answer board for the runner \"enemy\""}},
+         {"LevelPrefabs/Level1.json", "the runner \"enemy\" has no answer board"}},
         {"duplicate runner names",
          edit(level1,
               [](json& j) {
@@ -133,7 +133,7 @@ TEST(ContentCatalogue, EachDesignerMistakeIsReportedWithItsFileAndFieldWithoutAC
                       if (c["type"] == "WordArea") c["playerName"] = "player";
               }),
          0,
-         {"duplicate runner name \"player\"", "Board_enemy"}},
+         {"(WordArea).playerName", "Board_player and Board_enemy are both named \"player\""}},
         {"an empty letter pool",
          edit(level1,
               [](json& j) {
@@ -142,7 +142,7 @@ TEST(ContentCatalogue, EachDesignerMistakeIsReportedWithItsFileAndFieldWithoutAC
                   field["targetAlphabet"] = json::array();
               }),
          0,
-         {"letter pool (targetAlphabet) is empty"}},
+         {"(AlphabetController).targetAlphabet", "the letter pool is empty"}},
         {"a missing feedback tag",
          edit(level1,
               [](json& j) {

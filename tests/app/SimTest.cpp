@@ -138,11 +138,27 @@ TEST_F(Sim, MergeRefusesFilesThatAreNotResultsOfTheSameStudy) {
     auto s = json("whole.json");
     s["shard"] = "1/2";
     std::ofstream(path("half.json")) << s.dump();
+    // Numbers outside their field's range are refused, never wrapped into another value.
+    auto outOfRange = [&](const std::string& name, auto change) {
+        auto j = json("whole.json");
+        change(j);
+        std::ofstream(path(name)) << j.dump();
+        return path(name).string();
+    };
     struct Case {
         std::string files, says;
     } cases[] = {
         {path("junk.json").string(), "not a sim result file"},
         {path("half.json").string() + " " + path("other.json").string(), "another study"},
+        {outOfRange("score.json", [](nlohmann::json& j) { j["rounds"][0]["playerScore"] = 4294967296LL; }),
+         "\"playerScore\" is 4294967296, outside 0..2147483647"},
+        {outOfRange("level.json", [](nlohmann::json& j) { j["rounds"][0]["level"] = -1; }),
+         "\"level\" is -1"},
+        {outOfRange("seed.json", [](nlohmann::json& j) { j["seed"] = -1; }), "\"seed\" is -1"},
+        {outOfRange("kos.json", [](nlohmann::json& j) { j["rounds"][0]["knockouts"] = 1e30; }),
+         "\"knockouts\" is not a whole number"},
+        {outOfRange("time.json", [](nlohmann::json& j) { j["rounds"][0]["seconds"] = -3; }),
+         "\"seconds\" is -3"},
     };
     for (auto& c : cases) {
         auto r = lexirun("sim merge " + c.files);
@@ -184,3 +200,23 @@ TEST_F(Sim, HtmlReportIsSelfContainedAndDrawsTheCharts) {
 }
 
 } // namespace
+
+TEST(SimCommandLine, ALevelThatCannotBeLoadedOrAnEmptyListIsAnErrorBeforeAnyRound) {
+    char tmpl[] = "/tmp/lexirun-simcontent-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    fs::path root = fs::path(tmpl) / "content";
+    fs::copy(LEXIRUN_SOURCE_DIR "/assets", root, fs::copy_options::recursive);
+    auto list = nlohmann::json::parse(readFile(root / "data/LevelsData.json"));
+    list["levels"] = {"Level1", "Level2", "NoSuchLevel"};
+    std::ofstream(root / "data/LevelsData.json") << list.dump();
+    auto missing = lexirun("sim --rounds 1 --levels 0 --jobs 1 --content " + root.string());
+    EXPECT_EQ(missing.status, 2) << missing.out;
+    EXPECT_NE(missing.out.find("level 2 \"NoSuchLevel\" cannot be loaded"), std::string::npos) << missing.out;
+
+    list["levels"] = nlohmann::json::array();
+    std::ofstream(root / "data/LevelsData.json") << list.dump();
+    auto empty = lexirun("sim --rounds 1 --jobs 1 --content " + root.string());
+    EXPECT_EQ(empty.status, 2) << empty.out;
+    EXPECT_NE(empty.out.find("the level list is empty"), std::string::npos) << empty.out;
+    fs::remove_all(tmpl);
+}

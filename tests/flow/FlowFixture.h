@@ -2,6 +2,7 @@
 // Small content roots for the game-flow tests: the flow objects, a level list and level templates.
 #include "flow/DataBehaviour.h"
 #include "flow/GameConfig.h"
+#include "flow/LevelLoader.h"
 #include "flow/OrvixEvents.h"
 #include "tests/support/TestWorld.h"
 
@@ -65,15 +66,19 @@ inline std::filesystem::path writeContent(const ContentSpec& s) {
     return root;
 }
 
-/// A test world on a fixture content root, with the hub put back to process-start state.
+/// A test world on a fixture content root, with the hub put back to process-start state. Its
+/// levels are stubs with no word or runners, so the playability check is off while it lives.
 struct FlowWorld {
     std::filesystem::path root;
     lxtest::TestWorld tw;
+    Code::Base::LevelLoader::LevelChecker savedChecker;
     explicit FlowWorld(const ContentSpec& s = {}) : root(writeContent(s)), tw(root) {
         Orvix::OrvixEvents::gameState = GameState::Boot;
         Orvix::OrvixEvents::endGame = false;
+        savedChecker = Code::Base::LevelLoader::SetLevelChecker(nullptr);
     }
     ~FlowWorld() {
+        Code::Base::LevelLoader::SetLevelChecker(savedChecker);
         lx::Content::get().setRoot(LEXIRUN_CONTENT_DIR);
         std::error_code ec;
         std::filesystem::remove_all(root, ec);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sys/resource.h>
@@ -74,7 +75,9 @@ TEST(SaveCrash, AKillAtAnyMomentLeavesThePreviousOrTheNewLevelNumber) {
     }
     std::mt19937 rng(20261223);
     std::uniform_int_distribution<int> wait(0, 3000); // microseconds after the child's first save starts
-    constexpr int kKills = 300;
+    // LEXIRUN_SAVECRASH_KILLS asks for a longer run (the figures quoted in reports use 600).
+    const char* asked = std::getenv("LEXIRUN_SAVECRASH_KILLS");
+    const int kKills = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 300;
     int midWrite = 0;
     std::int32_t level = 0;
     for (int i = 0; i < kKills; ++i) {

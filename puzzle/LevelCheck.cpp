@@ -1,0 +1,223 @@
+#include "puzzle/LevelCheck.h"
+
+#include "flow/LevelLoader.h"
+#include "platform/content/Content.h"
+#include "puzzle/AlphabetController.h"
+#include "puzzle/LetterArea.h"
+#include "puzzle/Level.h"
+#include "puzzle/TextUnits.h"
+#include "puzzle/WordArea.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <set>
+
+namespace Code::LevelCheck {
+
+namespace {
+
+// Glyph coverage (16-bit units) of the text font the labels are drawn with, as its charset lists it.
+constexpr char16_t kFontRanges[][2] = {
+#include "puzzle/FontCoverage.inc"
+};
+
+struct Found {
+    const lx::Component* component;
+    const lx::TypeInfo* type;
+    std::string where; // path of the owning object, as the loader writes it
+};
+
+// Every registered component of the active part of the built tree, in hierarchy order, with its
+// object's path.
+void collect(const lx::GameObject& go, const std::string& path, std::vector<Found>& out) {
+    // The game's lookups see active objects only, so an inactive runner or board does not count.
+    if (!go.activeInHierarchy()) return;
+    const auto& comps = go.components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        const lx::TypeInfo* type = lx::TypeRegistry::get().typeOf(comps[i].get());
+        if (!type) continue;
+        std::string p =
+            (path.empty() ? "" : path + ".") + "components[" + std::to_string(i) + "](" + type->name + ")";
+        out.push_back({comps[i].get(), type, p});
+    }
+    const auto& kids = go.transform().children();
+    for (size_t i = 0; i < kids.size(); ++i)
+        collect(kids[i]->gameObject(),
+                (path.empty() ? "" : path + ".") + "children[" + std::to_string(i) + "]", out);
+}
+
+// A field of a component found only by its registered type name (the characters sit above this layer).
+std::string textField(const Found& f, std::string_view field) {
+    const lx::FieldInfo* info = f.type->field(field);
+    if (!info) return {};
+    lx::Json j = info->write(f.type->componentObject(f.component), nullptr);
+    return j.is_string() ? j.get<std::string>() : std::string();
+}
+
+bool onObjectWith(const Found& f, const std::vector<Found>& all, std::string_view type) {
+    return std::any_of(all.begin(), all.end(), [&](const Found& o) {
+        return o.type->name == type && &o.component->gameObject() == &f.component->gameObject();
+    });
+}
+
+std::string inQuotes(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+std::string joined(const std::vector<std::string>& units) {
+    std::string s;
+    for (auto& u : units)
+        s += u;
+    return s;
+}
+
+// "B, O, K": letters named one by one.
+std::string listed(const std::vector<std::string>& units) {
+    std::string s;
+    for (auto& u : units)
+        s += (s.empty() ? "" : ", ") + u;
+    return s;
+}
+
+} // namespace
+
+bool drawable(char16_t unit) {
+    for (auto& r : kFontRanges)
+        if (unit >= r[0] && unit <= r[1]) return true;
+    return false;
+}
+
+std::vector<std::string> check(const lx::Prefab& prefab, const std::string& file) {
+    std::vector<std::string> problems;
+    auto problem = [&](const std::string& where, const std::string& what) {
+        problems.push_back(file + ": " + (where.empty() ? "" : where + ": ") + what);
+    };
+
+    lx::Scene scratch;
+    scratch.beginBuild();
+    const lx::GameObject* root = prefab.build(scratch, nullptr);
+    std::vector<Found> all;
+    collect(*root, "", all);
+    auto ofType = [&](std::string_view type) {
+        std::vector<const Found*> v;
+        for (auto& f : all)
+            if (f.type->name == type) v.push_back(&f);
+        return v;
+    };
+
+    // The word the boards are set up with: the level record's, which it hands to the field.
+    auto levels = ofType("Level");
+    auto fields = ofType("AlphabetController");
+    std::string word;
+    std::string wordWhere;
+    if (!levels.empty()) {
+        word = static_cast<const Level*>(levels[0]->type->componentObject(levels[0]->component))->targetWord;
+        wordWhere = levels[0]->where + ".targetWord";
+    } else if (!fields.empty()) {
+        problem("", "no level record (a Level component with the answer word, question and picture)");
+        word = static_cast<const AlphabetController*>(fields[0]->type->componentObject(fields[0]->component))
+                   ->targetWord;
+        wordWhere = fields[0]->where + ".targetWord";
+    } else {
+        problem("", "no level record (a Level component with the answer word, question and picture)");
+    }
+
+    std::vector<std::string> expected; // one upper-case unit per slot, as the pool holds them
+    bool wordOk = false;
+    if (!levels.empty() || !fields.empty()) {
+        std::u16string units = Text::toUnits(word);
+        if (units.empty()) {
+            problem(wordWhere, "the answer word is empty");
+        } else if (!Text::allLetters(word)) {
+            problem(wordWhere,
+                    "the answer word " + inQuotes(word) +
+                        " holds characters that are not letters (blanks, digits, punctuation or symbols)");
+        } else {
+            wordOk = true;
+            for (char16_t u : units) {
+                std::string up = Text::toUpper(Text::fromUnits(std::u16string_view(&u, 1)));
+                std::u16string upUnits = Text::toUnits(up);
+                if (upUnits.size() != 1 || !drawable(u) || !drawable(upUnits[0])) {
+                    problem(wordWhere, "the answer word " + inQuotes(word) +
+                                           " has a letter the game cannot draw (" +
+                                           inQuotes(Text::fromUnits(std::u16string_view(&u, 1))) +
+                                           "); a cube shows one letter of the game's font");
+                    wordOk = false;
+                    break;
+                }
+                expected.push_back(up);
+            }
+        }
+    }
+
+    // The letter field and its pool.
+    std::set<std::string> pool;
+    const Found* field = fields.empty() ? nullptr : fields[0];
+    if (!field) {
+        problem("", "no letter field (an AlphabetController), so no cube is ever spawned");
+    } else {
+        auto* ac = static_cast<const AlphabetController*>(field->type->componentObject(field->component));
+        if (ac->size.x <= 0 || ac->size.y <= 0)
+            problem(field->where + ".size", "the field has no cubes (" + std::to_string(ac->size.x) + " x " +
+                                                std::to_string(ac->size.y) + ")");
+        pool.insert(ac->targetAlphabet.begin(), ac->targetAlphabet.end());
+        if (pool.empty()) problem(field->where + ".targetAlphabet", "the letter pool is empty");
+    }
+
+    // Every board must spell the word with its slots, and every slot's letter must be in the pool.
+    auto boards = ofType("WordArea");
+    std::map<std::string, const lx::GameObject*> boardNames;
+    for (const Found* b : boards) {
+        auto* wa = static_cast<const WordArea*>(b->type->componentObject(b->component));
+        auto [first, isNew] = boardNames.emplace(wa->playerName, &b->component->gameObject());
+        if (!isNew)
+            problem(b->where + ".playerName", "the boards " + first->second->name() + " and " +
+                                                  b->component->gameObject().name() + " are both named " +
+                                                  inQuotes(wa->playerName) +
+                                                  "; only the first one is ever filled");
+        std::vector<std::string> slots;
+        for (const LetterArea* a : b->component->gameObject().getComponentsInChildren<LetterArea>())
+            slots.push_back(a->neededLetter);
+        if (wordOk && slots != expected)
+            problem(b->where, "the board of " + inQuotes(wa->playerName) + " has slots for " +
+                                  inQuotes(joined(slots)) + " but the answer word is " +
+                                  inQuotes(joined(expected)));
+        if (field && !pool.empty()) {
+            std::vector<std::string> missing;
+            for (auto& s : slots)
+                if (!pool.count(s) && std::find(missing.begin(), missing.end(), s) == missing.end())
+                    missing.push_back(s);
+            if (!missing.empty())
+                problem(field->where + ".targetAlphabet", "the letter pool has no " + listed(missing) +
+                                                              ", which the board of " +
+                                                              inQuotes(wa->playerName) + " needs");
+        }
+    }
+
+    // Runners: one steered by the player, and each with a board and a carrier of its own name.
+    auto runners = ofType("Character");
+    std::set<std::string> carrierNames;
+    for (const Found* c : ofType("Transporter"))
+        carrierNames.insert(textField(*c, "playerName"));
+    bool player = false;
+    for (const Found* r : runners) {
+        std::string name = textField(*r, "playerName");
+        if (onObjectWith(*r, all, "UserController")) {
+            player = true;
+        }
+        if (!boardNames.count(name))
+            problem(r->where + ".playerName",
+                    "the runner " + inQuotes(name) + " has no answer board of its name");
+        if (!carrierNames.count(name))
+            problem(r->where + ".playerName", "the runner " + inQuotes(name) + " has no carrier of its name");
+    }
+    if (!player) problem("", "no player runner (a Character with a UserController)");
+    return problems;
+}
+
+namespace {
+const bool registered = (Code::Base::LevelLoader::SetLevelChecker(check), true);
+}
+
+} // namespace Code::LevelCheck

@@ -1,0 +1,116 @@
+// `lexirun check` through the real executable: a content root's every problem, one line each.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+struct Outcome {
+    int status = -1;
+    std::vector<std::string> lines; // standard output
+    std::string err;
+};
+
+Outcome check(const std::string& args, const fs::path& scratch) {
+    std::string cmd =
+        std::string("'") + LEXIRUN_BINARY + "' check " + args + " 2>'" + (scratch / "err.txt").string() + "'";
+    Outcome r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 2048> buf;
+    while (std::fgets(buf.data(), buf.size(), p)) {
+        std::string l = buf.data();
+        if (!l.empty() && l.back() == '\n') l.pop_back();
+        r.lines.push_back(l);
+    }
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream e(scratch / "err.txt");
+    std::stringstream ss;
+    ss << e.rdbuf();
+    r.err = ss.str();
+    return r;
+}
+
+json readJson(const fs::path& p) {
+    std::ifstream f(p);
+    return json::parse(f);
+}
+
+void edit(const fs::path& file, const std::function<void(json&)>& f) {
+    json j = readJson(file);
+    f(j);
+    std::ofstream(file) << j.dump(1);
+}
+
+json& levelRecord(json& level) {
+    for (auto& c : level["components"])
+        if (c["type"] == "Level") return c;
+    throw std::runtime_error("no Level");
+}
+
+} // namespace
+
+TEST(CheckCommand, TheShippedContentIsFine) {
+    char tmpl[] = "/tmp/lexirun-check-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    auto r = check("", tmpl);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_NE(r.lines[0].find("is fine"), std::string::npos) << r.lines[0];
+    fs::remove_all(tmpl);
+}
+
+TEST(CheckCommand, EveryProblemOfAContentRootIsOneLineAndTheStatusIsTwo) {
+    char tmpl[] = "/tmp/lexirun-check-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    fs::path root = fs::path(tmpl) / "content";
+    fs::copy(LEXIRUN_SOURCE_DIR "/assets", root, fs::copy_options::recursive);
+    edit(root / "data/LevelsData.json", [](json& j) {
+        j["levels"] = {"Level1", "Level2", "Gone", "Level3"};
+        j["loopLevel"] = 7;
+    });
+    edit(root / "LevelPrefabs/Level2.json", [](json& j) { levelRecord(j)["targetWord"] = ""; });
+    edit(root / "LevelPrefabs/Level3.json", [](json& j) { levelRecord(j)["targetWord"] = "DUCK"; });
+    // Not in the list yet, and broken.
+    fs::copy_file(root / "LevelPrefabs/Level1.json", root / "LevelPrefabs/Draft.json");
+    edit(root / "LevelPrefabs/Draft.json", [](json& j) { levelRecord(j)["question"] = 7; });
+
+    auto r = check("--content '" + root.string() + "'", tmpl);
+    EXPECT_EQ(r.status, 2);
+    const std::vector<std::vector<std::string>> expected = {
+        {"data/LevelsData.json: loopLevel: 7 is outside 0..2"},
+        {"level 1 \"Level2\" cannot be played: LevelPrefabs/Level2.json", "the answer word is empty"},
+        {"level 2 \"Gone\" cannot be loaded", "LevelPrefabs/Gone.json"},
+        {"level 3 \"Level3\" cannot be played: LevelPrefabs/Level3.json", "the answer word is \"DUCK\""},
+        {"unlisted level \"Draft\" cannot be loaded", "LevelPrefabs/Draft.json", "question"},
+    };
+    std::string all;
+    for (auto& l : r.lines)
+        all += l + "\n";
+    for (auto& want : expected) {
+        bool found = false;
+        for (auto& l : r.lines) {
+            bool every = true;
+            for (auto& w : want)
+                every = every && l.find(w) != std::string::npos;
+            found = found || every;
+        }
+        EXPECT_TRUE(found) << want[0] << "\noutput:\n" << all;
+    }
+    // Level3 has two boards that do not spell DUCK: one line each, nothing else.
+    EXPECT_EQ(r.lines.size(), expected.size() + 1) << all;
+    EXPECT_NE(r.err.find(std::to_string(r.lines.size()) + " problems"), std::string::npos) << r.err;
+    fs::remove_all(tmpl);
+}
