@@ -3,6 +3,7 @@
 // the round when every letter of the word is in place.
 #include "flow/DataBehaviour.h"
 #include "platform/content/Content.h"
+#include "puzzle/LevelLimits.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
@@ -36,7 +37,7 @@ class WordArea : public Orvix::DataBehaviour<> {
     lx::Ref<lx::GameObject> conffeti;
 
     static void describe(lx::Fields<WordArea>& f) {
-        f("playerName", &WordArea::playerName)("targetWord", &WordArea::targetWord)(
+        f("playerName", &WordArea::playerName)("targetWord", &WordArea::targetWord, Limits::checkWord)(
             "trashHolder", &WordArea::trashHolder)("space", &WordArea::space)(
             "trashCount", &WordArea::trashCount)("failPoint", &WordArea::failPoint)(
             "truePoint", &WordArea::truePoint)("conffeti", &WordArea::conffeti);
