@@ -9,8 +9,8 @@ void checkFieldSize(const glm::ivec2& size, lx::LoadContext& c) {
         c.fail("a field of " + std::to_string(size.x) + " x " + std::to_string(size.y) +
                " is past the limit of " + std::to_string(kFieldSide) + " columns and rows");
     if (size.x > 0 && size.y > 0 && static_cast<long>(size.x) * size.y > kFieldCubes)
-        c.fail("a field of " + std::to_string(size.x) + " x " + std::to_string(size.y) + " holds more than " +
-               std::to_string(kFieldCubes) + " cubes");
+        c.fail("a field of " + std::to_string(size.x) + " x " + std::to_string(size.y) +
+               " is past the limit of " + std::to_string(kFieldCubes) + " cubes");
 }
 
 void checkWord(const std::string& word, lx::LoadContext& c) {

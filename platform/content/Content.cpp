@@ -58,7 +58,7 @@ std::string LoadContext::where() const {
 }
 
 void LoadContext::fail(const std::string& problem) const {
-    throw ContentError(where() + ": " + problem);
+    throw ContentError(path.empty() ? file + ": " + problem : where() + ": " + problem);
 }
 
 std::string jsonTypeName(const Json& j) {
@@ -182,7 +182,7 @@ void Codec<Picture>::read(const Json& j, Picture& v, LoadContext& c) {
     if (p.rfind("emoji:", 0) == 0) {
         if (p.size() == 6) c.fail("empty emoji picture");
         if (p.size() - 6 > limits::kEmojiBytes)
-            c.fail("emoji picture longer than " + std::to_string(limits::kEmojiBytes) + " bytes");
+            c.fail("emoji picture past the limit of " + std::to_string(limits::kEmojiBytes) + " bytes");
         v.path = p;
         return;
     }
@@ -258,10 +258,21 @@ struct DepthGuard {
 // otherwise double the count with every file.
 thread_local long builtObjects = 0;
 // A build counted on its own: the outermost one, and a template's trial build on its first load.
+thread_local const std::string* countedFile = nullptr;
 struct CountScope {
     long saved = builtObjects;
-    CountScope() { builtObjects = 0; }
-    ~CountScope() { builtObjects = saved; }
+    const std::string* savedFile = countedFile;
+    std::string file;
+    explicit CountScope(std::string f) : file(std::move(f)) {
+        builtObjects = 0;
+        countedFile = &file;
+    }
+    ~CountScope() {
+        builtObjects = saved;
+        countedFile = savedFile;
+    }
+    CountScope(const CountScope&) = delete;
+    CountScope& operator=(const CountScope&) = delete;
 };
 
 GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadContext& ctx, int depth);
@@ -319,7 +330,7 @@ class JsonPrefab : public Prefab {
     GameObject* buildAt(Scene& scene, Transform* parent, int depth) const {
         // Nested builds (templates this one places) add to the outermost build's count.
         std::optional<CountScope> count;
-        if (buildDepth == 0) count.emplace();
+        if (buildDepth == 0) count.emplace(path_ + ".json");
         LoadContext ctx;
         ctx.file = path_ + ".json";
         GameObject* root = nullptr;
@@ -357,9 +368,12 @@ GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadCon
             ctx.fail("unknown key");
         }
 
-    if (++builtObjects > limits::kTemplateObjects)
-        ctx.fail("builds more than " + std::to_string(limits::kTemplateObjects) +
-                 " objects (templates placed inside count too)");
+    // A node that places a template is that template's root, counted when the template builds it.
+    // The error names the template being built as a whole: the object past the count is not at fault.
+    if (!node.contains("template") && ++builtObjects > limits::kTemplateObjects)
+        throw ContentError((countedFile ? *countedFile : ctx.file) + ": builds more than " +
+                           std::to_string(limits::kTemplateObjects) +
+                           " objects (counting those of the templates it places)");
     GameObject* go = nullptr;
     if (auto t = node.find("template"); t != node.end()) {
         LoadContext::Push p(ctx, "template");
@@ -550,7 +564,7 @@ PrefabRef Content::loadPrefab(std::string_view path) {
     loading_.push_back(std::string(path));
     try {
         // A trial build in a scratch scene finds every broken field before a real scene sees it.
-        CountScope count;
+        CountScope count(std::string(path) + ".json");
         Scene scratch;
         scratch.beginBuild();
         pref->build(scratch, nullptr);

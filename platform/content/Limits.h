@@ -7,7 +7,7 @@
 namespace lx::limits {
 
 /// A content JSON file (levels, templates, scenes, data assets); the largest shipped is under 100 KiB.
-inline constexpr std::size_t kContentFileBytes = 8u << 20;
+inline constexpr std::size_t kContentFileBytes = 4u << 20;
 /// A picture file of the content root.
 inline constexpr std::size_t kPictureFileBytes = 16u << 20;
 /// A picture's width or height in pixels, and its pixel count (decoded at 4 bytes a pixel).
