@@ -35,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const long long pool =
             static_cast<long long>(Code::Text::unitLength(plan.word)) * plan.difficulty + plan.randomLetters;
         if (plan.size.x > lim::kFieldSide || plan.size.y > lim::kFieldSide ||
-            static_cast<long long>(plan.size.x) * plan.size.y > lim::kFieldCubes || pool > lim::kPoolLetters ||
-            plan.question.size() > lim::kQuestionBytes || plan.runners.size() > lim::kRunners)
+            static_cast<long long>(plan.size.x) * plan.size.y > lim::kFieldCubes ||
+            pool > lim::kPoolLetters || plan.question.size() > lim::kQuestionBytes ||
+            plan.runners.size() > lim::kRunners)
             lxfuzz::finding("a plan past a size limit was accepted", plan.word);
     } catch (const au::AuthoringError& e) {
         if (std::string_view(e.what()).empty()) lxfuzz::finding("an empty error", "");

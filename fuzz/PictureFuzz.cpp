@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     lx::log::setEcho(false);
     g_root = lxfuzz::scratchDir("picture");
     fs::create_directories(g_root / "templates");
-    std::ofstream(g_root / "templates/Pic.json") << R"({"components": [{"type": "Image", "picture": "p.png"}]})";
+    std::ofstream(g_root / "templates/Pic.json")
+        << R"({"components": [{"type": "Image", "picture": "p.png"}]})";
     lx::Content::get().setRoot(g_root);
     std::atexit([] {
         std::error_code ec;
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string_view bytes(reinterpret_cast<const char*>(data), size);
         if (!lx::pngSize(bytes, w, h)) lxfuzz::finding("a picture without a PNG header loaded", "");
         if (w < 1 || h < 1 || w > lx::limits::kPictureSide || h > lx::limits::kPictureSide)
-            lxfuzz::finding("a picture past the size limit loaded", std::to_string(w) + " x " + std::to_string(h));
+            lxfuzz::finding("a picture past the size limit loaded",
+                            std::to_string(w) + " x " + std::to_string(h));
     } catch (const lx::ContentError& e) {
         std::string_view msg = e.what();
         if (msg.rfind(kLabel, 0) != 0) lxfuzz::finding("message does not name the template and field", msg);

@@ -22,8 +22,8 @@ struct Outcome {
 // `timeout` turns a hang into a failure instead of a stuck suite.
 Outcome lexirun(const std::string& args, const fs::path& scratch) {
     fs::path errFile = scratch / "stderr.txt";
-    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 30 " + std::string(LEXIRUN_BINARY) + " " + args +
-                      " >/dev/null 2>" + errFile.string();
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 30 " + std::string(LEXIRUN_BINARY) + " " +
+                      args + " >/dev/null 2>" + errFile.string();
     int st = std::system(cmd.c_str());
     Outcome r;
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;

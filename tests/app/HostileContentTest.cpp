@@ -129,8 +129,12 @@ TEST_F(HostileRoot, SpecialOversizeAndLyingFilesAreRefusedWithoutBeingRead) {
         std::string picture;
         const char* says; // "" when it loads
     } pictures[] = {
-        {"fifo.png", "not a regular file"}, {"random.png", "not a regular file"}, {"liar.png", "60000 x 60000"},
-        {"wide.png", "4097 x 1"},           {"empty.png", "0 x 16"},              {"gif.png", "not a PNG"},
+        {"fifo.png", "not a regular file"},
+        {"random.png", "not a regular file"},
+        {"liar.png", "60000 x 60000"},
+        {"wide.png", "4097 x 1"},
+        {"empty.png", "0 x 16"},
+        {"gif.png", "not a PNG"},
         {"fine.png", ""},
     };
     for (const Case& c : pictures) {
@@ -181,12 +185,15 @@ TEST_F(HostileRoot, SizesPastTheirLimitsNameTheFieldAndTheLimitsThemselvesLoad) 
         {field(R"("targetWord": )" + text(32)), ""},
         {field(R"("targetWord": )" + text(33)), "(AlphabetController).targetWord"},
         {R"({"components": [{"type": "Level", "question": )" + text(1000) + "}]}", ""},
-        {R"({"components": [{"type": "Level", "question": )" + text(1001) + "}]}", "components[0](Level).question"},
+        {R"({"components": [{"type": "Level", "question": )" + text(1001) + "}]}",
+         "components[0](Level).question"},
         {R"({"components": [{"type": "Level", "targetWord": )" + text(33) + "}]}", "(Level).targetWord"},
-        {R"({"components": [{"type": "WordArea", "targetWord": )" + text(33) + "}]}", "(WordArea).targetWord"},
+        {R"({"components": [{"type": "WordArea", "targetWord": )" + text(33) + "}]}",
+         "(WordArea).targetWord"},
         {R"({"components": [{"type": "Text", "text": )" + text(4096) + "}]}", ""},
         {R"({"components": [{"type": "Text", "text": )" + text(4097) + "}]}", "components[0](Text).text"},
-        {R"({"components": [{"type": "TextMesh", "text": )" + text(5000) + "}]}", "components[0](TextMesh).text"},
+        {R"({"components": [{"type": "TextMesh", "text": )" + text(5000) + "}]}",
+         "components[0](TextMesh).text"},
         {R"({"components": [{"type": "Image", "picture": "emoji:)" + std::string(65, 'x') + "\"}]}",
          "components[0](Image).picture"},
     };
@@ -214,19 +221,21 @@ TEST_F(HostileRoot, ATemplateBombStopsAtTheObjectLimitAndNamesTheTemplateAtFault
     for (int i = 0; i < 16; ++i) {
         std::string next = "templates/bomb/B" + std::to_string(i + 1);
         write("templates/bomb/B" + std::to_string(i) + ".json",
-              i == 15 ? "{}"
-                      : R"({"children": [{"template": ")" + next + R"("}, {"template": ")" + next + R"("}]})");
+              i == 15
+                  ? "{}"
+                  : R"({"children": [{"template": ")" + next + R"("}, {"template": ")" + next + R"("}]})");
     }
     EXPECT_EQ(refusal("templates/bomb/B2"), "");
     std::string msg = refusal("templates/bomb/B0");
     EXPECT_EQ(msg.rfind("templates/bomb/B0.json: children[0].template: broken reference: ", 0), 0u) << msg;
     EXPECT_NE(msg.find("templates/bomb/B1.json: builds more than 20000 objects"), std::string::npos) << msg;
     // Placed side by side in one file, templates within the limit add up past it too.
-    write("templates/Wide.json", R"({"children": [)" + [] {
-        std::string kids;
-        for (int i = 0; i < 3; ++i)
-            kids += std::string(i ? ", " : "") + R"({"template": "templates/bomb/B2"})";
-        return kids;
-    }() + "]}");
+    write(
+        "templates/Wide.json", R"({"children": [)" + [] {
+            std::string kids;
+            for (int i = 0; i < 3; ++i)
+                kids += std::string(i ? ", " : "") + R"({"template": "templates/bomb/B2"})";
+            return kids;
+        }() + "]}");
     EXPECT_NE(refusal("templates/Wide").find("templates/Wide.json: builds more than"), std::string::npos);
 }

@@ -198,9 +198,8 @@ TEST_F(AuthorTest, AFileThatIsNotALevelIsNeverReplaced) {
         const char* name;
         const char* says;
     } cases[] = {
-        {"Runner", "not a level file"},           {"Broken", "not valid JSON"},
-        {"List", "not a level file"},             {"Fifo", "not a regular file"},
-        {"Zero", "not a regular file"},           {"Config", "not a level file"},
+        {"Runner", "not a level file"}, {"Broken", "not valid JSON"},   {"List", "not a level file"},
+        {"Fifo", "not a regular file"}, {"Zero", "not a regular file"}, {"Config", "not a level file"},
     };
     for (const Case& c : cases)
         for (bool fresh : {false, true}) {
@@ -228,10 +227,17 @@ TEST_F(AuthorTest, UpdatingALevelWithFieldsOfTheWrongTypeIsOneErrorNamingTheFiel
         {[](lx::Json& d) { d["components"][1]["difficult"] = "hard"; }, "components[1].difficult"},
         {[](lx::Json& d) { d["components"][1]["targetWord"] = 7; }, "components[1].targetWord"},
         {[](lx::Json& d) { d["components"][1]["question"] = lx::Json::array(); }, "components[1].question"},
-        {[](lx::Json& d) { d["children"].back()["components"][0]["size"] = {"a", 2}; }, ".size"},
-        {[](lx::Json& d) { d["children"].back()["components"][0]["size"] = {1e12, 2}; }, ".size"},
+        {[](lx::Json& d) {
+             d["children"].back()["components"][0]["size"] = {"a", 2};
+         },
+         ".size"},
+        {[](lx::Json& d) {
+             d["children"].back()["components"][0]["size"] = {1e12, 2};
+         },
+         ".size"},
         {[](lx::Json& d) { d["children"].back()["components"][0]["space"] = 3; }, ".space"},
-        {[](lx::Json& d) { d["children"].back()["components"][0]["targetAlphabet"] = "ABC"; }, ".targetAlphabet"},
+        {[](lx::Json& d) { d["children"].back()["components"][0]["targetAlphabet"] = "ABC"; },
+         ".targetAlphabet"},
         {[](lx::Json& d) { d["name"] = false; }, "name"},
     };
     lx::Json doc = lx::Json::parse(good);
@@ -263,14 +269,10 @@ TEST_F(AuthorTest, SizesPastTheirLimitsAreRefusedBeforeAnythingIsBuilt) {
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
-        {{"--size", "65", "1"}, "limit of 64"},
-        {{"--size", "1", "2147483647"}, "limit of 64"},
-        {{"--size", "46", "46"}, "2048 cubes"},
-        {{"-d", "2147483647"}, "limit is 4096"},
-        {{"-d", "1366"}, "limit is 4096"},
-        {{"--random-letters", "2147483647"}, "limit is 4096"},
-        {{"-w", longWord}, "limit is 32"},
-        {{"-q", longQuestion}, "limit is 1000"},
+        {{"--size", "65", "1"}, "limit of 64"}, {{"--size", "1", "2147483647"}, "limit of 64"},
+        {{"--size", "46", "46"}, "2048 cubes"}, {{"-d", "2147483647"}, "limit is 4096"},
+        {{"-d", "1366"}, "limit is 4096"},      {{"--random-letters", "2147483647"}, "limit is 4096"},
+        {{"-w", longWord}, "limit is 32"},      {{"-q", longQuestion}, "limit is 1000"},
         {many, "at most 16 runners"},
     };
     for (const Case& c : cases) {
