@@ -30,7 +30,8 @@ au::RunnerSpec parseRunner(const std::string& s, const std::string& defaultTempl
 lx::Json existingLevel(const std::filesystem::path& file) {
     const std::string keep = "; it is left alone (remove it first to write a level there)";
     lx::FileRead r = lx::readFileLimited(file, lx::limits::kContentFileBytes);
-    if (!r.ok()) throw au::AuthoringError(file.string() + ": " + r.problem(lx::limits::kContentFileBytes) + keep);
+    if (!r.ok())
+        throw au::AuthoringError(file.string() + ": " + r.problem(lx::limits::kContentFileBytes) + keep);
     // Levels are a few levels deep: a deeper file is not one, and would only cost stack to read.
     bool tooDeep = false;
     lx::Json doc = lx::Json::parse(

@@ -435,7 +435,8 @@ struct LevelReader {
         out = it->get<float>();
     }
     template <class V, class Check, class Get>
-    static void pair(const lx::Json& obj, const char* key, V& out, const std::string& where, Check ok, Get get) {
+    static void pair(const lx::Json& obj, const char* key, V& out, const std::string& where, Check ok,
+                     Get get) {
         auto it = obj.find(key);
         if (it == obj.end()) return;
         if (!it->is_array() || it->size() != 2 || !ok((*it)[0]) || !ok((*it)[1]))
@@ -458,7 +459,8 @@ struct LevelReader {
             auto isInt = [](const lx::Json& j) {
                 return j.is_number_integer() && j.get<long long>() >= std::numeric_limits<int>::min() &&
                        j.get<long long>() <= std::numeric_limits<int>::max() &&
-                       !(j.is_number_unsigned() && j.get<unsigned long long>() > std::numeric_limits<int>::max());
+                       !(j.is_number_unsigned() &&
+                         j.get<unsigned long long>() > std::numeric_limits<int>::max());
             };
             pair(comp, "size", s.size, where, isInt, [](const lx::Json& j) { return j.get<int>(); });
             pair(
@@ -537,11 +539,13 @@ fs::path levelFile(const std::string& contentName) {
     // scenes or templates.
     const std::string prefix = "LevelPrefabs/";
     const std::string name = n.rfind(prefix, 0) == 0 ? n.substr(prefix.size()) : std::string();
-    const bool plain = !name.empty() && name[0] != '.' &&
-                       std::none_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == '/'; });
+    const bool plain =
+        !name.empty() && name[0] != '.' &&
+        std::none_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == '/'; });
     if (!plain)
-        throw AuthoringError("output \"" + contentName +
-                             "\": the tool writes only levels, named LevelPrefabs/<name> (e.g. LevelPrefabs/Level1)");
+        throw AuthoringError(
+            "output \"" + contentName +
+            "\": the tool writes only levels, named LevelPrefabs/<name> (e.g. LevelPrefabs/Level1)");
     return file;
 }
 

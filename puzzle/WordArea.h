@@ -3,10 +3,10 @@
 // the round when every letter of the word is in place.
 #include "flow/DataBehaviour.h"
 #include "platform/content/Content.h"
-#include "puzzle/LevelLimits.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
+#include "puzzle/LevelLimits.h"
 
 #include <cstdint>
 #include <string>

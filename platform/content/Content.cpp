@@ -198,7 +198,8 @@ void Codec<Picture>::read(const Json& j, Picture& v, LoadContext& c) {
     if (!head.ok()) c.fail("picture \"" + p + "\": " + head.problem(limits::kPictureFileBytes));
     long w = 0, h = 0;
     if (!pngSize(head.data, w, h)) c.fail("picture \"" + p + "\" is not a PNG file");
-    if (w < 1 || h < 1 || w > limits::kPictureSide || h > limits::kPictureSide || w * h > limits::kPicturePixels)
+    if (w < 1 || h < 1 || w > limits::kPictureSide || h > limits::kPictureSide ||
+        w * h > limits::kPicturePixels)
         c.fail("picture \"" + p + "\" claims " + std::to_string(w) + " x " + std::to_string(h) +
                " pixels; the limit is " + std::to_string(limits::kPictureSide) + " on a side");
     v.path = p;

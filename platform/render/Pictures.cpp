@@ -65,9 +65,11 @@ SDL_Surface* loadPng(const std::string& picture, const std::filesystem::path& fi
         log::error("cannot load picture \"" + picture + "\": not a PNG file");
         return nullptr;
     }
-    if (w < 1 || h < 1 || w > limits::kPictureSide || h > limits::kPictureSide || w * h > limits::kPicturePixels) {
-        log::error("cannot load picture \"" + picture + "\": " + std::to_string(w) + " x " + std::to_string(h) +
-                   " pixels is past the limit of " + std::to_string(limits::kPictureSide) + " on a side");
+    if (w < 1 || h < 1 || w > limits::kPictureSide || h > limits::kPictureSide ||
+        w * h > limits::kPicturePixels) {
+        log::error("cannot load picture \"" + picture + "\": " + std::to_string(w) + " x " +
+                   std::to_string(h) + " pixels is past the limit of " +
+                   std::to_string(limits::kPictureSide) + " on a side");
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(r.data.data(), static_cast<int>(r.data.size()));

@@ -58,10 +58,11 @@ void SaveStore::readFile() {
         try {
             // Records are shallow; a deeply nested file would overflow the stack when written back.
             bool tooDeep = false;
-            auto j = nlohmann::json::parse(text, [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-                if (depth > kMaxDepth) tooDeep = true;
-                return !tooDeep;
-            });
+            auto j =
+                nlohmann::json::parse(text, [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                    if (depth > kMaxDepth) tooDeep = true;
+                    return !tooDeep;
+                });
             if (j.is_object() && !tooDeep) {
                 data_ = std::move(j);
                 ok = true;
