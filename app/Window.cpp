@@ -63,6 +63,8 @@ void saveSize(int w, int h) {
     std::filesystem::create_directories(sizeFile().parent_path(), ec);
     auto tmp = sizeFile();
     tmp += ".tmp";
+    // Our own temporary name: whatever is there (a FIFO would hold up the open) goes first.
+    std::filesystem::remove(tmp, ec);
     {
         std::ofstream out(tmp);
         if (!out) return;

@@ -609,6 +609,8 @@ fs::path writeLevel(const std::string& contentName, const lx::Json& doc) {
     fs::create_directories(file.parent_path(), ec);
     fs::path tmp = file;
     tmp += ".tmp";
+    // Our own temporary name: whatever is there (a FIFO would hold up the open) goes first.
+    fs::remove(tmp, ec);
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) throw AuthoringError("cannot write " + tmp.string());

@@ -61,6 +61,7 @@ TEST_F(BoundedRun, TheWindowStartsAtOnceWhenItsSaveAndSettingsAreAFifoOrADevice)
     fs::path data = scratch / "data";
     fs::create_directories(data);
     ASSERT_EQ(::mkfifo((data / "window.json").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((data / "window.json.tmp").c_str(), 0600), 0); // where the size is written at exit
     fs::create_symlink("/dev/zero", data / "save.json");
     Outcome r = lexirun("--frames 2 --data-dir " + data.string(), scratch);
     EXPECT_EQ(r.status, 0) << r.err;

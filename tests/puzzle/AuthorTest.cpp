@@ -35,7 +35,9 @@ class AuthorTest : public ::testing::Test {
 
     /// Runs `lexirun author --content <copy> args...`; returns its exit status, keeps its error output.
     int author(const std::vector<std::string>& args) {
-        std::string cmd = quote(LEXIRUN_BINARY) + " author --content " + quote(root.string());
+        // A hang is a failure, not a stuck suite.
+        std::string cmd =
+            "timeout -s KILL 60 " + quote(LEXIRUN_BINARY) + " author --content " + quote(root.string());
         for (auto& a : args)
             cmd += " " + quote(a);
         fs::path errFile = root / "author.err";
@@ -214,6 +216,9 @@ TEST_F(AuthorTest, AFileThatIsNotALevelIsNeverReplaced) {
     EXPECT_EQ(slurp(root / "LevelPrefabs/List.json"), "[1, 2, 3]");
     EXPECT_EQ(fs::symlink_status(root / "LevelPrefabs/Fifo.json").type(), fs::file_type::fifo);
     EXPECT_EQ(slurp(root / "data/GameData.json"), gameData);
+    // A FIFO where the tool puts its temporary file does not hold it up.
+    ASSERT_EQ(::mkfifo((root / "LevelPrefabs/New.json.tmp").c_str(), 0600), 0);
+    EXPECT_EQ(author({"-o", "LevelPrefabs/New", "-w", "CAT"}), 0) << err;
 }
 
 TEST_F(AuthorTest, UpdatingALevelWithFieldsOfTheWrongTypeIsOneErrorNamingTheField) {
