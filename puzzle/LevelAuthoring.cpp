@@ -428,19 +428,23 @@ struct LevelReader {
             fail(join(where, key), "expected an integer, found " + lx::jsonTypeName(*it));
         out = it->get<int>();
     }
+    // A number a float holds (a larger double does not convert).
+    static bool isFloat(const lx::Json& j) {
+        return j.is_number() && std::fabs(j.get<double>()) <= std::numeric_limits<float>::max();
+    }
     static void number(const lx::Json& obj, const char* key, float& out, const std::string& where) {
         auto it = obj.find(key);
         if (it == obj.end()) return;
-        if (!it->is_number()) fail(join(where, key), "expected a number, found " + lx::jsonTypeName(*it));
+        if (!isFloat(*it)) fail(join(where, key), "expected a number, found " + lx::jsonTypeName(*it));
         out = it->get<float>();
     }
     template <class V, class Check, class Get>
     static void pair(const lx::Json& obj, const char* key, V& out, const std::string& where, Check ok,
-                     Get get) {
+                     Get get, const char* what) {
         auto it = obj.find(key);
         if (it == obj.end()) return;
         if (!it->is_array() || it->size() != 2 || !ok((*it)[0]) || !ok((*it)[1]))
-            fail(join(where, key), "expected a pair of numbers, found " + lx::jsonTypeName(*it));
+            fail(join(where, key), std::string("expected ") + what + ", found " + lx::jsonTypeName(*it));
         out = {get((*it)[0]), get((*it)[1])};
     }
 
@@ -462,10 +466,12 @@ struct LevelReader {
                        !(j.is_number_unsigned() &&
                          j.get<unsigned long long>() > std::numeric_limits<int>::max());
             };
-            pair(comp, "size", s.size, where, isInt, [](const lx::Json& j) { return j.get<int>(); });
             pair(
-                comp, "space", s.spacing, where, [](const lx::Json& j) { return j.is_number(); },
-                [](const lx::Json& j) { return j.get<float>(); });
+                comp, "size", s.size, where, isInt, [](const lx::Json& j) { return j.get<int>(); },
+                "two integers [x, y]");
+            pair(
+                comp, "space", s.spacing, where, isFloat, [](const lx::Json& j) { return j.get<float>(); },
+                "two numbers [x, z]");
             if (auto p = comp.find("targetAlphabet"); p != comp.end()) {
                 if (!p->is_array())
                     fail(join(where, "targetAlphabet"), "expected a list, found " + lx::jsonTypeName(*p));

@@ -241,6 +241,16 @@ TEST_F(AuthorTest, UpdatingALevelWithFieldsOfTheWrongTypeIsOneErrorNamingTheFiel
          },
          ".size"},
         {[](lx::Json& d) { d["children"].back()["components"][0]["space"] = 3; }, ".space"},
+        {[](lx::Json& d) {
+             d["children"].back()["components"][0]["space"] = {1e300, 1};
+         },
+         ".space"},
+        {[](lx::Json& d) {
+             for (auto& kid : d["children"])
+                 if (kid.contains("components") && kid["components"][0]["type"] == "WordArea")
+                     kid["components"][0]["space"] = "wide";
+         },
+         "components[0].space"},
         {[](lx::Json& d) { d["children"].back()["components"][0]["targetAlphabet"] = "ABC"; },
          ".targetAlphabet"},
         {[](lx::Json& d) { d["name"] = false; }, "name"},
