@@ -222,7 +222,8 @@ void validate(const LevelSpec& s) {
             throw AuthoringError(std::string("picture: ") + e.what());
         }
         if (!fs::is_regular_file(file))
-            throw AuthoringError("picture \"" + s.picture + "\" is missing from the content root or is not a regular file");
+            throw AuthoringError("picture \"" + s.picture +
+                                 "\" is missing from the content root or is not a regular file");
     }
 }
 
