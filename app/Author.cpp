@@ -3,6 +3,8 @@
 #include "app/Commands.h"
 #include "app/Seed.h"
 #include "platform/content/Content.h"
+#include "platform/content/FileRead.h"
+#include "platform/content/Limits.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "puzzle/LevelAuthoring.h"
@@ -11,7 +13,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -24,6 +25,27 @@ au::RunnerSpec parseRunner(const std::string& s, const std::string& defaultTempl
     r.name = s.substr(0, eq);
     r.templatePath = eq == std::string::npos ? defaultTemplate : s.substr(eq + 1);
     return r;
+}
+
+// The level document already at `file`; refused when the file is anything but a level.
+lx::Json existingLevel(const std::filesystem::path& file) {
+    const std::string keep = "; it is left alone (remove it first to write a level there)";
+    lx::FileRead r = lx::readFileLimited(file, lx::limits::kContentFileBytes);
+    if (!r.ok())
+        throw au::AuthoringError(file.string() + ": " + r.problem(lx::limits::kContentFileBytes) + keep);
+    // Levels are a few levels deep: a deeper file is not one, and would only cost stack to read.
+    bool tooDeep = false;
+    lx::Json doc = lx::Json::parse(
+        r.data,
+        [&](int depth, lx::Json::parse_event_t, lx::Json&) {
+            if (depth > 512) tooDeep = true;
+            return !tooDeep;
+        },
+        false);
+    if (doc.is_discarded() || tooDeep)
+        throw au::AuthoringError(file.string() + " is not valid JSON, so not a level" + keep);
+    if (!au::isLevel(doc)) throw au::AuthoringError(file.string() + " is not a level file" + keep);
+    return doc;
 }
 
 int author(std::vector<std::string> args) {
@@ -73,13 +95,21 @@ int author(std::vector<std::string> args) {
         std::filesystem::path file = au::levelFile(out);
 
         au::LevelSpec plan;
-        bool updating = !fresh && std::filesystem::is_regular_file(file);
-        if (updating) {
-            std::ifstream in(file, std::ios::binary);
-            lx::Json old = lx::Json::parse(in, nullptr, false);
-            if (old.is_discarded())
-                throw au::AuthoringError(file.string() + " is not valid JSON; use --new to replace it");
-            plan = au::readLevel(old);
+        // Whatever is there already must be a level, with --new too: nothing else is ever replaced.
+        std::error_code ec;
+        const bool there = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+        bool updating = false;
+        if (there) {
+            lx::Json old = existingLevel(file);
+            updating = !fresh;
+            if (updating) {
+                try {
+                    plan = au::readLevel(old);
+                } catch (const au::AuthoringError& e) {
+                    throw au::AuthoringError(file.string() + ": " + e.what() +
+                                             "; fix the file, or use --new to write the level afresh");
+                }
+            }
         }
         plan.name = file.stem().string();
         if (*oWord) plan.word = word;
@@ -108,6 +138,9 @@ int author(std::vector<std::string> args) {
         std::fprintf(stderr, "lexirun author: %s\n", e.what());
         return 2;
     } catch (const lx::ContentError& e) {
+        std::fprintf(stderr, "lexirun author: %s\n", e.what());
+        return 2;
+    } catch (const lx::Json::exception& e) {
         std::fprintf(stderr, "lexirun author: %s\n", e.what());
         return 2;
     }

@@ -8,6 +8,14 @@
 
 namespace app {
 
+/// Seconds of game time per frame the game and the simulator accept: shorter frames make a round
+/// take forever, longer ones step the physics too coarsely for knock-outs and deliveries.
+inline constexpr float kMinFrameDt = 0.001f;
+inline constexpr float kMaxFrameDt = 0.1f;
+inline bool frameDtAllowed(float dt) {
+    return dt >= kMinFrameDt && dt <= kMaxFrameDt;
+}
+
 /// A sub-command gets the arguments after its name and returns the exit status.
 using Command = std::function<int(std::vector<std::string> args)>;
 

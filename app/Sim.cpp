@@ -158,12 +158,18 @@ int runSim(std::vector<std::string> args) {
     cli.add_option("--json", jsonOut, "write the results as JSON to FILE");
     cli.add_option("--html", htmlOut, "write a self-contained HTML report to FILE");
     cli.add_option("--content", content, "another content root")->check(CLI::ExistingDirectory);
-    cli.add_option("--frame-dt", frameDt, "seconds of game time per frame")->check(CLI::PositiveNumber);
+    cli.add_option("--frame-dt", frameDt, "seconds of game time per frame (0.001 to 0.1)");
     try {
         std::vector<std::string> rev(args.rbegin(), args.rend());
         cli.parse(rev);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
+    }
+    if (!app::frameDtAllowed(frameDt)) {
+        std::fprintf(stderr, "lexirun sim: --frame-dt must be between %g and %g seconds (got %g)\n",
+                     static_cast<double>(app::kMinFrameDt), static_cast<double>(app::kMaxFrameDt),
+                     static_cast<double>(frameDt));
+        return 2;
     }
     int shardK = 1, shardN = 1;
     if (!sim::parseShard(shard, shardK, shardN)) {

@@ -1,4 +1,5 @@
 #include "app/SimReport.h"
+#include "platform/content/FileRead.h"
 
 #include <CLI/CLI.hpp>
 
@@ -344,8 +345,11 @@ int runMerge(const std::vector<std::string>& args) {
     for (auto& in : inputs) {
         Study s;
         try {
-            std::ifstream f(in);
-            s = Study::fromJson(nlohmann::json::parse(f));
+            // A regular file of sane size: a FIFO or a device given by mistake must not hang the merge.
+            constexpr size_t kResultFileBytes = 32u << 20;
+            lx::FileRead f = lx::readFileLimited(in, kResultFileBytes);
+            if (!f.ok()) throw std::runtime_error(f.problem(kResultFileBytes));
+            s = Study::fromJson(nlohmann::json::parse(f.data));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "lexirun sim merge: %s: not a sim result file (%s)\n", in.c_str(), e.what());
             return 2;

@@ -9,6 +9,8 @@
 #include "flow/OrvixConsts.h"
 #include "flow/OrvixEvents.h"
 #include "platform/content/Content.h"
+#include "platform/content/FileRead.h"
+#include "platform/content/Limits.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/Screen.h"
 #include "platform/input/Touch.h"
@@ -47,10 +49,11 @@ std::filesystem::path sizeFile() {
 }
 
 void loadSize(int& w, int& h) {
-    std::ifstream in(sizeFile());
-    if (!in) return;
+    // Only a small regular file: a FIFO or a device in its place must not hold up the start.
+    lx::FileRead in = lx::readFileLimited(sizeFile(), lx::limits::kSettingsFileBytes);
+    if (!in.ok()) return;
     try {
-        auto j = nlohmann::json::parse(in);
+        auto j = nlohmann::json::parse(in.data);
         int sw = j.value("width", 0), sh = j.value("height", 0);
         if (sw >= 200 && sh >= 200 && sw <= 8192 && sh <= 8192) w = sw, h = sh;
     } catch (const std::exception&) {
@@ -63,6 +66,8 @@ void saveSize(int w, int h) {
     std::filesystem::create_directories(sizeFile().parent_path(), ec);
     auto tmp = sizeFile();
     tmp += ".tmp";
+    // Our own temporary name: whatever is there (a FIFO would hold up the open) goes first.
+    std::filesystem::remove(tmp, ec);
     {
         std::ofstream out(tmp);
         if (!out) return;

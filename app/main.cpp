@@ -4,7 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cmath>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     // Sub-commands ("author", "sim", ...) take over the rest of the line.
@@ -24,16 +24,17 @@ int main(int argc, char** argv) {
                         ->check(app::seedCheck());
     cli.add_option("--data-dir", o.dataDir, "where progress and analytics are kept");
     cli.add_option("--content", o.content, "another content root")->check(CLI::ExistingDirectory);
-    cli.add_option("--frame-dt", o.frameDt, "seconds of game time per headless frame")
-        ->check(CLI::PositiveNumber);
+    cli.add_option("--frame-dt", o.frameDt, "seconds of game time per headless frame (0.001 to 0.1)");
     cli.add_option("--rounds", o.rounds, "rounds to play")->check(CLI::NonNegativeNumber);
     cli.add_flag("--autoplay", o.autoplay, "let the computer steer the player");
     cli.add_option("--screenshot", o.screenshot, "write a picture of the last frame to FILE");
     CLI11_PARSE(cli, argc, argv);
     if (*seedOpt) o.seed = seed;
-    if (!std::isfinite(o.frameDt)) {
-        std::fprintf(stderr, "lexirun: --frame-dt must be a finite number of seconds\n");
-        return 1;
+    if (!app::frameDtAllowed(o.frameDt)) {
+        std::fprintf(stderr, "lexirun: --frame-dt must be between %g and %g seconds (got %g)\n",
+                     static_cast<double>(app::kMinFrameDt), static_cast<double>(app::kMaxFrameDt),
+                     static_cast<double>(o.frameDt));
+        return 2;
     }
 
     if (!o.headless)

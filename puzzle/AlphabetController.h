@@ -6,6 +6,7 @@
 #include "platform/core/Coroutine.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "puzzle/LevelLimits.h"
 
 #include <cstdint>
 #include <string>
@@ -44,10 +45,12 @@ class AlphabetController : public Orvix::DataBehaviour<AlphabetController> {
     int32_t difficult = 0;
 
     static void describe(lx::Fields<AlphabetController>& f) {
-        f("targetWord", &AlphabetController::targetWord)("size", &AlphabetController::size)(
-            "space", &AlphabetController::space)("alphabet", &AlphabetController::alphabet)(
-            "targetAlphabet", &AlphabetController::targetAlphabet)("difficult",
-                                                                   &AlphabetController::difficult);
+        f("targetWord", &AlphabetController::targetWord, Limits::checkWord);
+        f("size", &AlphabetController::size, Limits::checkFieldSize);
+        f("space", &AlphabetController::space);
+        f("alphabet", &AlphabetController::alphabet, lx::MaxItems{Limits::kPoolLetters});
+        f("targetAlphabet", &AlphabetController::targetAlphabet, lx::MaxItems{Limits::kPoolLetters});
+        f("difficult", &AlphabetController::difficult);
     }
 
     /// Collects the answer boards active now.

@@ -4,6 +4,7 @@
 #include "platform/content/Content.h"
 #include "platform/core/Ref.h"
 #include "presentation/OrvixFeel.h"
+#include "puzzle/LevelLimits.h"
 
 #include <string>
 
@@ -28,9 +29,9 @@ class Level : public Orvix::DataBehaviour<Level> {
     void Generate() {}
 
     static void describe(lx::Fields<Level>& f) {
-        f("targetWord", &Level::targetWord);
+        f("targetWord", &Level::targetWord, Limits::checkWord);
         f("orvixFeel", &Level::orvixFeel);
-        f("question", &Level::question);
+        f("question", &Level::question, lx::MaxBytes{Limits::kQuestionBytes});
         f("image", &Level::image);
         f("difficult", &Level::difficult);
     }

@@ -10,6 +10,7 @@
 #include "presentation/OrvixFeel.h"
 #include "puzzle/AlphabetController.h"
 #include "puzzle/Level.h"
+#include "puzzle/LevelLimits.h"
 #include "puzzle/TextUnits.h"
 #include "puzzle/Trash.h"
 #include "puzzle/WordArea.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <set>
 
 namespace Code::Authoring {
@@ -227,18 +229,40 @@ std::string checkedWord(const std::string& raw) {
 }
 
 void validate(const LevelSpec& s) {
-    checkedWord(s.word);
+    const std::string word = checkedWord(s.word);
+    const size_t letters = Text::unitLength(word);
+    if (letters > Limits::kWordLetters)
+        throw AuthoringError("the word has " + std::to_string(letters) + " letters; the limit is " +
+                             std::to_string(Limits::kWordLetters));
+    if (s.question.size() > Limits::kQuestionBytes)
+        throw AuthoringError("the question is " + std::to_string(s.question.size()) +
+                             " bytes long; the limit is " + std::to_string(Limits::kQuestionBytes));
     if (s.difficulty < 1)
         throw AuthoringError("the difficulty must be at least 1 (got " + std::to_string(s.difficulty) + ")");
     if (s.size.x < 1 || s.size.y < 1)
         throw AuthoringError("the field needs at least one column and one row (got " +
                              std::to_string(s.size.x) + " x " + std::to_string(s.size.y) + ")");
+    if (s.size.x > Limits::kFieldSide || s.size.y > Limits::kFieldSide)
+        throw AuthoringError("the field of " + std::to_string(s.size.x) + " x " + std::to_string(s.size.y) +
+                             " is past the limit of " + std::to_string(Limits::kFieldSide) +
+                             " columns and rows");
+    if (static_cast<long>(s.size.x) * s.size.y > Limits::kFieldCubes)
+        throw AuthoringError("the field of " + std::to_string(s.size.x) + " x " + std::to_string(s.size.y) +
+                             " holds more than " + std::to_string(Limits::kFieldCubes) + " cubes");
     if (!(std::isfinite(s.spacing.x) && std::isfinite(s.spacing.y) && s.spacing.x > 0 && s.spacing.y > 0))
         throw AuthoringError("the field spacing must be two positive numbers");
     if (!(std::isfinite(s.slotSpacing) && s.slotSpacing > 0))
         throw AuthoringError("the slot spacing must be positive");
     if (s.randomLetters < 0) throw AuthoringError("the number of extra random letters cannot be negative");
+    const long long pool = static_cast<long long>(letters) * s.difficulty + s.randomLetters;
+    if (pool > Limits::kPoolLetters)
+        throw AuthoringError("the letter pool (word letters x difficulty + random letters) would hold " +
+                             std::to_string(pool) + " letters; the limit is " +
+                             std::to_string(Limits::kPoolLetters));
     if (s.runners.empty()) throw AuthoringError("a level needs at least one runner");
+    if (s.runners.size() > Limits::kRunners)
+        throw AuthoringError("a level holds at most " + std::to_string(Limits::kRunners) + " runners (got " +
+                             std::to_string(s.runners.size()) + ")");
     std::set<std::string> names;
     for (auto& r : s.runners) {
         if (r.name.empty()) throw AuthoringError("a runner name is empty");
@@ -260,7 +284,8 @@ void validate(const LevelSpec& s) {
             throw AuthoringError(std::string("picture: ") + e.what());
         }
         if (!fs::is_regular_file(file))
-            throw AuthoringError("picture \"" + s.picture + "\" not found in the content root");
+            throw AuthoringError("picture \"" + s.picture +
+                                 "\" is missing from the content root or is not a regular file");
     }
 }
 
@@ -443,61 +468,159 @@ lx::Json buildLevel(const LevelSpec& plan) {
     return doc;
 }
 
+namespace {
+
+// What an existing level says, read field by field: a value of the wrong type is an error naming it.
+struct LevelReader {
+    LevelSpec& s;
+    int poolSize = -1;
+
+    static std::string join(const std::string& where, const std::string& key) {
+        return where.empty() ? key : where + "." + key;
+    }
+    [[noreturn]] static void fail(const std::string& where, const std::string& problem) {
+        throw AuthoringError((where.empty() ? std::string("the root") : where) + ": " + problem);
+    }
+    static void text(const lx::Json& obj, const char* key, std::string& out, const std::string& where) {
+        auto it = obj.find(key);
+        if (it == obj.end()) return;
+        if (!it->is_string()) fail(join(where, key), "expected a text, found " + lx::jsonTypeName(*it));
+        out = it->get<std::string>();
+    }
+    static void integer(const lx::Json& obj, const char* key, int& out, const std::string& where) {
+        auto it = obj.find(key);
+        if (it == obj.end()) return;
+        if (!it->is_number_integer() || it->get<long long>() < std::numeric_limits<int>::min() ||
+            it->get<long long>() > std::numeric_limits<int>::max() ||
+            (it->is_number_unsigned() && it->get<unsigned long long>() > std::numeric_limits<int>::max()))
+            fail(join(where, key), "expected an integer, found " + lx::jsonTypeName(*it));
+        out = it->get<int>();
+    }
+    // A number a float holds (a larger double does not convert).
+    static bool isFloat(const lx::Json& j) {
+        return j.is_number() && std::fabs(j.get<double>()) <= std::numeric_limits<float>::max();
+    }
+    static void number(const lx::Json& obj, const char* key, float& out, const std::string& where) {
+        auto it = obj.find(key);
+        if (it == obj.end()) return;
+        if (!isFloat(*it)) fail(join(where, key), "expected a number, found " + lx::jsonTypeName(*it));
+        out = it->get<float>();
+    }
+    template <class V, class Check, class Get>
+    static void pair(const lx::Json& obj, const char* key, V& out, const std::string& where, Check ok,
+                     Get get, const char* what) {
+        auto it = obj.find(key);
+        if (it == obj.end()) return;
+        if (!it->is_array() || it->size() != 2 || !ok((*it)[0]) || !ok((*it)[1]))
+            fail(join(where, key), std::string("expected ") + what + ", found " + lx::jsonTypeName(*it));
+        out = {get((*it)[0]), get((*it)[1])};
+    }
+
+    void component(const lx::Json& comp, const std::string& where) {
+        if (!comp.is_object()) return;
+        auto ty = comp.find("type");
+        if (ty == comp.end() || !ty->is_string()) return;
+        const std::string type = ty->get<std::string>();
+        if (type == "Level") {
+            text(comp, "targetWord", s.word, where);
+            text(comp, "question", s.question, where);
+            if (comp.contains("image") && !comp["image"].is_null()) text(comp, "image", s.picture, where);
+            integer(comp, "difficult", s.difficulty, where);
+        } else if (type == "AlphabetController") {
+            if (s.word.empty()) text(comp, "targetWord", s.word, where);
+            auto isInt = [](const lx::Json& j) {
+                return j.is_number_integer() && j.get<long long>() >= std::numeric_limits<int>::min() &&
+                       j.get<long long>() <= std::numeric_limits<int>::max() &&
+                       !(j.is_number_unsigned() &&
+                         j.get<unsigned long long>() > std::numeric_limits<int>::max());
+            };
+            pair(
+                comp, "size", s.size, where, isInt, [](const lx::Json& j) { return j.get<int>(); },
+                "two integers [x, y]");
+            pair(
+                comp, "space", s.spacing, where, isFloat, [](const lx::Json& j) { return j.get<float>(); },
+                "two numbers [x, z]");
+            if (auto p = comp.find("targetAlphabet"); p != comp.end()) {
+                if (!p->is_array())
+                    fail(join(where, "targetAlphabet"), "expected a list, found " + lx::jsonTypeName(*p));
+                poolSize = static_cast<int>(std::min<size_t>(p->size(), std::numeric_limits<int>::max()));
+            }
+        } else if (type == "WordArea") {
+            RunnerSpec r;
+            text(comp, "playerName", r.name, where);
+            s.runners.push_back(r);
+            number(comp, "space", s.slotSpacing, where);
+        }
+    }
+
+    void node(const lx::Json& n, const std::string& where, int depth) {
+        if (!n.is_object()) return;
+        if (depth > 256) fail(where, "objects nest too deeply");
+        if (auto c = n.find("components"); c != n.end() && c->is_array())
+            for (size_t i = 0; i < c->size(); ++i)
+                component((*c)[i], join(where, "components[" + std::to_string(i) + "]"));
+        auto o = n.find("overrides");
+        auto t = n.find("template");
+        if (t != n.end() && t->is_string() && o != n.end() && o->is_array())
+            for (auto& ov : *o) {
+                if (!ov.is_object() || ov.value("type", lx::Json()) != "Character") continue;
+                auto f = ov.find("fields");
+                if (f == ov.end() || !f->is_object()) continue;
+                auto name = f->find("playerName");
+                if (name == f->end() || !name->is_string()) continue;
+                for (auto& r : s.runners)
+                    if (r.name == name->get<std::string>()) r.templatePath = t->get<std::string>();
+            }
+        if (auto ch = n.find("children"); ch != n.end() && ch->is_array())
+            for (size_t i = 0; i < ch->size(); ++i)
+                node((*ch)[i], join(where, "children[" + std::to_string(i) + "]"), depth + 1);
+    }
+};
+
+} // namespace
+
 LevelSpec readLevel(const lx::Json& doc) {
     LevelSpec s;
     s.runners.clear();
-    if (!doc.is_object()) return s;
-    s.name = doc.value("name", s.name);
-    int poolSize = -1;
-    std::function<void(const lx::Json&)> walk = [&](const lx::Json& node) {
-        if (!node.is_object()) return;
-        if (auto c = node.find("components"); c != node.end() && c->is_array())
-            for (auto& comp : *c) {
-                if (!comp.is_object()) continue;
-                std::string type = comp.value("type", "");
-                if (type == "Level") {
-                    s.word = comp.value("targetWord", s.word);
-                    s.question = comp.value("question", s.question);
-                    if (comp.contains("image") && comp["image"].is_string()) s.picture = comp["image"];
-                    s.difficulty = comp.value("difficult", s.difficulty);
-                } else if (type == "AlphabetController") {
-                    if (s.word.empty()) s.word = comp.value("targetWord", s.word);
-                    if (auto z = comp.find("size"); z != comp.end() && z->is_array() && z->size() == 2)
-                        s.size = {(*z)[0].get<int>(), (*z)[1].get<int>()};
-                    if (auto z = comp.find("space"); z != comp.end() && z->is_array() && z->size() == 2)
-                        s.spacing = {(*z)[0].get<float>(), (*z)[1].get<float>()};
-                    if (auto p = comp.find("targetAlphabet"); p != comp.end() && p->is_array())
-                        poolSize = static_cast<int>(p->size());
-                } else if (type == "WordArea") {
-                    s.runners.push_back({comp.value("playerName", std::string()), ""});
-                    if (comp.contains("space") && comp["space"].is_number()) s.slotSpacing = comp["space"];
-                }
-            }
-        if (node.contains("template") && node.contains("overrides") && node["overrides"].is_array())
-            for (auto& o : node["overrides"])
-                if (o.is_object() && o.value("type", "") == "Character" && o.contains("fields") &&
-                    o["fields"].is_object() && o["fields"].contains("playerName"))
-                    for (auto& r : s.runners)
-                        if (r.name == o["fields"]["playerName"])
-                            r.templatePath = node.value("template", r.templatePath);
-        if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
-            for (auto& kid : *ch)
-                walk(kid);
-    };
-    walk(doc);
-    int wordPool = static_cast<int>(Text::unitLength(s.word)) * s.difficulty;
-    if (poolSize > wordPool) s.randomLetters = poolSize - wordPool;
+    if (!doc.is_object()) throw AuthoringError("the file holds " + lx::jsonTypeName(doc) + ", not a level");
+    LevelReader r{s};
+    LevelReader::text(doc, "name", s.name, "");
+    r.node(doc, "", 0);
+    long long wordPool = static_cast<long long>(Text::unitLength(s.word)) * s.difficulty;
+    if (r.poolSize > wordPool) s.randomLetters = static_cast<int>(r.poolSize - wordPool);
     return s;
+}
+
+bool isLevel(const lx::Json& doc) {
+    if (!doc.is_object()) return false;
+    auto c = doc.find("components");
+    if (c == doc.end() || !c->is_array()) return false;
+    return std::any_of(c->begin(), c->end(), [](const lx::Json& comp) {
+        return comp.is_object() && comp.value("type", lx::Json()) == "Level";
+    });
 }
 
 fs::path levelFile(const std::string& contentName) {
     std::string n = contentName;
-    if (n.size() > 5 && n.compare(n.size() - 5, 5, ".json") == 0) n.resize(n.size() - 5);
+    if (n.size() >= 5 && n.compare(n.size() - 5, 5, ".json") == 0) n.resize(n.size() - 5);
+    fs::path file;
     try {
-        return lx::Content::get().resolve(n, ".json");
+        file = lx::Content::get().resolve(n, ".json");
     } catch (const lx::ContentError& e) {
         throw AuthoringError(std::string("output: ") + e.what());
     }
+    // Levels are loaded as LevelPrefabs/<name>: anything else would overwrite configuration,
+    // scenes or templates.
+    const std::string prefix = "LevelPrefabs/";
+    const std::string name = n.rfind(prefix, 0) == 0 ? n.substr(prefix.size()) : std::string();
+    const bool plain =
+        !name.empty() && name[0] != '.' &&
+        std::none_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == '/'; });
+    if (!plain)
+        throw AuthoringError(
+            "output \"" + contentName +
+            "\": the tool writes only levels, named LevelPrefabs/<name> (e.g. LevelPrefabs/Level1)");
+    return file;
 }
 
 namespace {
@@ -560,6 +683,8 @@ fs::path writeLevel(const std::string& contentName, const lx::Json& doc) {
     fs::create_directories(file.parent_path(), ec);
     fs::path tmp = file;
     tmp += ".tmp";
+    // Our own temporary name: whatever is there (a FIFO would hold up the open) goes first.
+    fs::remove(tmp, ec);
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) throw AuthoringError("cannot write " + tmp.string());

@@ -52,8 +52,12 @@ lx::Color runnerColor(size_t i);
 /// Builds the level in a scratch world and returns its template document (validated first).
 lx::Json buildLevel(const LevelSpec& plan);
 /// What an existing level document says, so an update keeps what the command line leaves out.
+/// Throws AuthoringError naming the field when one has the wrong type.
 LevelSpec readLevel(const lx::Json& doc);
-/// The file of a level content name ("LevelPrefabs/Level1"), refused when it leaves the content root.
+/// Whether a document is a level: its root carries a Level component.
+bool isLevel(const lx::Json& doc);
+/// The file of a level content name ("LevelPrefabs/Level1"); any other name is refused, and so is
+/// one that leaves the content root.
 std::filesystem::path levelFile(const std::string& contentName);
 /// Writes the document to the content name's file (through a temporary file, then renamed).
 std::filesystem::path writeLevel(const std::string& contentName, const lx::Json& doc);

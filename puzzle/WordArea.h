@@ -6,6 +6,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
+#include "puzzle/LevelLimits.h"
 
 #include <cstdint>
 #include <string>
@@ -39,7 +40,7 @@ class WordArea : public Orvix::DataBehaviour<> {
     lx::Color color{0.3f, 0.36f, 0.55f, 1};
 
     static void describe(lx::Fields<WordArea>& f) {
-        f("playerName", &WordArea::playerName)("targetWord", &WordArea::targetWord)(
+        f("playerName", &WordArea::playerName)("targetWord", &WordArea::targetWord, Limits::checkWord)(
             "trashHolder", &WordArea::trashHolder)("space", &WordArea::space)(
             "trashCount", &WordArea::trashCount)("failPoint", &WordArea::failPoint)(
             "truePoint", &WordArea::truePoint)("conffeti", &WordArea::conffeti)("color", &WordArea::color);

@@ -8,7 +8,7 @@ seconds=${1:-60}
 shift || true
 case "$seconds" in '' | *[!0-9]*) echo "fuzz.sh: seconds must be a whole number" >&2; exit 1 ;; esac
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_data_asset fuzz_template fuzz_scene fuzz_level fuzz_save)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_data_asset fuzz_template fuzz_scene fuzz_level fuzz_save fuzz_level_update fuzz_picture)
 
 build=${LEXIRUN_FUZZ_BUILD_DIR:-build-fuzz}
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DLEXIRUN_FUZZ=ON \
@@ -33,6 +33,8 @@ seed fuzz_template $(find assets/templates assets/LevelPrefabs -name '*.json')
 seed fuzz_scene assets/scenes/*.json
 seed fuzz_level assets/LevelPrefabs/*.json
 seed fuzz_save fuzz/seeds/save/*.json
+seed fuzz_level_update assets/LevelPrefabs/*.json
+seed fuzz_picture fuzz/seeds/picture/*.png
 
 # Scratch content roots and save files, in memory where possible.
 scratch=$( [ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/lexirun-fuzz-$$

@@ -1,12 +1,13 @@
 #include "platform/content/Content.h"
 
+#include "platform/content/FileRead.h"
+#include "platform/content/Limits.h"
 #include "platform/core/Layers.h"
 #include "platform/core/World.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #ifndef LEXIRUN_CONTENT_DIR
 #define LEXIRUN_CONTENT_DIR "assets"
@@ -57,7 +58,7 @@ std::string LoadContext::where() const {
 }
 
 void LoadContext::fail(const std::string& problem) const {
-    throw ContentError(where() + ": " + problem);
+    throw ContentError(path.empty() ? file + ": " + problem : where() + ": " + problem);
 }
 
 std::string jsonTypeName(const Json& j) {
@@ -180,6 +181,8 @@ void Codec<Picture>::read(const Json& j, Picture& v, LoadContext& c) {
     }
     if (p.rfind("emoji:", 0) == 0) {
         if (p.size() == 6) c.fail("empty emoji picture");
+        if (p.size() - 6 > limits::kEmojiBytes)
+            c.fail("emoji picture past the limit of " + std::to_string(limits::kEmojiBytes) + " bytes");
         v.path = p;
         return;
     }
@@ -189,12 +192,16 @@ void Codec<Picture>::read(const Json& j, Picture& v, LoadContext& c) {
     } catch (const ContentError& e) {
         c.fail(e.what());
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) c.fail("picture \"" + p + "\" does not exist");
-    unsigned char sig[8] = {};
-    in.read(reinterpret_cast<char*>(sig), 8);
-    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
-    if (in.gcount() != 8 || !std::equal(sig, sig + 8, png)) c.fail("picture \"" + p + "\" is not a PNG file");
+    // The header alone: the picture is decoded when it is first drawn.
+    FileRead head = readFileStart(file, 24, limits::kPictureFileBytes);
+    if (head.status == ReadStatus::Missing) c.fail("picture \"" + p + "\" does not exist");
+    if (!head.ok()) c.fail("picture \"" + p + "\": " + head.problem(limits::kPictureFileBytes));
+    long w = 0, h = 0;
+    if (!pngSize(head.data, w, h)) c.fail("picture \"" + p + "\" is not a PNG file");
+    if (w < 1 || h < 1 || w > limits::kPictureSide || h > limits::kPictureSide ||
+        w * h > limits::kPicturePixels)
+        c.fail("picture \"" + p + "\" claims " + std::to_string(w) + " x " + std::to_string(h) +
+               " pixels; the limit is " + std::to_string(limits::kPictureSide) + " on a side");
     v.path = p;
 }
 
@@ -247,6 +254,26 @@ thread_local int buildDepth = 0;
 struct DepthGuard {
     DepthGuard() { ++buildDepth; }
     ~DepthGuard() { --buildDepth; }
+};
+// Objects of the outermost build in progress: templates that each place the next twice would
+// otherwise double the count with every file.
+thread_local long builtObjects = 0;
+// A build counted on its own: the outermost one, and a template's trial build on its first load.
+thread_local const std::string* countedFile = nullptr;
+struct CountScope {
+    long saved = builtObjects;
+    const std::string* savedFile = countedFile;
+    std::string file;
+    explicit CountScope(std::string f) : file(std::move(f)) {
+        builtObjects = 0;
+        countedFile = &file;
+    }
+    ~CountScope() {
+        builtObjects = saved;
+        countedFile = savedFile;
+    }
+    CountScope(const CountScope&) = delete;
+    CountScope& operator=(const CountScope&) = delete;
 };
 
 GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadContext& ctx, int depth);
@@ -302,6 +329,9 @@ class JsonPrefab : public Prefab {
     JsonPrefab(Json doc, std::string path) : doc_(std::move(doc)), path_(std::move(path)) {}
     GameObject* build(Scene& scene, Transform* parent) const override { return buildAt(scene, parent, 0); }
     GameObject* buildAt(Scene& scene, Transform* parent, int depth) const {
+        // Nested builds (templates this one places) add to the outermost build's count.
+        std::optional<CountScope> count;
+        if (buildDepth == 0) count.emplace(path_ + ".json");
         LoadContext ctx;
         ctx.file = path_ + ".json";
         GameObject* root = nullptr;
@@ -339,6 +369,12 @@ GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadCon
             ctx.fail("unknown key");
         }
 
+    // A node that places a template is that template's root, counted when the template builds it.
+    // The error names the template being built as a whole: the object past the count is not at fault.
+    if (!node.contains("template") && ++builtObjects > limits::kTemplateObjects)
+        throw ContentError((countedFile ? *countedFile : ctx.file) + ": builds more than " +
+                           std::to_string(limits::kTemplateObjects) +
+                           " objects (counting those of the templates it places)");
     GameObject* go = nullptr;
     if (auto t = node.find("template"); t != node.end()) {
         LoadContext::Push p(ctx, "template");
@@ -485,12 +521,10 @@ bool Content::exists(std::string_view name, std::string_view extension) const {
 Json Content::readJson(std::string_view name) const {
     fs::path file = resolve(name, ".json");
     std::string label = std::string(name) + ".json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ContentError(label + ": file not found in the content root");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    if (text.size() > (64u << 20)) throw ContentError(label + ": file is too large");
+    FileRead r = readFileLimited(file, limits::kContentFileBytes);
+    if (r.status == ReadStatus::Missing) throw ContentError(label + ": file not found in the content root");
+    if (!r.ok()) throw ContentError(label + ": " + r.problem(limits::kContentFileBytes));
+    const std::string& text = r.data;
     try {
         return Json::parse(text);
     } catch (const Json::exception& e) {
@@ -531,6 +565,7 @@ PrefabRef Content::loadPrefab(std::string_view path) {
     loading_.push_back(std::string(path));
     try {
         // A trial build in a scratch scene finds every broken field before a real scene sees it.
+        CountScope count(std::string(path) + ".json");
         Scene scratch;
         scratch.beginBuild();
         pref->build(scratch, nullptr);

@@ -93,6 +93,19 @@ template <class T> class Fields {
                                  }});
         return *this;
     }
+    /// A field whose value is checked once read: `check(value, ctx)` fails through the context.
+    template <class F, class Check> Fields& operator()(const char* name, F T::*member, Check check) {
+        out_.push_back(FieldInfo{name,
+                                 [member, check](void* obj, const Json& j, LoadContext& ctx) {
+                                     F& v = static_cast<T*>(obj)->*member;
+                                     Codec<F>::read(j, v, ctx);
+                                     check(static_cast<const F&>(v), ctx);
+                                 },
+                                 [member](const void* obj, const GameObject* root) {
+                                     return Codec<F>::write(static_cast<const T*>(obj)->*member, root);
+                                 }});
+        return *this;
+    }
 
   private:
     std::vector<FieldInfo>& out_;
@@ -242,6 +255,24 @@ Json writeFields(const std::vector<FieldInfo>& fields, const void* obj, const Ga
 std::string pathFrom(const GameObject* root, const GameObject* target);
 /// The object at a relative path below `root`.
 GameObject* objectAt(GameObject* root, std::string_view path);
+
+/// Field checks for Fields: at most this many UTF-8 bytes in a text, or this many entries in a list.
+struct MaxBytes {
+    std::size_t limit;
+    void operator()(const std::string& v, LoadContext& c) const {
+        if (v.size() > limit)
+            c.fail("text of " + std::to_string(v.size()) + " bytes is longer than the limit of " +
+                   std::to_string(limit));
+    }
+};
+struct MaxItems {
+    std::size_t limit;
+    template <class V> void operator()(const V& v, LoadContext& c) const {
+        if (v.size() > limit)
+            c.fail("list of " + std::to_string(v.size()) + " entries is longer than the limit of " +
+                   std::to_string(limit));
+    }
+};
 
 // ------------------------------------------------------------------ codecs
 

@@ -1,6 +1,8 @@
 #include "platform/render/Pictures.h"
 
 #include "platform/content/Content.h"
+#include "platform/content/FileRead.h"
+#include "platform/content/Limits.h"
 #include "platform/core/Log.h"
 
 #include <SDL.h>
@@ -48,6 +50,36 @@ Pictures::~Pictures() {
             if (t.id) glDeleteTextures(1, &t.id);
 }
 
+namespace {
+
+// The file read within its limit, its size taken from the header, and only then decoded: the
+// decoder would allocate whatever the header claims.
+SDL_Surface* loadPng(const std::string& picture, const std::filesystem::path& file) {
+    FileRead r = readFileLimited(file, limits::kPictureFileBytes);
+    if (!r.ok()) {
+        log::error("cannot load picture \"" + picture + "\": " + r.problem(limits::kPictureFileBytes));
+        return nullptr;
+    }
+    long w = 0, h = 0;
+    if (!pngSize(r.data, w, h)) {
+        log::error("cannot load picture \"" + picture + "\": not a PNG file");
+        return nullptr;
+    }
+    if (w < 1 || h < 1 || w > limits::kPictureSide || h > limits::kPictureSide ||
+        w * h > limits::kPicturePixels) {
+        log::error("cannot load picture \"" + picture + "\": " + std::to_string(w) + " x " +
+                   std::to_string(h) + " pixels is past the limit of " +
+                   std::to_string(limits::kPictureSide) + " on a side");
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(r.data.data(), static_cast<int>(r.data.size()));
+    SDL_Surface* s = rw ? IMG_LoadTyped_RW(rw, 1, "PNG") : nullptr;
+    if (!s) log::error("cannot load picture \"" + picture + "\": " + IMG_GetError());
+    return s;
+}
+
+} // namespace
+
 SDL_Surface* Pictures::renderEmoji(const std::string& utf8) {
     if (!emojiTried_) {
         emojiTried_ = true;
@@ -66,13 +98,11 @@ const Texture& Pictures::get(const std::string& picture) {
     Texture t;
     SDL_Surface* s = nullptr;
     if (picture.rfind("emoji:", 0) == 0) {
-        s = renderEmoji(picture.substr(6));
+        if (picture.size() - 6 <= limits::kEmojiBytes) s = renderEmoji(picture.substr(6));
         if (!s) log::error("cannot draw picture \"" + picture + "\"");
     } else if (!picture.empty()) {
         try {
-            auto file = Content::get().resolve(picture, "");
-            s = IMG_Load(file.string().c_str());
-            if (!s) log::error("cannot load picture \"" + picture + "\": " + IMG_GetError());
+            s = loadPng(picture, Content::get().resolve(picture, ""));
         } catch (const ContentError& e) {
             log::error(e.what());
         }

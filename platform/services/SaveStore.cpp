@@ -1,5 +1,7 @@
 #include "platform/services/SaveStore.h"
 
+#include "platform/content/FileRead.h"
+#include "platform/content/Limits.h"
 #include "platform/core/Log.h"
 #include "platform/services/DiskWrite.h"
 
@@ -96,29 +98,24 @@ void SaveStore::readFile() {
     std::error_code ec;
     fs::path f = file();
     if (!fs::exists(f, ec)) return;
-    std::ifstream in(f, std::ios::binary);
-    std::string text;
+    // A save holds a few small records: anything huge, or a FIFO or device in its place, is not ours.
+    FileRead in = readFileLimited(f, limits::kSaveFileBytes);
+    const std::string& text = in.data;
     bool ok = false;
-    if (in) {
-        std::stringstream ss;
-        ss << in.rdbuf();
-        text = ss.str();
-        // A save holds a few small records; anything huge is not ours.
-        if (text.size() <= (1u << 20)) {
-            try {
-                // Records are shallow; a deeply nested file would overflow the stack when written back.
-                bool tooDeep = false;
-                auto j = nlohmann::json::parse(
-                    text, [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-                        if (depth > kMaxDepth) tooDeep = true;
-                        return !tooDeep;
-                    });
-                if (j.is_object() && !tooDeep) {
-                    data_ = std::move(j);
-                    ok = true;
-                }
-            } catch (const nlohmann::json::exception&) {
+    if (in.ok()) {
+        try {
+            // Records are shallow; a deeply nested file would overflow the stack when written back.
+            bool tooDeep = false;
+            auto j =
+                nlohmann::json::parse(text, [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                    if (depth > kMaxDepth) tooDeep = true;
+                    return !tooDeep;
+                });
+            if (j.is_object() && !tooDeep) {
+                data_ = std::move(j);
+                ok = true;
             }
+        } catch (const nlohmann::json::exception&) {
         }
     }
     if (ok) return;

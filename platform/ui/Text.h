@@ -1,6 +1,7 @@
 #pragma once
 // Screen text label drawn in a RectTransform.
 #include "platform/content/Content.h"
+#include "platform/content/Limits.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -31,7 +32,7 @@ class Text : public Component {
     bool raycastTarget = false;
 
     static void describe(Fields<Text>& f) {
-        f("text", &Text::text);
+        f("text", &Text::text, MaxBytes{limits::kLabelTextBytes});
         f("fontSize", &Text::fontSize);
         f("color", &Text::color);
         f("alignment", &Text::alignment);

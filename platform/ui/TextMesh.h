@@ -18,7 +18,7 @@ class TextMesh : public Component {
     bool richText = true;
 
     static void describe(Fields<TextMesh>& f) {
-        f("text", &TextMesh::text);
+        f("text", &TextMesh::text, MaxBytes{limits::kLabelTextBytes});
         f("fontSize", &TextMesh::fontSize);
         f("color", &TextMesh::color);
         f("anchor", &TextMesh::anchor);

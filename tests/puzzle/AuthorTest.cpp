@@ -2,6 +2,7 @@
 
 #include "platform/graphics/MeshRenderer.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -36,7 +37,9 @@ class AuthorTest : public ::testing::Test {
 
     /// Runs `lexirun author --content <copy> args...`; returns its exit status, keeps its error output.
     int author(const std::vector<std::string>& args) {
-        std::string cmd = quote(LEXIRUN_BINARY) + " author --content " + quote(root.string());
+        // A hang is a failure, not a stuck suite.
+        std::string cmd =
+            "timeout -s KILL 60 " + quote(LEXIRUN_BINARY) + " author --content " + quote(root.string());
         for (auto& a : args)
             cmd += " " + quote(a);
         fs::path errFile = root / "author.err";
@@ -194,6 +197,151 @@ TEST_F(AuthorTest, RefusesBadWordsDifficultiesAndPathsWithExitTwo) {
     EXPECT_FALSE(fs::exists(root / "LevelPrefabs/X.json"));
     EXPECT_FALSE(fs::exists(root.parent_path() / "escape.json"));
     EXPECT_FALSE(fs::exists("/tmp/lexirun-abs-level.json"));
+}
+
+} // namespace
+} // namespace puzzletest
+
+namespace puzzletest {
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(AuthorTest, WritesOnlyLevelFilesUnderTheLevelFolder) {
+    const std::string gameData = slurp(root / "data/GameData.json");
+    const std::string runner = slurp(root / "templates/PlayerRunner.json");
+    for (const char* out : {"data/GameData", "data/GameData.json", "templates/PlayerRunner", "scenes/Main",
+                            "LevelPrefabs/", "LevelPrefabs/.json", "LevelPrefabs", "LevelPrefabs/.hidden",
+                            "LevelPrefabs/sub/Level1", "Level1"}) {
+        SCOPED_TRACE(out);
+        EXPECT_EQ(author({"--new", "-o", out, "-w", "CAT"}), 2);
+        EXPECT_NE(err.find("writes only levels"), std::string::npos) << err;
+    }
+    EXPECT_EQ(slurp(root / "data/GameData.json"), gameData);
+    EXPECT_EQ(slurp(root / "templates/PlayerRunner.json"), runner);
+    EXPECT_FALSE(fs::exists(root / "LevelPrefabs/.json"));
+    EXPECT_FALSE(fs::exists(root / "LevelPrefabs/sub"));
+}
+
+TEST_F(AuthorTest, AFileThatIsNotALevelIsNeverReplaced) {
+    fs::copy_file(root / "templates/PlayerRunner.json", root / "LevelPrefabs/Runner.json");
+    std::ofstream(root / "LevelPrefabs/Broken.json") << R"({"name": "Level", "components": [)";
+    std::ofstream(root / "LevelPrefabs/List.json") << "[1, 2, 3]";
+    ASSERT_EQ(::mkfifo((root / "LevelPrefabs/Fifo.json").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", root / "LevelPrefabs/Zero.json");
+    fs::create_symlink(root / "data/GameData.json", root / "LevelPrefabs/Config.json");
+    const std::string gameData = slurp(root / "data/GameData.json");
+    struct Case {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"Runner", "not a level file"}, {"Broken", "not valid JSON"},   {"List", "not a level file"},
+        {"Fifo", "not a regular file"}, {"Zero", "not a regular file"}, {"Config", "not a level file"},
+    };
+    for (const Case& c : cases)
+        for (bool fresh : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fresh ? " --new" : ""));
+            std::vector<std::string> args{"-o", std::string("LevelPrefabs/") + c.name, "-w", "CAT"};
+            if (fresh) args.insert(args.begin(), "--new");
+            EXPECT_EQ(author(args), 2);
+            EXPECT_NE(err.find(c.says), std::string::npos) << err;
+            EXPECT_NE(err.find("left alone"), std::string::npos) << err;
+        }
+    EXPECT_EQ(slurp(root / "LevelPrefabs/Runner.json"), slurp(root / "templates/PlayerRunner.json"));
+    EXPECT_EQ(slurp(root / "LevelPrefabs/List.json"), "[1, 2, 3]");
+    EXPECT_EQ(fs::symlink_status(root / "LevelPrefabs/Fifo.json").type(), fs::file_type::fifo);
+    EXPECT_EQ(slurp(root / "data/GameData.json"), gameData);
+    // A FIFO where the tool puts its temporary file does not hold it up.
+    ASSERT_EQ(::mkfifo((root / "LevelPrefabs/New.json.tmp").c_str(), 0600), 0);
+    EXPECT_EQ(author({"-o", "LevelPrefabs/New", "-w", "CAT"}), 0) << err;
+}
+
+TEST_F(AuthorTest, UpdatingALevelWithFieldsOfTheWrongTypeIsOneErrorNamingTheField) {
+    ASSERT_EQ(author({"-o", "LevelPrefabs/Cat", "-w", "CAT", "--size", "3", "5"}), 0) << err;
+    const std::string good = slurp(root / "LevelPrefabs/Cat.json");
+    // Each edit breaks one field of the level record (root) or of the field (last child).
+    struct Case {
+        std::function<void(lx::Json&)> edit;
+        const char* field;
+    } cases[] = {
+        {[](lx::Json& d) { d["components"][1]["difficult"] = "hard"; }, "components[1].difficult"},
+        {[](lx::Json& d) { d["components"][1]["targetWord"] = 7; }, "components[1].targetWord"},
+        {[](lx::Json& d) { d["components"][1]["question"] = lx::Json::array(); }, "components[1].question"},
+        {[](lx::Json& d) {
+             d["children"].back()["components"][0]["size"] = {"a", 2};
+         },
+         ".size"},
+        {[](lx::Json& d) {
+             d["children"].back()["components"][0]["size"] = {1e12, 2};
+         },
+         ".size"},
+        {[](lx::Json& d) { d["children"].back()["components"][0]["space"] = 3; }, ".space"},
+        {[](lx::Json& d) {
+             d["children"].back()["components"][0]["space"] = {1e300, 1};
+         },
+         ".space"},
+        {[](lx::Json& d) {
+             for (auto& kid : d["children"])
+                 if (kid.contains("components") && kid["components"][0]["type"] == "WordArea")
+                     kid["components"][0]["space"] = "wide";
+         },
+         "components[0].space"},
+        {[](lx::Json& d) { d["children"].back()["components"][0]["targetAlphabet"] = "ABC"; },
+         ".targetAlphabet"},
+        {[](lx::Json& d) { d["name"] = false; }, "name"},
+    };
+    lx::Json doc = lx::Json::parse(good);
+    ASSERT_EQ(doc["components"][1]["type"], "Level");
+    ASSERT_EQ(doc["children"].back()["components"][0]["type"], "AlphabetController");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        lx::Json bad = doc;
+        c.edit(bad);
+        std::ofstream(root / "LevelPrefabs/Cat.json", std::ios::trunc) << bad.dump();
+        EXPECT_EQ(author({"-o", "LevelPrefabs/Cat", "-q", "Who purrs?"}), 2);
+        EXPECT_NE(err.find("Cat.json: "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.field), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    // It is still a level: --new writes it afresh.
+    EXPECT_EQ(author({"--new", "-o", "LevelPrefabs/Cat", "-w", "CAT"}), 0) << err;
+}
+
+TEST_F(AuthorTest, SizesPastTheirLimitsAreRefusedBeforeAnythingIsBuilt) {
+    const std::string longWord(33, 'A');
+    const std::string longQuestion(1001, 'a');
+    std::vector<std::string> many;
+    for (int i = 0; i < 17; ++i) {
+        many.push_back("-r");
+        many.push_back("r" + std::to_string(i));
+    }
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--size", "65", "1"}, "limit of 64"}, {{"--size", "1", "2147483647"}, "limit of 64"},
+        {{"--size", "46", "46"}, "2048 cubes"}, {{"-d", "2147483647"}, "limit is 4096"},
+        {{"-d", "1366"}, "limit is 4096"},      {{"--random-letters", "2147483647"}, "limit is 4096"},
+        {{"-w", longWord}, "limit is 32"},      {{"-q", longQuestion}, "limit is 1000"},
+        {many, "at most 16 runners"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::vector<std::string> args{"--new", "-o", "LevelPrefabs/Big"};
+        if (c.args[0] != "-w") args.insert(args.end(), {"-w", "CAT"});
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(author(args), 2);
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+    EXPECT_FALSE(fs::exists(root / "LevelPrefabs/Big.json"));
+    // At the limits of the pool and the word, a level is still written.
+    EXPECT_EQ(author({"--new", "-o", "LevelPrefabs/Big", "-w", std::string(32, 'A'), "-d", "100",
+                      "--random-letters", "896", "--size", "2", "2"}),
+              0)
+        << err;
 }
 
 } // namespace

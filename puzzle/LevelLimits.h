@@ -1,0 +1,28 @@
+#pragma once
+// Bounds on the sizes a level asks for: the field, its cubes, the letter pool, the word and its
+// question. The authoring tool refuses values past them and a level file holding them does not load.
+#include "platform/content/Content.h"
+#include "platform/core/Math.h"
+
+#include <cstddef>
+
+namespace Code::Limits {
+
+/// Field columns or rows.
+inline constexpr int kFieldSide = 64;
+/// Cubes of the field (columns x rows); each is a physics body.
+inline constexpr long kFieldCubes = 2048;
+/// Letters of the pool (word length x difficulty + filler letters).
+inline constexpr long kPoolLetters = 4096;
+/// Letters of the answer word (one slot each on every board).
+inline constexpr std::size_t kWordLetters = 32;
+/// UTF-8 bytes of the question.
+inline constexpr std::size_t kQuestionBytes = 1000;
+/// Runners of one level.
+inline constexpr std::size_t kRunners = 16;
+
+/// Field checks: the field's columns and rows, and the answer word's letters.
+void checkFieldSize(const glm::ivec2& size, lx::LoadContext& c);
+void checkWord(const std::string& word, lx::LoadContext& c);
+
+} // namespace Code::Limits
