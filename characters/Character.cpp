@@ -79,10 +79,11 @@ void Character::onFrame() {
     if (transporter) {
         lx::Transform& c = transporter->transform();
         lx::Vec3 cp = c.position();
-        lx::Vec3 rp = transform().position();
+        // The runner's drawn pose, which moves every frame: its stepped pose would jerk the stack.
+        lx::Vec3 rp = transform().drawnPosition();
         c.setPosition(lx::Vec3(cp.x + (rp.x - cp.x) * 0.5f, cp.y, cp.z + (rp.z - cp.z) * 0.9f));
         lx::Vec3 f = c.forward();
-        lx::Vec3 g = transform().forward();
+        lx::Vec3 g = transform().drawnRotation() * lx::kForward;
         c.setRotation(lx::lookRotation(f + (g - f) * 0.8f, lx::kUp));
     }
     velocityUtil->Update();

@@ -19,7 +19,7 @@ Camera* CameraRig::camera() const {
 std::vector<Vec3> CameraRig::targetPoints() const {
     std::vector<Vec3> pts;
     for (auto& t : targets)
-        if (t && t->gameObject().activeInHierarchy()) pts.push_back(t->position());
+        if (t && t->gameObject().activeInHierarchy()) pts.push_back(t->drawnPosition());
     if (targetTag.empty() && targetComponent.empty()) return pts;
     const Scene& scene = World::current().scene();
     if (foundVersion_ != scene.structureVersion() || foundTag_ != targetTag ||
@@ -42,7 +42,7 @@ std::vector<Vec3> CameraRig::targetPoints() const {
         foundType_ = targetComponent;
     }
     for (const GameObject* g : found_)
-        pts.push_back(g->transform().position());
+        pts.push_back(g->transform().drawnPosition());
     return pts;
 }
 
