@@ -288,3 +288,38 @@ TEST(CameraRig, AFixedBoardMovesSmoothlyOnScreenWhileThePlayerRuns) {
         EXPECT_LT(largestChange, 0.3f * dt * 140);
     }
 }
+
+// At every scene start the framing glides for a second to the designer's setting while the view
+// tilts. A fixed board on screen goes from where it stood to where it ends, not out and back.
+TEST(CameraRig, TheOpeningGlideCarriesAFixedBoardOneWayAcrossTheScreen) {
+    for (float dt : {1.0f / 140, 1.0f / 60}) {
+        SCOPED_TRACE(dt);
+        lxtest::TestWorld tw;
+        tw.boot();
+        tw.step(1, dt); // the level is in
+        Camera* cam = Camera::main();
+        Transform* board = nullptr;
+        for (auto* w : tw.scene().findObjectsOfType<Code::WordArea>())
+            if (w->playerName == "player") board = &w->transform();
+        ASSERT_TRUE(cam && board);
+        std::vector<Vec2> path;
+        for (int f = 0; f < int(2 / dt); ++f) {
+            tw.step(1, dt);
+            Vec3 s = cam->worldToScreenPoint(board->position());
+            path.emplace_back(s.x, s.y);
+        }
+        Vec2 from = path.front(), to = path.back();
+        ASSERT_GT(glm::length(to - from), 100.0f) << "the framing moved";
+        // Progress along the way from start to end, in pixels: never back or beyond by more than a few.
+        Vec2 dir = glm::normalize(to - from);
+        float along = 0, length = glm::length(to - from), largestBack = 0, beyond = 0;
+        for (Vec2 p : path) {
+            float a = glm::dot(p - from, dir);
+            largestBack = std::max(largestBack, along - a);
+            beyond = std::max({beyond, -a, a - length});
+            along = std::max(along, a);
+        }
+        EXPECT_LT(largestBack, 4.0f);
+        EXPECT_LT(beyond, 4.0f);
+    }
+}
