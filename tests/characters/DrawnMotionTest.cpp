@@ -44,14 +44,20 @@ std::vector<float> moves(const std::vector<float>& v) {
 } // namespace
 
 // The shipped runner (and what it carries) runs at constant speed; a pushed cube slides at constant
-// speed. Both are drawn a constant distance further every frame, though their poses change only in steps.
+// speed. Both are drawn a distance further every frame in proportion to the frame's time, though
+// their poses change only in steps.
 TEST(DrawnMotion, BodiesMovedInPhysicsStepsAreDrawnAtEvenlySpacedPositions) {
     struct Case {
         const char* name;
-        float frameDt;
+        std::vector<float> frameDts; // cycled
     };
-    for (Case c : {Case{"140 fps", 1.0f / 140}, Case{"60 fps", 1.0f / 60}, Case{"90 fps", 1.0f / 90}}) {
+    std::vector<Case> cases{{"140 fps", {1.0f / 140}},
+                            {"60 fps", {1.0f / 60}},
+                            {"90 fps", {1.0f / 90}},
+                            {"uneven frames", {1.0f / 140, 1.0f / 90, 1.0f / 200, 1.0f / 45, 1.0f / 140}}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        bool even = c.frameDts.size() == 1;
         lxtest::RunnerWorld w;
         Content& content = Content::get();
         auto* joystick = w.scene().createObject("Joystick")->addComponent<Joystick>();
@@ -68,14 +74,17 @@ TEST(DrawnMotion, BodiesMovedInPhysicsStepsAreDrawnAtEvenlySpacedPositions) {
         auto* rb = cube->addComponent<Rigidbody>();
         rb->setUseGravity(false);
         cube->addComponent<BoxCollider>();
-        w.advance(0.05, c.frameDt); // in the simulation
+        w.advance(0.05, c.frameDts[0]); // in the simulation
         rb->setVelocity(Vec3(3, 0, 0));
 
         joystick->setExternalDirection(Vec2(0, 1));
-        w.advance(1.0, c.frameDt); // up to speed, turned, the carrier caught up
+        w.advance(1.0, c.frameDts[0]); // up to speed, turned, the carrier caught up
         Track run, bodyZ, stack, pushed;
+        std::vector<float> dts;
         for (int i = 0; i < 70; ++i) {
-            w.step(1, c.frameDt);
+            float dt = c.frameDts[size_t(i) % c.frameDts.size()];
+            w.step(1, dt);
+            dts.push_back(dt);
             run.stepped.push_back(runner->transform().position().z);
             run.drawn.push_back(runner->transform().drawnPosition().z);
             bodyZ.drawn.push_back(body->drawnPosition().z);
@@ -88,21 +97,24 @@ TEST(DrawnMotion, BodiesMovedInPhysicsStepsAreDrawnAtEvenlySpacedPositions) {
         int repeats = 0;
         for (float d : moves(run.stepped))
             repeats += d == 0;
-        if (c.frameDt < 0.02f) {
+        if (dts[0] < 0.02f) {
             EXPECT_GT(repeats, 10);
         }
 
         struct Subject {
             const char* what;
             const Track& t;
-            float perFrame;
+            float speed;
         };
-        for (Subject s :
-             {Subject{"runner", run, speed * c.frameDt}, Subject{"runner's body", bodyZ, speed * c.frameDt},
-              Subject{"carrier", stack, speed * c.frameDt}, Subject{"pushed cube", pushed, 3 * c.frameDt}}) {
+        std::vector<Subject> subjects{
+            {"runner", run, speed}, {"runner's body", bodyZ, speed}, {"pushed cube", pushed, 3}};
+        // The carrier follows by a share of the gap per frame, so its lag is even only at an even frame rate.
+        if (even) subjects.push_back({"carrier", stack, speed});
+        for (const Subject& s : subjects) {
             SCOPED_TRACE(s.what);
-            for (float d : moves(s.t.drawn))
-                EXPECT_NEAR(d, s.perFrame, s.perFrame * 0.05f);
+            std::vector<float> d = moves(s.t.drawn);
+            for (size_t i = 0; i < d.size(); ++i)
+                EXPECT_NEAR(d[i], s.speed * dts[i + 1], s.speed * dts[i + 1] * 0.05f) << "frame " << i + 1;
         }
         // Drawn between the last two stepped poses: at most one step behind, never ahead.
         for (size_t i = 0; i < run.drawn.size(); ++i) {
