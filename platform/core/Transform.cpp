@@ -50,24 +50,37 @@ uint64_t Transform::physicsStepSerial() {
 void Transform::snapDrawnPose() {
     positionStep_ = rotationStep_ = scaleStep_ = 0;
     snappedInStep_ = inStep ? stepClock : 0;
+    hasDrawnOffset_ = false;
 }
 
-bool Transform::steppedNow() const {
-    return drawnStep != 0 &&
-           (positionStep_ == drawnStep || rotationStep_ == drawnStep || scaleStep_ == drawnStep);
+void Transform::setDrawnOffset(Vec3 offset, Quat turn) {
+    drawnOffset_ = offset;
+    drawnTurn_ = glm::normalize(turn);
+    hasDrawnOffset_ = true;
+}
+
+bool Transform::drawnApart() const {
+    return hasDrawnOffset_ || (drawnStep != 0 && (positionStep_ == drawnStep || rotationStep_ == drawnStep ||
+                                                  scaleStep_ == drawnStep));
 }
 
 Mat4 Transform::drawnToWorld() const {
     bool any = false;
     for (const Transform* t = this; t && !any; t = t->parent_)
-        any = t->steppedNow();
+        any = t->drawnApart();
     if (!any) return localToWorld();
     float a = drawnFraction;
     Vec3 p = positionStep_ == drawnStep ? glm::mix(stepFromPosition_, localPosition_, a) : localPosition_;
     Quat r = rotationStep_ == drawnStep ? glm::slerp(stepFromRotation_, localRotation_, a) : localRotation_;
     Vec3 s = scaleStep_ == drawnStep ? glm::mix(stepFromScale_, localScale_, a) : localScale_;
     Mat4 local = glm::translate(Mat4(1), p) * glm::mat4_cast(r) * glm::scale(Mat4(1), s);
-    return parent_ ? parent_->drawnToWorld() * local : local;
+    Mat4 world = parent_ ? parent_->drawnToWorld() * local : local;
+    if (hasDrawnOffset_) {
+        Vec3 at(world[3]);
+        world = glm::translate(Mat4(1), at + drawnOffset_) * glm::mat4_cast(drawnTurn_) *
+                glm::translate(Mat4(1), -at) * world;
+    }
+    return world;
 }
 
 Vec3 Transform::drawnPosition() const {
@@ -77,11 +90,12 @@ Vec3 Transform::drawnPosition() const {
 Quat Transform::drawnRotation() const {
     bool any = false;
     for (const Transform* t = this; t && !any; t = t->parent_)
-        any = t->steppedNow();
+        any = t->drawnApart();
     if (!any) return rotation();
     Quat r = rotationStep_ == drawnStep ? glm::slerp(stepFromRotation_, localRotation_, drawnFraction)
                                         : localRotation_;
-    return parent_ ? parent_->drawnRotation() * r : r;
+    r = parent_ ? parent_->drawnRotation() * r : r;
+    return hasDrawnOffset_ ? drawnTurn_ * r : r;
 }
 
 void Transform::markDirty() {
@@ -149,6 +163,7 @@ Vec3 Transform::inverseTransformPoint(Vec3 p) const {
 void Transform::setLocalPosition(Vec3 p) {
     if (p == localPosition_) return;
     noteChange(positionStep_, stepFromPosition_, localPosition_, snappedInStep_);
+    hasDrawnOffset_ = false; // a move ends the drawn offset; whoever drew it apart sets it again
     localPosition_ = p;
     markDirty();
 }

@@ -88,6 +88,10 @@ class Transform {
     Quat drawnRotation() const;
     /// Draws the current pose from now on, so a teleport inside a physics step does not smear.
     void snapDrawnPose();
+    /// Draws this transform and its children moved by `offset` metres and turned by `turn` about its
+    /// own position, until its pose next changes: a follower of a stepped body is drawn following
+    /// the body's drawn pose while its own pose follows the stepped one.
+    void setDrawnOffset(Vec3 offset, Quat turn = Quat(1, 0, 0, 0));
 
     /// Main-loop bookkeeping: poses changed between these calls move in a physics step.
     static void beginPhysicsStep();
@@ -133,7 +137,7 @@ class Transform {
     uint64_t stamp_ = 0;
     // Local pose before the physics step that last moved each part, and that step's serial
     // (0: drawn as it is). Changes outside a step, and reparenting, zero them: a teleport snaps.
-    bool steppedNow() const;
+    bool drawnApart() const;
     Vec3 stepFromPosition_{0};
     Quat stepFromRotation_{1, 0, 0, 0};
     Vec3 stepFromScale_{1};
@@ -141,6 +145,9 @@ class Transform {
     uint64_t rotationStep_ = 0;
     uint64_t scaleStep_ = 0;
     uint64_t snappedInStep_ = 0;
+    Vec3 drawnOffset_{0};
+    Quat drawnTurn_{1, 0, 0, 0};
+    bool hasDrawnOffset_ = false;
 };
 
 } // namespace lx

@@ -1,6 +1,7 @@
 #include "tests/support/TestWorld.h"
 
 #include "characters/Autoplay.h"
+#include "characters/UserController.h"
 #include "flow/CameraSetting.h"
 #include "flow/OrvixEvents.h"
 #include "platform/core/GameObject.h"
@@ -254,7 +255,11 @@ TEST(CameraRig, AFixedBoardMovesSmoothlyOnScreenWhileThePlayerRuns) {
             bot.step(tw.world());
         }
         ASSERT_EQ(Orvix::OrvixEvents::gameState, GameState::Game);
-        tw.advance(1.2, dt); // the opening glide of the framing is over
+        for (int i = 0; i < int(0.1f / dt); ++i) { // the bot lifts its finger off the screen
+            tw.step(1, dt);
+            bot.step(tw.world());
+        }
+        tw.advance(1.1, dt); // the opening glide of the framing is over
         Camera* cam = Camera::main();
         Transform* board = nullptr;
         for (auto* w : tw.scene().findObjectsOfType<Code::WordArea>())
@@ -264,11 +269,14 @@ TEST(CameraRig, AFixedBoardMovesSmoothlyOnScreenWhileThePlayerRuns) {
 
         Vec2 last(0), lastMove(0), first(0);
         float largestMove = 0, largestChange = 0, travelled = 0;
-        int frames = int(6 / dt);
+        float widest = 0;
+        Transform* runner = &tw.scene().findObjectOfType<Code::UserController>()->transform();
+        int frames = int(4.5f / dt);
         for (int f = 0; f < frames; ++f) {
             // Out to the right edge, across to the left, then up the field.
             float t = float(f) * dt;
-            joystick->setExternalDirection(t < 1.5f ? Vec2(1, 0.2f) : t < 4 ? Vec2(-1, 0) : Vec2(0.3f, 1));
+            joystick->setExternalDirection(t < 1.5f ? Vec2(1, 0.2f) : t < 3.5f ? Vec2(-1, 0) : Vec2(0.3f, 1));
+            widest = std::max(widest, std::abs(runner->position().x));
             tw.step(1, dt);
             Vec3 s = cam->worldToScreenPoint(board->position());
             Vec2 p(s.x, s.y);
@@ -282,7 +290,8 @@ TEST(CameraRig, AFixedBoardMovesSmoothlyOnScreenWhileThePlayerRuns) {
             }
             last = p;
         }
-        EXPECT_GT(travelled, 5.0f) << "the framing followed the runners";
+        EXPECT_GT(widest, 6.0f) << "the player ran out to the side";
+        EXPECT_GT(travelled, 20.0f) << "the framing followed the runners";
         // In pixels per frame, and its change from frame to frame, scaled to the frame time.
         EXPECT_LT(largestMove, 4.0f * dt * 140);
         EXPECT_LT(largestChange, 0.3f * dt * 140);
