@@ -305,6 +305,8 @@ int runWindow(std::vector<std::string> args) {
                 case SDL_KEYDOWN:
                     if (e.key.repeat) break;
                     if (e.key.keysym.sym == SDLK_ESCAPE) {
+                        // Nothing runs on the end screen, so pausing is not offered there.
+                        if (!paused && Orvix::OrvixEvents::endGame) break;
                         paused = !paused;
                         auto& t = world.time();
                         if (paused) {
@@ -363,9 +365,9 @@ int runWindow(std::vector<std::string> args) {
                         status = 1;
                     } else {
                         const auto& r = job->result();
-                        std::printf("result: %s on %s, player %d, rivals %d, %.1f s\n", r.win ? "win" : "fail",
-                                    r.level.empty() ? "-" : r.level.c_str(), r.playerScore, r.rivalScore,
-                                    r.gameSeconds);
+                        std::printf("result: %s on %s, player %d, rivals %d, %.1f s\n",
+                                    r.win ? "win" : "fail", r.level.empty() ? "-" : r.level.c_str(),
+                                    r.playerScore, r.rivalScore, r.gameSeconds);
                     }
                     break;
                 }

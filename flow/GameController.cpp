@@ -1,6 +1,7 @@
 #include "flow/GameController.h"
 
 #include "flow/OrvixEvents.h"
+#include "flow/PlayerScore.h"
 #include "platform/core/Log.h"
 #include "platform/services/Analytics.h"
 
@@ -55,8 +56,11 @@ void GameController::Endgame(DataContainerPtr data) {
     auto score = [&](const char* key) -> long long {
         return data->Contains(key) ? data->Get<std::int32_t>(key) : 0;
     };
-    // Summed wide: two large 32-bit scores must not overflow.
+    // The container holds the finishing board's points, a rival's after a loss: report the
+    // player's own. Summed wide: two large 32-bit scores must not overflow.
     double total = static_cast<double>(score("trueScore") + score("failScore"));
+    if (auto own = PlayerScore::Read())
+        total = static_cast<double>(static_cast<long long>(own->truePoint) + own->failPoint);
     bool complete = data->Get<bool>("state");
     lx::analytics::sink().gameFinished(complete, total, label);
 }

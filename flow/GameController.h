@@ -18,7 +18,8 @@ class GameController : public DataBehaviour<> {
     void onDisable() override;
 
     void StartGame(DataContainerPtr data);
-    /// Reads "state"; missing "trueScore" / "failScore" count as 0 (the HUD's forced failure has none).
+    /// Reads "state"; the score reported is the player's own points (PlayerScore), or, with no
+    /// player's board in the scene, "trueScore" + "failScore" (missing ones count as 0).
     void Endgame(DataContainerPtr data);
     void NextLevel(DataContainerPtr obj);
     void RestartGame(DataContainerPtr obj);

@@ -64,6 +64,7 @@ void EndGameUI::onDisable() {
 void EndGameUI::ShowEndGroup(Orvix::DataContainerPtr obj) {
     Level& level = FindLevel();
     if (answerImage) answerImage->picture = level.image;
+    ownPoints_ = Orvix::PlayerScore::Read();
     lx::Ref<EndGameUI> self(this);
     lx::tween::sequence()
         .appendInterval(kOpenDelay)
@@ -79,8 +80,10 @@ void EndGameUI::OpenWinOrFailGroup(Orvix::DataContainerPtr obj) {
     if (winGroup) winGroup->setActive(won);
     if (failGroup) failGroup->setActive(!won);
 
-    std::int32_t trueScore = ScoreOrZero(*obj, "trueScore");
-    std::int32_t failScore = ScoreOrZero(*obj, "failScore");
+    // The container holds the finishing board's points, a rival's after a loss.
+    std::optional<Orvix::PlayerPoints> own = ownPoints_ ? ownPoints_ : Orvix::PlayerScore::Read();
+    std::int32_t trueScore = own ? own->truePoint : ScoreOrZero(*obj, "trueScore");
+    std::int32_t failScore = own ? own->failPoint : ScoreOrZero(*obj, "failScore");
     if (scoreText) {
         lx::tween::counter(*scoreText, 0, trueScore, 0.5f, true);
         lx::tween::counter(*scoreText, trueScore, SaturatingAdd(trueScore, failScore), 0.5f, true)

@@ -3,12 +3,15 @@
 // counts the score up, types in the answer word and offers retry and next level.
 #include "flow/DataBehaviour.h"
 #include "flow/DataContainer.h"
+#include "flow/PlayerScore.h"
 #include "platform/content/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+
+#include <optional>
 
 namespace Code {
 
@@ -31,9 +34,11 @@ class EndGameUI : public Orvix::DataBehaviour<> {
     void onEnable() override;
     void onDisable() override;
 
-    /// End of the round: takes the level's picture and opens the screen two seconds later.
+    /// End of the round: takes the level's picture and the player's points, and opens the screen
+    /// two seconds later.
     void ShowEndGroup(Orvix::DataContainerPtr obj);
-    /// Shows the screen with the group for "state" and starts the counters and the word.
+    /// Shows the screen with the group for "state" and counts up the player's own points (right
+    /// letters, then trashed ones); without a player's board, the container's scores.
     void OpenWinOrFailGroup(Orvix::DataContainerPtr obj);
     void RetryButtonClick();
     void NextLevelButtonClick();
@@ -45,6 +50,10 @@ class EndGameUI : public Orvix::DataBehaviour<> {
             "nextLevelButton", &EndGameUI::nextLevelButton)("questionText", &EndGameUI::questionText)(
             "answerImage", &EndGameUI::answerImage)("levelCompleteText", &EndGameUI::levelCompleteText);
     }
+
+  private:
+    // Taken when the round ends, so later deliveries do not change what the screen counts.
+    std::optional<Orvix::PlayerPoints> ownPoints_;
 };
 
 } // namespace Code

@@ -4,7 +4,12 @@
 #include "platform/core/GameObject.h"
 #include "platform/tween/Tween.h"
 #include "puzzle/Level.h"
+#include "puzzle/TextUnits.h"
+#include "puzzle/WordArea.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace Code {
@@ -27,6 +32,30 @@ void InGameUI::onDisable() {
 
 void InGameUI::OnStart(Orvix::DataContainerPtr) {
     if (inGameUIPrefab) inGameUIPrefab->setActive(true);
+    UpdateRivals();
+}
+
+std::string InGameUI::RivalLine(int filled, int total, lx::Color color) {
+    auto byte = [](float c) { return static_cast<int>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X%02X%02X", byte(color.r), byte(color.g), byte(color.b));
+    std::string line = std::string("<color=#") + hex + ">";
+    for (int i = 0; i < total; ++i)
+        line += i < filled ? "\u25A0" : "\u25A1";
+    return line + "</color>";
+}
+
+void InGameUI::UpdateRivals() {
+    if (!rivalText) return;
+    WordArea* mine = WordArea::PlayerBoard();
+    std::string lines;
+    for (WordArea* b : lx::scene().findObjectsOfType<WordArea>()) {
+        if (b == mine) continue;
+        int total = static_cast<int>(Text::unitLength(b->targetWord));
+        if (!lines.empty()) lines += "\n";
+        lines += RivalLine(std::min(b->CompleteCount(), total), total, b->color);
+    }
+    rivalText->text = lines;
 }
 
 void InGameUI::OnBootCompleted(Orvix::DataContainerPtr) {

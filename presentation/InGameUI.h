@@ -7,6 +7,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
+#include <string>
+
 namespace Code {
 
 class InGameUI : public Orvix::DataBehaviour<InGameUI> {
@@ -16,13 +18,19 @@ class InGameUI : public Orvix::DataBehaviour<InGameUI> {
     lx::Ref<lx::Image> qImage;
     lx::Ref<lx::Text> questionText;
     lx::Ref<lx::Text> pointText;
+    /// One line per rival board, in the rival's colour: a square per slot, filled once placed.
+    lx::Ref<lx::Text> rivalText;
 
     void onEnable() override;
     void onDisable() override;
     void onStart() override;
 
-    /// Shows a board's point total and punches the counter.
+    /// Shows the player's point total and punches the counter.
     void UpdatePoint(int point);
+    /// Redraws the rivals' progress from their boards.
+    void UpdateRivals();
+    /// A rival's progress line: "■■□□" in its colour, as rich text.
+    static std::string RivalLine(int filled, int total, lx::Color color);
     /// Ends the round at once as a win (bound to a control).
     void Win();
     /// Ends the round at once as a failure (bound to a control).
@@ -33,6 +41,7 @@ class InGameUI : public Orvix::DataBehaviour<InGameUI> {
         f("qImage", &InGameUI::qImage);
         f("questionText", &InGameUI::questionText);
         f("pointText", &InGameUI::pointText);
+        f("rivalText", &InGameUI::rivalText);
     }
 
   private:

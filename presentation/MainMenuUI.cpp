@@ -2,6 +2,9 @@
 
 #include "flow/OrvixEvents.h"
 #include "platform/core/World.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Ui.h"
+#include "puzzle/Level.h"
 
 #include <string>
 
@@ -18,6 +21,7 @@ void MainMenuUI::onEnable() {
         [this](const lx::Finger& f) { OnFingerDown(f); });
     Orvix::OrvixEvents::OnBootGame.Subscribe(this, &MainMenuUI::OnBootGame);
     Orvix::OrvixEvents::OnStartGame.Subscribe(this, &MainMenuUI::OnStartGame);
+    Orvix::OrvixEvents::OnBootGameCompleted.Subscribe(this, &MainMenuUI::OnLevelLoaded);
 }
 
 void MainMenuUI::onDisable() {
@@ -25,6 +29,7 @@ void MainMenuUI::onDisable() {
         touch->onFingerDown.remove(fingerDownId_);
     Orvix::OrvixEvents::OnBootGame.Unsubscribe(this, &MainMenuUI::OnBootGame);
     Orvix::OrvixEvents::OnStartGame.Unsubscribe(this, &MainMenuUI::OnStartGame);
+    Orvix::OrvixEvents::OnBootGameCompleted.Unsubscribe(this, &MainMenuUI::OnLevelLoaded);
     touchPending_ = false;
 }
 
@@ -32,6 +37,23 @@ void MainMenuUI::OnBootGame(Orvix::UserData) {
     if (mainMenuPrefab) mainMenuPrefab->setActive(true);
     if (levelText)
         levelText->text = "LEVEL " + std::to_string(static_cast<long long>(Data().levelsData->LevelNo()) + 1);
+}
+
+void MainMenuUI::OnLevelLoaded(Orvix::DataContainerPtr) {
+    // A level without its record is reported by the HUD on the same event.
+    Level* level = lx::scene().findObjectOfType<Level>();
+    if (!level) return;
+    if (questionText) questionText->text = level->question;
+    if (qImage) qImage->picture = level->image;
+}
+
+void MainMenuUI::FitToScreen() {
+    auto* rect = mainMenuPrefab ? mainMenuPrefab->getComponent<lx::RectTransform>() : nullptr;
+    if (!rect || !mainMenuPrefab->activeSelf()) return;
+    const lx::Vec2 screen = lx::ui::system().screenSize;
+    const bool landscape = screen.x > screen.y;
+    rect->anchorMin = lx::Vec2(0, 0);
+    rect->anchorMax = lx::Vec2(landscape ? landscapeWidth : 1.0f, 1);
 }
 
 void MainMenuUI::OnStartGame(Orvix::DataContainerPtr) {
@@ -45,6 +67,8 @@ void MainMenuUI::OnFingerDown(const lx::Finger&) {
 }
 
 void MainMenuUI::onFrame() {
+    // The window may turn or be resized at any time.
+    FitToScreen();
     if (!touchPending_) return;
     touchPending_ = false;
     CheckTouch();

@@ -8,6 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "platform/input/Touch.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 namespace Code {
@@ -19,6 +20,12 @@ class MainMenuUI : public Orvix::DataBehaviour<> {
 
     lx::Ref<lx::GameObject> mainMenuPrefab;
     lx::Ref<lx::Text> levelText;
+    /// The level's question and picture, so the player can read them before the rivals run.
+    lx::Ref<lx::Text> questionText;
+    lx::Ref<lx::Image> qImage;
+    /// Share of the screen's width the menu keeps to, on the left, when the window is wider than
+    /// tall; the boards in the middle of the view stay clear of the title.
+    float landscapeWidth = 0.33f;
 
     void onCreate() override;
     void onEnable() override;
@@ -26,17 +33,22 @@ class MainMenuUI : public Orvix::DataBehaviour<> {
     void onFrame() override;
 
     void OnBootGame(Orvix::UserData data);
+    /// Fills in the question and picture once the level is in place.
+    void OnLevelLoaded(Orvix::DataContainerPtr data);
     void OnStartGame(Orvix::DataContainerPtr data);
     void OnFingerDown(const lx::Finger& finger);
     /// Starts the round (raises StartGame); the touch path checks the state first, this does not.
     void PlayButtonClick();
 
     static void describe(lx::Fields<MainMenuUI>& f) {
-        f("mainMenuPrefab", &MainMenuUI::mainMenuPrefab)("levelText", &MainMenuUI::levelText);
+        f("mainMenuPrefab", &MainMenuUI::mainMenuPrefab)("levelText", &MainMenuUI::levelText)(
+            "questionText", &MainMenuUI::questionText)("qImage", &MainMenuUI::qImage)(
+            "landscapeWidth", &MainMenuUI::landscapeWidth);
     }
 
   private:
     void CheckTouch();
+    void FitToScreen();
 
     lx::Notice<const lx::Finger&>::Id fingerDownId_ = 0;
     bool touchPending_ = false;

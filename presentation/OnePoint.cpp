@@ -20,6 +20,9 @@ void OnePoint::Show(int point) {
     lx::TextMesh* label = getComponentInChildren<lx::TextMesh>();
     if (label) label->text = "+" + std::to_string(point);
     lx::Transform& t = transform();
+    // Shown again while still showing (a merged count): start over rather than fight the old tweens.
+    lx::tween::kill(t);
+    if (label) lx::tween::kill(*label);
     lx::tween::scale(t, 0.0f, 0);
     lx::tween::scale(t, 0.5f, 0.4f).setEase(lx::Ease::OutBack);
     if (label) lx::tween::fade(*label, 1, 0.25f);

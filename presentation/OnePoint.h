@@ -10,7 +10,7 @@ class OnePoint : public lx::Component {
   public:
     void onCreate() override;
     void onFrame() override;
-    /// Shows "+point": grows, rises and fades in, then fades out.
+    /// Shows "+point": grows, rises and fades in, then fades out; a second call restarts the show.
     void Show(int point);
 
   private:

@@ -1,5 +1,6 @@
 #include "presentation/OrvixControlPanelButton.h"
 
+#include "flow/OrvixEvents.h"
 #include "platform/core/GameObject.h"
 #include "presentation/OrvixControlPanel.h"
 
@@ -16,6 +17,18 @@ void OrvixControlPanelButton::onCreate() {
         else
             self->panel->CloseButton();
     });
+}
+
+void OrvixControlPanelButton::onEnable() {
+    Orvix::OrvixEvents::OnEndGame.Subscribe(this, &OrvixControlPanelButton::OnEndGame);
+}
+
+void OrvixControlPanelButton::onDisable() {
+    Orvix::OrvixEvents::OnEndGame.Unsubscribe(this, &OrvixControlPanelButton::OnEndGame);
+}
+
+void OrvixControlPanelButton::OnEndGame(Orvix::DataContainerPtr) {
+    if (opens) gameObject().setActive(false);
 }
 
 void OrvixControlPanelButton::onDestroy() {

@@ -1,6 +1,7 @@
 #pragma once
 // Wires a button to open or close the tuning panel; the panel itself starts hidden, so it
 // cannot wire the button that opens it.
+#include "flow/DataContainer.h"
 #include "platform/content/Content.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -16,12 +17,16 @@ class OrvixControlPanelButton : public lx::Component {
 
     void onCreate() override;
     void onDestroy() override;
+    void onEnable() override;
+    void onDisable() override;
 
     static void describe(lx::Fields<OrvixControlPanelButton>& f) {
         f("panel", &OrvixControlPanelButton::panel)("opens", &OrvixControlPanelButton::opens);
     }
 
   private:
+    // The opening button pauses the game; over the end screen there is nothing to pause.
+    void OnEndGame(Orvix::DataContainerPtr data);
     lx::Ref<lx::Button> button_;
     lx::Button::ListenerId listener_ = 0;
 };

@@ -122,6 +122,55 @@ void nullEmptyPictures(lx::Json& node) {
             nullEmptyPictures(kid);
 }
 
+lx::Json colorJson(lx::Color c) {
+    return lx::Json::array({c.r, c.g, c.b, c.a});
+}
+
+// Paths of the template's mesh renderers that wear the figure's own colour (the body's, as the
+// template sets it), so a tint leaves skin and trousers alone.
+void collectMeshes(const lx::Json& node, const std::string& here,
+                   std::vector<std::pair<std::string, lx::Json>>& out, int depth = 0) {
+    if (depth > 16 || !node.is_object()) return;
+    if (auto t = node.find("template"); t != node.end() && t->is_string()) {
+        try {
+            collectMeshes(lx::Content::get().readJson(t->get<std::string>()), here, out, depth + 1);
+        } catch (const lx::ContentError&) {
+        }
+    }
+    if (auto c = node.find("components"); c != node.end() && c->is_array())
+        for (auto& comp : *c)
+            if (comp.is_object() && comp.value("type", "") == "MeshRenderer" && comp.contains("color"))
+                out.emplace_back(here, comp["color"]);
+    if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
+        for (auto& kid : *ch) {
+            if (!kid.is_object()) continue;
+            std::string name = kid.value("name", "Object");
+            collectMeshes(kid, here == "." ? name : here + "/" + name, out, depth + 1);
+        }
+}
+
+std::vector<std::string> figurePaths(const std::string& templatePath) {
+    std::vector<std::pair<std::string, lx::Json>> meshes;
+    try {
+        collectMeshes(lx::Content::get().readJson(templatePath), ".", meshes);
+    } catch (const lx::ContentError&) {
+        return {};
+    }
+    const lx::Json* own = nullptr;
+    for (auto& [path, color] : meshes) {
+        auto slash = path.rfind('/');
+        if ((slash == std::string::npos ? path : path.substr(slash + 1)) == "Body") {
+            own = &color;
+            break;
+        }
+    }
+    std::vector<std::string> out;
+    if (!own) return out;
+    for (auto& [path, color] : meshes)
+        if (color == *own && std::find(out.begin(), out.end(), path) == out.end()) out.push_back(path);
+    return out;
+}
+
 // A nested template node whose `type` component gets this runner's playerName.
 lx::Json namedNode(const std::string& templatePath, const std::string& type, const std::string& objectName,
                    const std::string& playerName, lx::Vec3 pos) {
@@ -148,6 +197,19 @@ std::string runnerTemplate(const LevelSpec& s, size_t i) {
 }
 
 } // namespace
+
+lx::Color runnerColor(size_t i) {
+    // Blue for the player; the rivals' colours stay clear of it, of the grass and of the cubes' yellow.
+    static const lx::Color rivals[] = {
+        {0.92f, 0.25f, 0.2f, 1},  // red
+        {0.62f, 0.3f, 0.88f, 1},  // purple
+        {0.98f, 0.5f, 0.12f, 1},  // orange
+        {0.93f, 0.35f, 0.68f, 1}, // pink
+        {0.3f, 0.3f, 0.34f, 1},   // charcoal
+    };
+    if (i == 0) return {0.2f, 0.45f, 0.95f, 1};
+    return rivals[(i - 1) % std::size(rivals)];
+}
 
 std::string checkedWord(const std::string& raw) {
     std::string word = Text::composed(raw);
@@ -290,9 +352,9 @@ lx::Json buildLevel(const LevelSpec& plan) {
             auto* area = board->addComponent<WordArea>();
             area->playerName = r.name;
             area->space = plan.slotSpacing;
+            area->color = runnerColor(static_cast<size_t>(i));
             area->Generate(upper);
-            plate(sc, &board->transform(), {0, -0.52f, 0}, {boardW, 0.06f, 1.8f},
-                  lx::Color(0.3f, 0.36f, 0.55f, 1));
+            plate(sc, &board->transform(), {0, -0.52f, 0}, {boardW, 0.06f, 1.8f}, area->color);
             auto* trigger = board->addComponent<lx::BoxCollider>();
             trigger->setIsTrigger(true);
             trigger->setSize({boardW, 3, kBoardPitch});
@@ -300,8 +362,7 @@ lx::Json buildLevel(const LevelSpec& plan) {
             lx::GameObject* trash = sc.createObject("Trash_" + r.name, &root->transform());
             trash->transform().setLocalPosition({trashX, 0.5f, boardZ(i)});
             trash->addComponent<Trash>()->playerName = r.name;
-            plate(sc, &trash->transform(), {0, -0.52f, 0}, {kTrashSize, 0.06f, kTrashSize},
-                  lx::Color(0.45f, 0.42f, 0.4f, 1));
+            plate(sc, &trash->transform(), {0, -0.52f, 0}, {kTrashSize, 0.06f, kTrashSize}, area->color);
 
             lx::GameObject* enter = sc.createObject("enterWordArea" + r.name, &feelRoot->transform());
             addTag(*levelFeel, "enterWordArea" + r.name, addPunch(*enter, board, 0.15f, 0.25f));
@@ -362,8 +423,14 @@ lx::Json buildLevel(const LevelSpec& plan) {
         if (carrierTemplate)
             kids.push_back(
                 namedNode(kCarrierTemplate, "Transporter", "Carrier_" + r.name, r.name, starts[i]));
-        kids.push_back(
-            namedNode(runnerTemplate(plan, i), "Character", "Runner_" + r.name, r.name, starts[i]));
+        lx::Json runner =
+            namedNode(runnerTemplate(plan, i), "Character", "Runner_" + r.name, r.name, starts[i]);
+        // The figure wears the colour of its board and its trash pile.
+        for (const std::string& path : figurePaths(runnerTemplate(plan, i)))
+            runner["overrides"].push_back({{"path", path},
+                                           {"type", "MeshRenderer"},
+                                           {"fields", {{"color", colorJson(runnerColor(i))}}}});
+        kids.push_back(std::move(runner));
     }
     kids.push_back(fieldNode);
 

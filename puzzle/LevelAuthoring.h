@@ -46,6 +46,9 @@ struct LevelSpec {
 std::string checkedWord(const std::string& word);
 /// Throws AuthoringError naming the first problem of the description.
 void validate(const LevelSpec& plan);
+/// The colour of the i-th runner (its figure, board frame and trash pile): the first runner, the
+/// player's, is always the same blue; the rivals after it take distinct colours in turn.
+lx::Color runnerColor(size_t i);
 /// Builds the level in a scratch world and returns its template document (validated first).
 lx::Json buildLevel(const LevelSpec& plan);
 /// What an existing level document says, so an update keeps what the command line leaves out.

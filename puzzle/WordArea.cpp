@@ -5,6 +5,7 @@
 #include "characters/Transporter.h"
 #include "flow/DataContainer.h"
 #include "flow/OrvixEvents.h"
+#include "flow/PlayerScore.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -127,7 +128,13 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
         localEnd = lx::Vec3(0, static_cast<float>(trashCount) * 0.3f, 0);
     }
 
-    if (auto* ui = InGameUI::Instance()) ui->UpdatePoint(truePoint + failPoint);
+    // The counter is the player's own; a rival's delivery only moves that rival's progress.
+    if (auto* ui = InGameUI::Instance()) {
+        if (this == PlayerBoard())
+            ui->UpdatePoint(truePoint + failPoint);
+        else
+            ui->UpdateRivals();
+    }
 
     if (auto* col = letterBlock->getComponent<lx::Collider>()) col->setEnabled(false);
 
@@ -137,17 +144,13 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
     if (letterBlock->orvixFeel) letterBlock->orvixFeel->Play("jumpToWordStart");
     float height = myTransporter ? static_cast<float>(myTransporter->stackIndex) * 0.25f : 0.0f;
     lx::Ref<LetterBlock> block(letterBlock);
-    lx::PrefabRef popup = Data().config.onePoint;
+    lx::Ref<WordArea> self(this);
     lx::tween::jumpLocal(cube, localEnd, height, 1, 0.5f, false)
-        .onComplete([block, popup, point, localEnd, scale] {
+        .onComplete([block, self, point, localEnd, scale] {
             LetterBlock* b = block.get();
             if (!b) return;
             if (b->orvixFeel) b->orvixFeel->Play("jumpToWordComplete");
-            if (popup) {
-                lx::GameObject* go =
-                    lx::scene().instantiate(*popup, b->transform().position(), lx::Quat(1, 0, 0, 0));
-                if (auto* p = go ? go->getComponentInChildren<OnePoint>() : nullptr) p->Show(point);
-            }
+            if (self) self->ShowPopup(*b, point);
             b->transform().setLocalPosition(localEnd);
             b->transform().setLocalScale(scale);
         });
@@ -161,6 +164,54 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
     }
 }
 
+void WordArea::ShowPopup(LetterBlock& block, int32_t point) {
+    const lx::Vec3 at = block.transform().position();
+    const double now = lx::time().time;
+    // The popup's whole show lasts 0.5 s.
+    if (point == 1 && trashPopup_ && now - trashPopupAt_ < 0.5) {
+        trashPopupSum_ += point;
+        trashPopupAt_ = now;
+        trashPopup_->transform().setPosition(at);
+        if (auto* p = trashPopup_->getComponentInChildren<OnePoint>()) p->Show(trashPopupSum_);
+        return;
+    }
+    const lx::PrefabRef& popup = Data().config.onePoint;
+    if (!popup) return;
+    lx::GameObject* go = lx::scene().instantiate(*popup, at, lx::Quat(1, 0, 0, 0));
+    if (auto* p = go ? go->getComponentInChildren<OnePoint>() : nullptr) p->Show(point);
+    if (point == 1) {
+        trashPopup_.reset(go);
+        trashPopupAt_ = now;
+        trashPopupSum_ = point;
+    }
+}
+
+int WordArea::CompleteCount() const {
+    int complete = 0;
+    for (auto& ref : letterAreas)
+        if (ref && ref->isComplete) ++complete;
+    return complete;
+}
+
+WordArea* WordArea::PlayerBoard() {
+    for (auto* b : lx::scene().findObjectsOfType<WordArea>())
+        if (!b->IsRivalBoard()) return b;
+    return nullptr;
+}
+
+namespace {
+// The round's result reports the player's points, read from the player's board.
+const bool playerScoreRegistered = [] {
+    Orvix::PlayerScore::source() = []() -> std::optional<Orvix::PlayerPoints> {
+        if (!lx::World::hasCurrent()) return std::nullopt;
+        WordArea* b = WordArea::PlayerBoard();
+        if (!b) return std::nullopt;
+        return Orvix::PlayerPoints{b->truePoint, b->failPoint};
+    };
+    return true;
+}();
+} // namespace
+
 bool WordArea::IsRivalBoard() const {
     if (playerName == "enemy") return true;
     // With more rivals than the one named "enemy", any rival's finished board is still the player's loss.
@@ -170,10 +221,7 @@ bool WordArea::IsRivalBoard() const {
 }
 
 bool WordArea::IsCompleteCheck() const {
-    size_t complete = 0;
-    for (auto& ref : letterAreas)
-        if (ref && ref->isComplete) ++complete;
-    return complete == Text::unitLength(targetWord);
+    return static_cast<size_t>(CompleteCount()) == Text::unitLength(targetWord);
 }
 
 lx::Vec3 WordArea::FindCenterOfTransforms(const std::vector<LetterArea*>& transforms) {

@@ -34,12 +34,15 @@ class WordArea : public Orvix::DataBehaviour<> {
     int32_t truePoint = 0;
     /// Confetti effect object (authored; not used by the board itself).
     lx::Ref<lx::GameObject> conffeti;
+    /// The runner's colour: its figure, this board's frame and its trash pile share it, and the
+    /// HUD shows a rival's progress in it.
+    lx::Color color{0.3f, 0.36f, 0.55f, 1};
 
     static void describe(lx::Fields<WordArea>& f) {
         f("playerName", &WordArea::playerName)("targetWord", &WordArea::targetWord)(
             "trashHolder", &WordArea::trashHolder)("space", &WordArea::space)(
             "trashCount", &WordArea::trashCount)("failPoint", &WordArea::failPoint)(
-            "truePoint", &WordArea::truePoint)("conffeti", &WordArea::conffeti);
+            "truePoint", &WordArea::truePoint)("conffeti", &WordArea::conffeti)("color", &WordArea::color);
     }
 
     /// Finds the trash pile and carrier of this runner and collects the slots.
@@ -50,10 +53,14 @@ class WordArea : public Orvix::DataBehaviour<> {
     void Clear();
     /// Delivers one cube: into the first open slot for its letter, or onto the trash pile.
     void FillLetterArea(LetterBlock* letterBlock);
-    /// Whether as many slots are complete as the word has characters.
     /// Whether the board belongs to a rival runner: "enemy", or any runner driven by a rival controller.
     bool IsRivalBoard() const;
+    /// The player's own board: the first active board that is not a rival's, or nullptr.
+    static WordArea* PlayerBoard();
+    /// Whether as many slots are complete as the word has characters.
     bool IsCompleteCheck() const;
+    /// Slots filled so far.
+    int CompleteCount() const;
     /// Centre of the box around the slots' world positions.
     static lx::Vec3 FindCenterOfTransforms(const std::vector<LetterArea*>& transforms);
     /// Authoring: clears the board and lays out one slot per character of `target`.
@@ -73,6 +80,12 @@ class WordArea : public Orvix::DataBehaviour<> {
     lx::Ref<Transporter> myTransporter;
     lx::Vec3 trashPos{0};
     bool setUp = false;
+    // Trashed cubes land 0.1 s apart, so their "+1"s would pile into one smudge: a popup still
+    // showing is counted up instead of a new one drawn over it.
+    lx::Ref<lx::GameObject> trashPopup_;
+    double trashPopupAt_ = -1e9;
+    int32_t trashPopupSum_ = 0;
+    void ShowPopup(LetterBlock& block, int32_t point);
 };
 
 } // namespace Code

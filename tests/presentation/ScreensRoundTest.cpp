@@ -5,13 +5,23 @@
 #include "flow/GameConfig.h"
 #include "flow/LevelLoader.h"
 #include "flow/OrvixEvents.h"
+#include "platform/graphics/Camera.h"
+#include "platform/graphics/Screen.h"
 #include "platform/input/Touch.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/services/SaveStore.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Ui.h"
 #include "presentation/Confetti.h"
 #include "presentation/EndGameUI.h"
+#include "presentation/InGameUI.h"
 #include "presentation/MainMenuUI.h"
+#include "puzzle/LetterArea.h"
+#include "puzzle/LetterBlock.h"
+#include "puzzle/Level.h"
+#include "puzzle/WordArea.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +74,129 @@ void bootAndStart(lxtest::TestWorld& tw) {
     tw.step(2, kDt);
 }
 
+Code::WordArea& boardOf(Scene& scene, const std::string& player) {
+    for (auto* b : scene.findObjectsOfType<Code::WordArea>())
+        if (b->playerName == player) return *b;
+    throw std::runtime_error("no board for " + player);
+}
+
+// Hands the board one cube from the shipped template, as its runner's unloading does.
+void deliver(lxtest::TestWorld& tw, Code::WordArea& board, const char* letter) {
+    auto& config = board.Data().config;
+    GameObject* go = tw.scene().instantiate(*config.letterBlockPrefab, Vec3(0, 1, 0), Quat(1, 0, 0, 0));
+    auto* cube = go->getComponent<Code::LetterBlock>();
+    cube->SetLetter(letter);
+    if (auto* body = go->getComponent<Rigidbody>()) body->setIsKinematic(true);
+    cube->stacked = true;
+    board.FillLetterArea(cube);
+    tw.advance(0.1, 1.0f / 140);
+}
+
 } // namespace
+
+TEST(ScreensRound, TheCounterEndScreenAndAnalyticsShowThePlayersOwnPointsWhoeverFinishes) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> mine, theirs; // the level's word is CAT
+        bool win;
+        int points;
+    };
+    const Case cases[] = {
+        {"win", {"X", "C", "A", "T"}, {"Q", "C"}, true, 31},
+        {"loss with points", {"C", "X"}, {"Q", "Z", "C", "A", "T"}, false, 11},
+        {"loss with none", {}, {"C", "A", "T"}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lxtest::TestWorld tw;
+        bootAndStart(tw);
+        Code::WordArea& mine = boardOf(tw.scene(), "player");
+        Code::WordArea& theirs = boardOf(tw.scene(), "enemy");
+        ASSERT_EQ(theirs.targetWord, "CAT");
+        Code::InGameUI* hud = Code::InGameUI::Instance();
+        ASSERT_TRUE(hud && hud->pointText && hud->rivalText);
+        EXPECT_EQ(hud->rivalText->text, Code::InGameUI::RivalLine(0, 3, theirs.color));
+
+        // The rival's first deliveries come before the player's, so any leak into the counter shows.
+        size_t split = c.win ? c.theirs.size() : c.theirs.size() - 1;
+        for (size_t i = 0; i < split; ++i)
+            deliver(tw, theirs, c.theirs[i]);
+        EXPECT_EQ(hud->pointText->text, "0");
+        for (const char* l : c.mine)
+            deliver(tw, mine, l);
+        EXPECT_EQ(hud->pointText->text, std::to_string(c.points));
+        if (!c.win) {
+            EXPECT_EQ(hud->rivalText->text, Code::InGameUI::RivalLine(2, 3, theirs.color));
+            deliver(tw, theirs, c.theirs.back());
+            EXPECT_EQ(hud->pointText->text, std::to_string(c.points)) << "the rival's last letter";
+        }
+        ASSERT_EQ(Orvix::OrvixEvents::gameState, c.win ? GameState::Win : GameState::Fail);
+
+        const auto& calls = tw.analytics().calls;
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().event, "game_finished");
+        EXPECT_EQ(calls.back().complete, c.win);
+        EXPECT_EQ(calls.back().score, c.points);
+
+        Code::EndGameUI& end = endScreen(tw.scene());
+        tw.advance(2.1, kDt);
+        ASSERT_TRUE(end.endGameContent->activeSelf());
+        tw.advance(0.6, kDt);
+        EXPECT_EQ(end.scoreText->text, std::to_string(mine.truePoint)) << "right letters first";
+        tw.advance(1.0, kDt);
+        EXPECT_EQ(end.scoreText->text, std::to_string(c.points));
+    }
+}
+
+TEST(ScreensRound, TheMenuShowsTheQuestionAndPictureWithItsTitleClearOfTheBoardsInEitherOrientation) {
+    struct Case {
+        int width, height;
+    };
+    for (Case c : {Case{720, 1280}, Case{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        lxtest::TestWorld tw;
+        auto& screen = tw.world().system<Screen>();
+        screen.width = c.width;
+        screen.height = c.height;
+        tw.world().system<UiSystem>().screenSize = Vec2(float(c.width), float(c.height));
+        tw.boot();
+        tw.advance(1.0, kDt); // the camera settles on the layout
+        auto* menu = tw.scene().findObjectOfType<Code::MainMenuUI>();
+        auto* level = tw.scene().findObjectOfType<Code::Level>();
+        ASSERT_TRUE(menu && level && menu->questionText && menu->qImage);
+        EXPECT_EQ(menu->questionText->text, level->question);
+        EXPECT_EQ(menu->qImage->picture.path, level->image.path);
+
+        Rect title = menu->levelText->gameObject().getComponent<RectTransform>()->screenRect();
+        EXPECT_GE(title.min.x, 0.0f);
+        EXPECT_LE(title.max().x, float(c.width));
+        Camera* cam = Camera::main();
+        ASSERT_NE(cam, nullptr);
+        int seen = 0;
+        for (auto* b : tw.scene().findObjectsOfType<Code::WordArea>())
+            for (auto& slot : b->slots()) {
+                Vec3 p = cam->worldToScreenPoint(slot->transform().position());
+                if (p.x < 0 || p.y < 0 || p.x > float(c.width) || p.y > float(c.height)) continue;
+                ++seen;
+                EXPECT_FALSE(title.contains(Vec2(p.x, p.y))) << b->playerName << " slot under the title";
+            }
+        EXPECT_GT(seen, 0) << "the boards are in view";
+    }
+}
+
+TEST(ScreensRound, ThePauseButtonIsNotOfferedOnceTheRoundHasEnded) {
+    lxtest::TestWorld tw;
+    bootAndStart(tw);
+    GameObject* opener = tw.scene().find("TuningButton");
+    ASSERT_NE(opener, nullptr);
+    EXPECT_TRUE(opener->activeInHierarchy());
+    auto fail = Orvix::DataContainer::Make();
+    fail->Add("state", false);
+    Orvix::OrvixEvents::EndGame(fail);
+    tw.advance(2.1, kDt);
+    EXPECT_FALSE(opener->activeInHierarchy());
+    EXPECT_EQ(tw.world().time().timeScale, 1);
+}
 
 TEST(ScreensRound, APlayedRoundEndsOnTheEndScreenAndNextLevelLoadsTheFollowingLevel) {
     lxtest::TestWorld tw;
@@ -93,7 +225,7 @@ TEST(ScreensRound, APlayedRoundEndsOnTheEndScreenAndNextLevelLoadsTheFollowingLe
     ASSERT_NE(confetti, nullptr);
     EXPECT_EQ(confetti->transform().child(0)->gameObject().activeSelf(), result.win);
     tw.advance(1.5, kDt);
-    EXPECT_EQ(end.scoreText->text, std::to_string(result.trueScore + result.failScore));
+    EXPECT_EQ(end.scoreText->text, std::to_string(result.playerScore));
 
     int loads = tw.world().sceneLoads();
     tapOn(tw, end.nextLevelButton->gameObject());

@@ -1,5 +1,7 @@
 #include "tests/puzzle/PuzzleFixture.h"
 
+#include "platform/graphics/MeshRenderer.h"
+
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -113,6 +115,42 @@ TEST_F(AuthorTest, MadeLevelBootsWithTheFieldLaidOutAndTheBoardsSetUp) {
         ASSERT_NE(w->carrier(), nullptr);
         EXPECT_EQ(w->carrier()->playerName, who);
     }
+}
+
+TEST_F(AuthorTest, EachRunnerItsBoardFrameAndTrashPileShareOneColourAndRunnersDiffer) {
+    ASSERT_EQ(author({"-o", "LevelPrefabs/Level1", "-w", "OWL", "-q", "?", "--size", "5", "5", "-r", "player",
+                      "-r", "enemy", "-r", "rival2", "-r", "rival3", "--new"}),
+              0)
+        << err;
+    lxtest::TestWorld tw(root);
+    tw.boot();
+    tw.step(2);
+    auto colourAt = [&](const std::string& object, const char* path) {
+        lx::GameObject* go = tw.scene().find(object);
+        if (!go) throw std::runtime_error("no " + object);
+        lx::Transform* t = std::string(path).empty() ? &go->transform() : go->transform().find(path);
+        auto* mr = t ? t->gameObject().getComponent<lx::MeshRenderer>() : nullptr;
+        if (!mr) throw std::runtime_error("no mesh at " + object + "/" + path);
+        return mr->color;
+    };
+    const lx::Color skin = colourAt("Runner_player", "Figure/Head");
+    std::vector<lx::Color> seen;
+    for (const char* who : {"player", "enemy", "rival2", "rival3"}) {
+        SCOPED_TRACE(who);
+        std::string name(who);
+        Code::WordArea* board = Code::AlphabetController::Instance()->GetWordAreaByName(name);
+        ASSERT_NE(board, nullptr);
+        const lx::Color c = board->color;
+        for (const char* part : {"Figure/Body", "Figure/LeftArm/Mesh", "Figure/RightArm/Mesh"})
+            EXPECT_EQ(colourAt("Runner_" + name, part), c) << part;
+        EXPECT_EQ(colourAt("Runner_" + name, "Figure/Head"), skin) << "only the figure's own colour changes";
+        EXPECT_EQ(colourAt("Board_" + name, "Base"), c);
+        EXPECT_EQ(colourAt("Trash_" + name, "Base"), c);
+        for (const lx::Color& other : seen)
+            EXPECT_NE(other, c);
+        seen.push_back(c);
+    }
+    EXPECT_EQ(seen[0], Code::Authoring::runnerColor(0)) << "the player's colour never changes";
 }
 
 TEST_F(AuthorTest, UpdatingKeepsWhatTheCommandLineLeavesOut) {

@@ -23,14 +23,17 @@ TEST_F(WordAreaTest, DeliveringAXCTScoresFillsSlotsPilesTheXAndEndsTheRound) {
     struct Case {
         const char* player;
         bool state;
+        std::vector<std::string> shown; // the player's counter: a rival's delivery leaves it alone
     };
-    for (Case c : {Case{"player", true}, Case{"enemy", false}}) {
+    for (const Case& c :
+         {Case{"player", true, {"10", "11", "21", "31"}}, Case{"enemy", false, {"0", "0", "0", "0"}}}) {
         SCOPED_TRACE(c.player);
         lxtest::TestWorld fresh;
         SetUp();
         config().onePoint = lx::Content::get().loadPrefab("templates/PointPopup");
         EndRecorder rec;
         lx::Text* points = hud();
+        points->text = "0";
         WordArea* w = board(c.player, "CAT");
         Code::Trash* t = trash(c.player);
         t->transform().setRotation(lx::fromEuler({0, 90, 0}));
@@ -48,7 +51,7 @@ TEST_F(WordAreaTest, DeliveringAXCTScoresFillsSlotsPilesTheXAndEndsTheRound) {
             }
             fresh.advance(0.1);
         }
-        EXPECT_EQ(shown, (std::vector<std::string>{"10", "11", "21", "31"}));
+        EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(w->truePoint, 30);
         EXPECT_EQ(w->failPoint, 1);
         EXPECT_EQ(w->trashCount, 1);
@@ -85,6 +88,34 @@ TEST_F(WordAreaTest, DeliveringAXCTScoresFillsSlotsPilesTheXAndEndsTheRound) {
             EXPECT_FALSE(cubes[i]->getComponent<lx::Collider>()->enabled());
         }
     }
+}
+
+TEST_F(WordAreaTest, TrashedCubesLandingTogetherShareOneCountedUpPopup) {
+    config().onePoint = lx::Content::get().loadPrefab("templates/PointPopup");
+    WordArea* w = board("player", "CAT");
+    trash("player");
+    carrier("player");
+    w->Setup("CAT");
+    auto popupTexts = [&] {
+        std::vector<std::string> out;
+        for (auto* p : scene().findObjectsOfType<Code::OnePoint>())
+            out.push_back(p->getComponentInChildren<lx::TextMesh>()->text);
+        return out;
+    };
+    // Unloading hands over a cube every 0.1 s, at the game's frame rate.
+    for (const char* l : {"X", "Y", "C", "Z"}) {
+        w->FillLetterArea(cube(l, {0, 1, 0}));
+        tw.advance(0.1, 1.0 / 140);
+    }
+    tw.advance(0.45, 1.0 / 140);
+    EXPECT_EQ(popupTexts(), (std::vector<std::string>{"+3", "+10"})) << "the +10 sits on its own slot";
+    EXPECT_EQ(w->failPoint, 3);
+
+    // Once that popup has finished, the next trashed cube gets a fresh one.
+    tw.advance(1.0, 1.0 / 140);
+    w->FillLetterArea(cube("Q", {0, 1, 0}));
+    tw.advance(0.6, 1.0 / 140);
+    EXPECT_EQ(popupTexts(), (std::vector<std::string>{"+3", "+10", "+1"}));
 }
 
 TEST_F(WordAreaTest, RepeatedLettersFillSlotsInListOrderAndTheSurplusGoesToTheTrash) {
