@@ -110,12 +110,22 @@ void Character::onFrame() {
         if (WordArea* board = ownBoardInside()) StartUnloading(board);
     if (transporter) {
         lx::Transform& c = transporter->transform();
+        // Where the carrier was drawn last frame, before its pose moves on.
+        lx::Vec3 dp = c.drawnPosition();
+        lx::Vec3 df = c.drawnRotation() * lx::kForward;
         lx::Vec3 cp = c.position();
         lx::Vec3 rp = transform().position();
         c.setPosition(lx::Vec3(cp.x + (rp.x - cp.x) * 0.5f, cp.y, cp.z + (rp.z - cp.z) * 0.9f));
         lx::Vec3 f = c.forward();
         lx::Vec3 g = transform().forward();
         c.setRotation(lx::lookRotation(f + (g - f) * 0.8f, lx::kUp));
+        // The runner's stepped pose moves in jumps 50 times a second, and so would a stack drawn
+        // chasing it: drawn, the carrier chases the runner's drawn pose the same way instead.
+        lx::Vec3 rd = transform().drawnPosition();
+        lx::Vec3 gd = transform().drawnRotation() * lx::kForward;
+        lx::Vec3 drawnAt(dp.x + (rd.x - dp.x) * 0.5f, c.position().y, dp.z + (rd.z - dp.z) * 0.9f);
+        lx::Quat drawnTurn = lx::lookRotation(df + (gd - df) * 0.8f, lx::kUp);
+        c.setDrawnOffset(drawnAt - c.position(), drawnTurn * glm::inverse(c.rotation()));
     }
 }
 

@@ -4,7 +4,8 @@
 
 namespace lx {
 
-GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)), transform_(this) {}
+GameObject::GameObject(Scene* scene, std::string name)
+    : scene_(scene), name_(std::move(name)), transform_(this) {}
 GameObject::~GameObject() = default;
 
 void GameObject::setTag(std::string t) {
@@ -16,6 +17,8 @@ void GameObject::setTag(std::string t) {
 void GameObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    // Shown again where it now stands, not slid from where it was put away.
+    if (active) transform().snapDrawnPose();
     scene_->onActiveChanged(this);
 }
 

@@ -25,6 +25,9 @@ struct Time {
     int targetFrameRate = -1;
     /// Longest scaled time one frame may feed to physics, so slow frames do not spiral.
     float maximumDeltaTime = 0.3333f;
+    /// How far the frame stands past the latest physics step, as a fraction (0..1) of a step;
+    /// poses moved by physics steps are drawn this far between their last two stepped poses.
+    float stepFraction = 1;
     /// True while physics steps and their notices run.
     bool inFixedStep = false;
 };

@@ -7,11 +7,96 @@
 
 namespace lx {
 
-const LifeToken& Transform::lifeToken() const { return owner_->lifeToken(); }
+const LifeToken& Transform::lifeToken() const {
+    return owner_->lifeToken();
+}
 
 namespace {
 uint64_t changeClock = 0;
+// Physics steps get serials from one clock, so steps of different worlds never match.
+thread_local uint64_t stepClock = 0;
+thread_local bool inStep = false;
+thread_local uint64_t drawnStep = 0;
+thread_local float drawnFraction = 1;
+
+// Keeps `from` as the pose before the step that moves a part, or drops it outside a step and for
+// the rest of a step in which the pose was snapped (a cube parented and then placed, say).
+template <class T> void noteChange(uint64_t& step, T& from, const T& old, uint64_t snapped) {
+    if (!inStep || snapped == stepClock) {
+        step = 0;
+        return;
+    }
+    if (step == stepClock) return; // moved twice in one step: the pose before the first move counts
+    from = old;
+    step = stepClock;
+}
 } // namespace
+
+void Transform::beginPhysicsStep() {
+    ++stepClock;
+    inStep = true;
+}
+void Transform::endPhysicsStep() {
+    inStep = false;
+}
+void Transform::setDrawnStep(uint64_t lastStep, float fraction) {
+    drawnStep = lastStep;
+    drawnFraction = std::clamp(fraction, 0.0f, 1.0f);
+}
+uint64_t Transform::physicsStepSerial() {
+    return stepClock;
+}
+
+void Transform::snapDrawnPose() {
+    positionStep_ = rotationStep_ = scaleStep_ = 0;
+    snappedInStep_ = inStep ? stepClock : 0;
+    hasDrawnOffset_ = false;
+}
+
+void Transform::setDrawnOffset(Vec3 offset, Quat turn) {
+    drawnOffset_ = offset;
+    drawnTurn_ = glm::normalize(turn);
+    hasDrawnOffset_ = true;
+}
+
+bool Transform::drawnApart() const {
+    return hasDrawnOffset_ || (drawnStep != 0 && (positionStep_ == drawnStep || rotationStep_ == drawnStep ||
+                                                  scaleStep_ == drawnStep));
+}
+
+Mat4 Transform::drawnToWorld() const {
+    bool any = false;
+    for (const Transform* t = this; t && !any; t = t->parent_)
+        any = t->drawnApart();
+    if (!any) return localToWorld();
+    float a = drawnFraction;
+    Vec3 p = positionStep_ == drawnStep ? glm::mix(stepFromPosition_, localPosition_, a) : localPosition_;
+    Quat r = rotationStep_ == drawnStep ? glm::slerp(stepFromRotation_, localRotation_, a) : localRotation_;
+    Vec3 s = scaleStep_ == drawnStep ? glm::mix(stepFromScale_, localScale_, a) : localScale_;
+    Mat4 local = glm::translate(Mat4(1), p) * glm::mat4_cast(r) * glm::scale(Mat4(1), s);
+    Mat4 world = parent_ ? parent_->drawnToWorld() * local : local;
+    if (hasDrawnOffset_) {
+        Vec3 at(world[3]);
+        world = glm::translate(Mat4(1), at + drawnOffset_) * glm::mat4_cast(drawnTurn_) *
+                glm::translate(Mat4(1), -at) * world;
+    }
+    return world;
+}
+
+Vec3 Transform::drawnPosition() const {
+    return Vec3(drawnToWorld()[3]);
+}
+
+Quat Transform::drawnRotation() const {
+    bool any = false;
+    for (const Transform* t = this; t && !any; t = t->parent_)
+        any = t->drawnApart();
+    if (!any) return rotation();
+    Quat r = rotationStep_ == drawnStep ? glm::slerp(stepFromRotation_, localRotation_, drawnFraction)
+                                        : localRotation_;
+    r = parent_ ? parent_->drawnRotation() * r : r;
+    return hasDrawnOffset_ ? drawnTurn_ * r : r;
+}
 
 void Transform::markDirty() {
     stamp_ = ++changeClock;
@@ -77,17 +162,21 @@ Vec3 Transform::inverseTransformPoint(Vec3 p) const {
 // Writing the value already held is no change: nothing below it is dirtied and its version stays.
 void Transform::setLocalPosition(Vec3 p) {
     if (p == localPosition_) return;
+    noteChange(positionStep_, stepFromPosition_, localPosition_, snappedInStep_);
+    hasDrawnOffset_ = false; // a move ends the drawn offset; whoever drew it apart sets it again
     localPosition_ = p;
     markDirty();
 }
 void Transform::setLocalRotation(Quat q) {
     q = glm::normalize(q);
     if (q == localRotation_) return;
+    noteChange(rotationStep_, stepFromRotation_, localRotation_, snappedInStep_);
     localRotation_ = q;
     markDirty();
 }
 void Transform::setLocalScale(Vec3 s) {
     if (s == localScale_) return;
+    noteChange(scaleStep_, stepFromScale_, localScale_, snappedInStep_);
     localScale_ = s;
     markDirty();
 }
@@ -178,12 +267,14 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    snapDrawnPose(); // the local pose means something else under the new parent
     if (worldPositionStays) {
         if (parent_) {
             localPosition_ = parent_->inverseTransformPoint(wp);
             localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * wr);
             Vec3 ps = parent_->lossyScale();
-            localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
+            localScale_ =
+                Vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
         } else {
             localPosition_ = wp;
             localRotation_ = wr;

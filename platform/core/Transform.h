@@ -14,7 +14,7 @@ class GameObject;
 enum class Space { Self, World };
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -78,6 +78,30 @@ public:
     Vec3 transformDirection(Vec3 d) const { return rotation() * d; }
     Vec3 inverseTransformDirection(Vec3 d) const { return glm::inverse(rotation()) * d; }
 
+    /// World matrix to draw with: a pose moved by physics steps is shown between its last two
+    /// stepped poses by the frame's fraction of a step; anything else as it is. Only drawing and
+    /// the camera read this; game logic reads the stepped pose.
+    Mat4 drawnToWorld() const;
+    /// World position to draw with (see drawnToWorld), metres.
+    Vec3 drawnPosition() const;
+    /// World rotation to draw with (see drawnToWorld).
+    Quat drawnRotation() const;
+    /// Draws the current pose from now on, so a teleport inside a physics step does not smear.
+    void snapDrawnPose();
+    /// Draws this transform and its children moved by `offset` metres and turned by `turn` about its
+    /// own position, until its pose next changes: a follower of a stepped body is drawn following
+    /// the body's drawn pose while its own pose follows the stepped one.
+    void setDrawnOffset(Vec3 offset, Quat turn = Quat(1, 0, 0, 0));
+
+    /// Main-loop bookkeeping: poses changed between these calls move in a physics step.
+    static void beginPhysicsStep();
+    static void endPhysicsStep();
+    /// Main-loop bookkeeping: the scene is drawn `fraction` (0..1) of a step past the world's
+    /// latest physics step, `lastStep` being the serial beginPhysicsStep gave it (0 for none).
+    static void setDrawnStep(uint64_t lastStep, float fraction);
+    /// Serial of the physics step begun last on this thread.
+    static uint64_t physicsStepSerial();
+
     GameObject& gameObject() const { return *owner_; }
     const LifeToken& lifeToken() const;
     /// Grows each time the world pose of this transform may have changed: the latest change stamp of
@@ -89,7 +113,7 @@ public:
         return v;
     }
 
-private:
+  private:
     friend class Scene;
     friend class GameObject;
     void markDirty();
@@ -111,6 +135,19 @@ private:
     mutable bool inverseValid_ = false;
     // When this transform itself last changed; children are never walked to move their versions.
     uint64_t stamp_ = 0;
+    // Local pose before the physics step that last moved each part, and that step's serial
+    // (0: drawn as it is). Changes outside a step, and reparenting, zero them: a teleport snaps.
+    bool drawnApart() const;
+    Vec3 stepFromPosition_{0};
+    Quat stepFromRotation_{1, 0, 0, 0};
+    Vec3 stepFromScale_{1};
+    uint64_t positionStep_ = 0;
+    uint64_t rotationStep_ = 0;
+    uint64_t scaleStep_ = 0;
+    uint64_t snappedInStep_ = 0;
+    Vec3 drawnOffset_{0};
+    Quat drawnTurn_{1, 0, 0, 0};
+    bool hasDrawnOffset_ = false;
 };
 
 } // namespace lx

@@ -36,7 +36,9 @@ void detail::suspendFor(std::coroutine_handle<> h, double seconds, bool oneFrame
     gRunning->startFrame = gFrame;
 }
 
-CoroutineScheduler::~CoroutineScheduler() { clear(); }
+CoroutineScheduler::~CoroutineScheduler() {
+    clear();
+}
 
 void CoroutineScheduler::run(Entry& e) {
     Entry* prev = gRunning;
@@ -122,7 +124,8 @@ void CoroutineScheduler::resumeDue(double now, long long frame) {
 void CoroutineScheduler::compact() {
     // Erase dead entries; freeing a root frees the whole chain of nested sequences.
     auto it = std::remove_if(entries_.begin(), entries_.end(), [](auto& e) { return e->dead; });
-    std::vector<std::unique_ptr<Entry>> doomed(std::make_move_iterator(it), std::make_move_iterator(entries_.end()));
+    std::vector<std::unique_ptr<Entry>> doomed(std::make_move_iterator(it),
+                                               std::make_move_iterator(entries_.end()));
     entries_.erase(it, entries_.end());
     doomed.clear();
 }
@@ -135,13 +138,16 @@ size_t CoroutineScheduler::count() const {
 }
 
 void CoroutineScheduler::clear() {
-    for (auto& e : entries_) e->dead = true;
+    for (auto& e : entries_)
+        e->dead = true;
     if (resuming_ == 0) entries_.clear();
 }
 
 // ---------------------------------------------------------------- world
 
-World::World() : scene_(std::make_unique<Scene>()), previous_(gCurrent) { gCurrent = this; }
+World::World() : scene_(std::make_unique<Scene>()), previous_(gCurrent) {
+    gCurrent = this;
+}
 
 World::~World() {
     coroutines_.clear();
@@ -157,7 +163,9 @@ World& World::current() {
     if (!gCurrent) throw std::logic_error("no world is running");
     return *gCurrent;
 }
-bool World::hasCurrent() { return gCurrent != nullptr; }
+bool World::hasCurrent() {
+    return gCurrent != nullptr;
+}
 
 void World::addSystem(std::type_index type, std::unique_ptr<Subsystem> s) {
     Subsystem* raw = s.get();
@@ -188,7 +196,8 @@ void World::frame(float realDt) {
     t.unscaledTime += realDt;
     float scaled = std::min(realDt * t.timeScale, t.maximumDeltaTime);
 
-    for (Subsystem* s : stageList()) s->onFrameBegin(*this);
+    for (Subsystem* s : stageList())
+        s->onFrameBegin(*this);
 
     // Fixed steps of scaled time; none while paused.
     if (t.timeScale > 0) {
@@ -198,19 +207,30 @@ void World::frame(float realDt) {
             t.inFixedStep = true;
             t.deltaTime = t.fixedDeltaTime;
             t.fixedTime += t.fixedDeltaTime;
+            Transform::beginPhysicsStep();
+            lastPhysicsStep_ = Transform::physicsStepSerial();
+            struct StepEnd {
+                ~StepEnd() { Transform::endPhysicsStep(); }
+            } stepEnd;
             scene_->runPhysicsStep();
-            for (Subsystem* s : stageList()) s->onPhysicsStep(*this, t.fixedDeltaTime);
+            for (Subsystem* s : stageList())
+                s->onPhysicsStep(*this, t.fixedDeltaTime);
             t.inFixedStep = false;
         }
+        t.stepFraction = std::clamp(float(physicsAccumulator_ / t.fixedDeltaTime), 0.0f, 1.0f);
     }
+    // The frame's own calls, the camera and drawing see poses between the last two steps.
+    Transform::setDrawnStep(lastPhysicsStep_, t.stepFraction);
     t.deltaTime = scaled;
     t.time += scaled;
 
     scene_->runStarts();
     scene_->runFrame();
     coroutines_.resumeDue(t.time, t.frameCount);
-    for (Subsystem* s : stageList()) s->onLateFrame(*this);
-    for (Subsystem* s : stageList()) s->onRender(*this);
+    for (Subsystem* s : stageList())
+        s->onLateFrame(*this);
+    for (Subsystem* s : stageList())
+        s->onRender(*this);
     scene_->flushDestroyed();
     inFrame_ = false;
     if (pendingScene_ >= 0) {
@@ -231,9 +251,11 @@ void World::loadScene(int index) {
 void World::loadSceneNow(int index) {
     World* prev = gCurrent;
     gCurrent = this;
-    for (Subsystem* s : std::vector<Subsystem*>(ordered_)) s->onSceneTeardown(*this);
+    for (Subsystem* s : std::vector<Subsystem*>(ordered_))
+        s->onSceneTeardown(*this);
     scene_->clear();
-    for (Subsystem* s : std::vector<Subsystem*>(ordered_)) s->onSceneCleared(*this);
+    for (Subsystem* s : std::vector<Subsystem*>(ordered_))
+        s->onSceneCleared(*this);
     physicsAccumulator_ = 0;
     sceneIndex_ = index;
     ++sceneLoads_;

@@ -15,7 +15,7 @@ class World;
 
 /// An engine facility stepped by the main loop (physics, tweens, input, rendering...).
 class Subsystem {
-public:
+  public:
     virtual ~Subsystem() = default;
     /// Lower runs first within each stage.
     virtual int order() const { return 0; }
@@ -35,7 +35,7 @@ public:
 
 /// Runs sequences; one per world.
 class CoroutineScheduler {
-public:
+  public:
     ~CoroutineScheduler();
     CoroutineId start(Component* host, Co co);
     void stop(CoroutineId id);
@@ -47,7 +47,7 @@ public:
 
     struct Entry;
 
-private:
+  private:
     void run(Entry& e);
     void compact();
     std::vector<std::unique_ptr<Entry>> entries_;
@@ -56,7 +56,7 @@ private:
 };
 
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -98,7 +98,7 @@ public:
     int sceneLoads() const { return sceneLoads_; }
     int currentSceneIndex() const { return sceneIndex_; }
 
-private:
+  private:
     const std::vector<Subsystem*>& stageList();
     std::unique_ptr<Scene> scene_;
     Time time_;
@@ -108,6 +108,7 @@ private:
     std::vector<Subsystem*> stage_;
     std::function<void(World&, int)> sceneBuilder_;
     double physicsAccumulator_ = 0;
+    uint64_t lastPhysicsStep_ = 0;
     int pendingScene_ = -1;
     int sceneLoads_ = 0;
     int sceneIndex_ = 0;
@@ -116,7 +117,11 @@ private:
 };
 
 /// Shorthands for game code.
-inline Scene& scene() { return World::current().scene(); }
-inline Time& time() { return World::current().time(); }
+inline Scene& scene() {
+    return World::current().scene();
+}
+inline Time& time() {
+    return World::current().time();
+}
 
 } // namespace lx

@@ -19,7 +19,7 @@ Camera* CameraRig::camera() const {
 std::vector<Vec3> CameraRig::targetPoints() const {
     std::vector<Vec3> pts;
     for (auto& t : targets)
-        if (t && t->gameObject().activeInHierarchy()) pts.push_back(t->position());
+        if (t && t->gameObject().activeInHierarchy()) pts.push_back(t->drawnPosition());
     if (targetTag.empty() && targetComponent.empty()) return pts;
     const Scene& scene = World::current().scene();
     if (foundVersion_ != scene.structureVersion() || foundTag_ != targetTag ||
@@ -42,7 +42,7 @@ std::vector<Vec3> CameraRig::targetPoints() const {
         foundType_ = targetComponent;
     }
     for (const GameObject* g : found_)
-        pts.push_back(g->transform().position());
+        pts.push_back(g->transform().drawnPosition());
     return pts;
 }
 
@@ -98,16 +98,24 @@ void CameraRig::apply(float dt, bool immediate) {
     Camera* cam = camera();
     float fov = cam ? cam->fieldOfView : 45.0f;
     float aspect = Screen::get().aspect();
-    transform().setRotation(fromEuler(Vec3(pitch, yaw, roll)));
+    Quat rot = fromEuler(Vec3(pitch, yaw, roll));
+    // The rig's place in the frame of the view it had last frame: smoothing there, not in world space,
+    // keeps the framing whole while the view turns. Smoothing the world position alone would turn
+    // the view about the lagging camera and swing the field across the screen and back.
+    Quat before = applied_ ? lastRotation_ : rot;
+    lastRotation_ = rot;
+    applied_ = true;
+    transform().setRotation(rot);
     auto pts = targetPoints();
+    Vec3 local = glm::inverse(before) * transform().position();
     if (pts.empty()) return;
-    Vec3 goal = framedPosition(pts, fov, aspect);
+    Vec3 goal = glm::inverse(rot) * framedPosition(pts, fov, aspect);
     if (immediate || moveSmoothTime <= 0 || dt <= 0) {
         velocity_ = Vec3(0);
-        if (immediate || moveSmoothTime <= 0) transform().setPosition(goal);
+        transform().setPosition(rot * (immediate || moveSmoothTime <= 0 ? goal : local));
         return;
     }
-    transform().setPosition(smoothDamp(transform().position(), goal, velocity_, moveSmoothTime, dt));
+    transform().setPosition(rot * smoothDamp(local, goal, velocity_, moveSmoothTime, dt));
 }
 
 void CameraRig::onStart() {

@@ -60,7 +60,10 @@ class CameraRig : public Component {
   private:
     void apply(float dt, bool immediate);
     Camera* camera() const;
+    // Smoothing velocity in the view's frame, metres per second, and the view's last rotation.
     Vec3 velocity_{0};
+    Quat lastRotation_{1, 0, 0, 0};
+    bool applied_ = false;
     // Objects found by tag or component type, kept until the hierarchy (or what was asked) changes:
     // a walk of the whole scene every frame costs more than the framing itself.
     mutable std::vector<const GameObject*> found_;

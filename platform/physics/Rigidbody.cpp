@@ -132,6 +132,7 @@ Vec3 Rigidbody::position() const {
 }
 void Rigidbody::setPosition(Vec3 p) {
     transform().setPosition(p);
+    transform().snapDrawnPose(); // a teleport, even inside a physics step
     if (auto* b = bodyOf(*this)) {
         btTransform x = b->getWorldTransform();
         x.setOrigin(toBt(p));

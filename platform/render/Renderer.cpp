@@ -534,7 +534,7 @@ void Renderer::draw(World& world, int width, int height) {
             c = Color(c.r * mc->color.r, c.g * mc->color.g, c.b * mc->color.b, c.a * mc->color.a);
         }
         if (c.a <= 0.001f) continue;
-        const Mat4& model = t.localToWorld();
+        const Mat4 model = t.drawnToWorld();
         glm::mat3 nm = glm::inverseTranspose(glm::mat3(model));
         Instance in{model,
                     {Vec4(nm[0], mr->receiveShadows ? 1 : 0), Vec4(nm[1], mr->glossiness), Vec4(nm[2], 0)},
@@ -543,7 +543,7 @@ void Renderer::draw(World& world, int width, int height) {
         (c.a < 0.999f ? I.blended : mr->glossiness > 0 ? I.opaque : I.matte)[s].push_back(in);
         if (mr->castShadows && mr->mesh != MeshShape::Plane) {
             I.casters[s].push_back(in);
-            Vec3 p = t.position();
+            Vec3 p(model[3]);
             Vec3 r = t.lossyScale() * 1.2f;
             if (contacts && c.a >= 0.999f && mr->mesh != MeshShape::Quad) {
                 // Capsules and cylinders stand two units tall; cubes and spheres one.
@@ -607,7 +607,7 @@ void Renderer::draw(World& world, int width, int height) {
             for (SpriteRenderer* sr : scene.findObjectsOfType<SpriteRenderer>()) {
                 if (sr->color.a <= 0.001f) continue;
                 const Texture* tex = sr->sprite.empty() ? nullptr : &pictures().get(sr->sprite.path);
-                const Mat4& m = sr->transform().localToWorld();
+                const Mat4 m = sr->transform().drawnToWorld();
                 Vec2 h = sr->size * 0.5f;
                 Vec3 p4[4] = {Vec3(m * Vec4(-h.x, -h.y, 0, 1)), Vec3(m * Vec4(h.x, -h.y, 0, 1)),
                               Vec3(m * Vec4(h.x, h.y, 0, 1)), Vec3(m * Vec4(-h.x, h.y, 0, 1))};
@@ -621,11 +621,11 @@ void Renderer::draw(World& world, int width, int height) {
             for (TextMesh* tm : scene.findObjectsOfType<TextMesh>()) {
                 if (tm->text.empty() || tm->color.a <= 0.001f) continue;
                 float scale = tm->fontSize / atlas().lineHeight();
-                I.text(I.worldQuads, I.worldBatches, tm->text, tm->transform().localToWorld(), scale,
+                I.text(I.worldQuads, I.worldBatches, tm->text, tm->transform().drawnToWorld(), scale,
                        rgba(tm->color), hAlign(tm->anchor), vAlign(tm->anchor), 0, tm->richText);
             }
             for (ParticleSystem* ps : scene.findObjectsOfType<ParticleSystem>()) {
-                const Mat4& m = ps->transform().localToWorld();
+                const Mat4 m = ps->transform().drawnToWorld();
                 int k = 0;
                 for (auto& pt : ps->particles()) {
                     Vec3 c = ps->worldSpace ? pt.position : Vec3(m * Vec4(pt.position, 1));

@@ -1,13 +1,19 @@
 #include "tests/support/TestWorld.h"
 
+#include "characters/Autoplay.h"
+#include "characters/UserController.h"
 #include "flow/CameraSetting.h"
+#include "flow/OrvixEvents.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/CameraRig.h"
 #include "platform/graphics/Screen.h"
+#include "platform/input/Joystick.h"
 #include "presentation/CameraController.h"
 #include "presentation/DepthTexture.h"
 #include "presentation/MultiTargetExtensions.h"
+#include "puzzle/WordArea.h"
 
 #include <gtest/gtest.h>
 
@@ -232,4 +238,97 @@ TEST(DepthTexture, SwitchesTheCameraToDepthAndLogsWithoutACamera) {
     tw.scene().createObject("Empty")->addComponent<Code::DepthTexture>();
     tw.step(1);
     EXPECT_TRUE(log::contains("DepthTexture: no camera on this object"));
+}
+
+// The shipped game: the player runs from one side of the field to the other, pulling the framing
+// wide and back. The player's board stands still, so on screen it only drifts with the framing,
+// a little more or less each frame, never jumping.
+TEST(CameraRig, AFixedBoardMovesSmoothlyOnScreenWhileThePlayerRuns) {
+    for (float dt : {1.0f / 140, 1.0f / 60}) {
+        SCOPED_TRACE(dt);
+        lxtest::TestWorld tw;
+        lx::random::seed(11);
+        tw.boot();
+        Code::Autoplay bot;
+        for (int i = 0; i < int(3 / dt) && Orvix::OrvixEvents::gameState != GameState::Game; ++i) {
+            tw.step(1, dt);
+            bot.step(tw.world());
+        }
+        ASSERT_EQ(Orvix::OrvixEvents::gameState, GameState::Game);
+        for (int i = 0; i < int(0.1f / dt); ++i) { // the bot lifts its finger off the screen
+            tw.step(1, dt);
+            bot.step(tw.world());
+        }
+        tw.advance(1.1, dt); // the opening glide of the framing is over
+        Camera* cam = Camera::main();
+        Transform* board = nullptr;
+        for (auto* w : tw.scene().findObjectsOfType<Code::WordArea>())
+            if (w->playerName == "player") board = &w->transform();
+        auto* joystick = tw.scene().findObjectOfType<Joystick>();
+        ASSERT_TRUE(cam && board && joystick);
+
+        Vec2 last(0), lastMove(0), first(0);
+        float largestMove = 0, largestChange = 0, travelled = 0;
+        float widest = 0;
+        Transform* runner = &tw.scene().findObjectOfType<Code::UserController>()->transform();
+        int frames = int(4.5f / dt);
+        for (int f = 0; f < frames; ++f) {
+            // Out to the right edge, across to the left, then up the field.
+            float t = float(f) * dt;
+            joystick->setExternalDirection(t < 1.5f ? Vec2(1, 0.2f) : t < 3.5f ? Vec2(-1, 0) : Vec2(0.3f, 1));
+            widest = std::max(widest, std::abs(runner->position().x));
+            tw.step(1, dt);
+            Vec3 s = cam->worldToScreenPoint(board->position());
+            Vec2 p(s.x, s.y);
+            if (f == 0) first = p;
+            if (f >= 1) {
+                Vec2 move = p - last;
+                largestMove = std::max(largestMove, glm::length(move));
+                travelled = std::max(travelled, glm::length(p - first));
+                if (f >= 2) largestChange = std::max(largestChange, glm::length(move - lastMove));
+                lastMove = move;
+            }
+            last = p;
+        }
+        EXPECT_GT(widest, 6.0f) << "the player ran out to the side";
+        EXPECT_GT(travelled, 20.0f) << "the framing followed the runners";
+        // In pixels per frame, and its change from frame to frame, scaled to the frame time.
+        EXPECT_LT(largestMove, 4.0f * dt * 140);
+        EXPECT_LT(largestChange, 0.3f * dt * 140);
+    }
+}
+
+// At every scene start the framing glides for a second to the designer's setting while the view
+// tilts. A fixed board on screen goes from where it stood to where it ends, not out and back.
+TEST(CameraRig, TheOpeningGlideCarriesAFixedBoardOneWayAcrossTheScreen) {
+    for (float dt : {1.0f / 140, 1.0f / 60}) {
+        SCOPED_TRACE(dt);
+        lxtest::TestWorld tw;
+        tw.boot();
+        tw.step(1, dt); // the level is in
+        Camera* cam = Camera::main();
+        Transform* board = nullptr;
+        for (auto* w : tw.scene().findObjectsOfType<Code::WordArea>())
+            if (w->playerName == "player") board = &w->transform();
+        ASSERT_TRUE(cam && board);
+        std::vector<Vec2> path;
+        for (int f = 0; f < int(2 / dt); ++f) {
+            tw.step(1, dt);
+            Vec3 s = cam->worldToScreenPoint(board->position());
+            path.emplace_back(s.x, s.y);
+        }
+        Vec2 from = path.front(), to = path.back();
+        ASSERT_GT(glm::length(to - from), 100.0f) << "the framing moved";
+        // Progress along the way from start to end, in pixels: never back or beyond by more than a few.
+        Vec2 dir = glm::normalize(to - from);
+        float along = 0, length = glm::length(to - from), largestBack = 0, beyond = 0;
+        for (Vec2 p : path) {
+            float a = glm::dot(p - from, dir);
+            largestBack = std::max(largestBack, along - a);
+            beyond = std::max({beyond, -a, a - length});
+            along = std::max(along, a);
+        }
+        EXPECT_LT(largestBack, 4.0f);
+        EXPECT_LT(beyond, 4.0f);
+    }
 }

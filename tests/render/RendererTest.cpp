@@ -265,3 +265,53 @@ TEST(Renderer, TheDepthTextureGivesCubesAContactShadowOnlyWhereTheGroundIs) {
         EXPECT_EQ(withoutDepth, 0) << "no depth texture, no contact shadow";
     }
 }
+
+namespace {
+// Slides its object along +x in physics steps only, with a lettered label riding on it.
+struct StepSlider : Component {
+    void onPhysicsStep() override { transform().translate(Vec3(0.1f, 0, 0), Space::World); }
+};
+} // namespace
+
+// Frames at 140 per second, steps at 50: the frame draws the cube between its last two steps, so its
+// picture (and the label it carries) moves on every frame, not on two frames in three.
+TEST(Renderer, ACubeMovedInPhysicsStepsMovesOnScreenEveryFrame) {
+    lxtest::TestWorld tw;
+    addCameraAndLight(tw.scene(), Vec3(0, 8, -0.01f), Vec3(0));
+    MeshRenderer* cube = addMesh(tw.scene(), MeshShape::Cube, Vec3(-1.5f, 0, 0), Color(1, 0, 0, 1));
+    cube->gameObject().addComponent<StepSlider>();
+    auto* label = tw.scene().createObject("Label", &cube->transform());
+    label->transform().setLocalPosition(Vec3(0, 0.51f, 0));
+    label->transform().setLocalEulerAngles(Vec3(90, 0, 0));
+    auto* text = label->addComponent<TextMesh>();
+    text->text = "W";
+    text->fontSize = 0.8f;
+    text->color = Color(0, 0, 0, 1);
+    tw.step(3);
+    auto centreX = [](const lxtest::Frame& f, auto pred) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < f.image.height; ++y)
+            for (int x = 0; x < f.image.width; ++x)
+                if (pred(f.at(x, y))) {
+                    sum += x;
+                    ++n;
+                }
+        return n > 0 ? sum / n : -1.0;
+    };
+    auto red = [](Rgba p) { return p.r > 120 && p.g < 60 && p.b < 60; };
+    auto dark = [](Rgba p) { return p.r < 40 && p.g < 40 && p.b < 40; };
+    double lastCube = -1, lastLabel = -1;
+    for (int i = 0; i < 8; ++i) {
+        lxtest::Frame f{lx::render::renderWorld(tw.world(), 160, 120, 1, 1.0f / 140)};
+        double c = centreX(f, red), l = centreX(f, dark);
+        ASSERT_GT(c, 0) << "the cube is in view";
+        ASSERT_GT(l, 0) << "its label is in view";
+        if (i > 0) {
+            EXPECT_GT(c, lastCube + 0.3) << "frame " << i;
+            EXPECT_GT(l, lastLabel + 0.3) << "frame " << i;
+        }
+        lastCube = c;
+        lastLabel = l;
+    }
+}
