@@ -307,10 +307,12 @@ TEST(RealCadence, AStackScatteredAtTheFieldsEdgeLandsWhereRunnersCanReachIt) {
         for (auto& cube : cubes) {
             ASSERT_TRUE(cube);
             Vec3 p = cube->transform().position();
-            EXPECT_GE(p.x, bounds.xmin);
-            EXPECT_LE(p.x, bounds.xmax);
-            EXPECT_GE(p.z, bounds.zmin);
-            EXPECT_LE(p.z, bounds.zmax);
+            // The edge is enforced before each step, so a cube may end a step a hair past it.
+            const float hair = 0.05f;
+            EXPECT_GE(p.x, bounds.xmin - hair);
+            EXPECT_LE(p.x, bounds.xmax + hair);
+            EXPECT_GE(p.z, bounds.zmin - hair);
+            EXPECT_LE(p.z, bounds.zmax + hair);
             EXPECT_GT(p.y, 0.0f) << "below the ground";
         }
     }
