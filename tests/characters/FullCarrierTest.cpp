@@ -46,9 +46,10 @@ TEST(FullCarrier, ARunnerWithAFullStackLeavesANeededCubeOnTheFieldAndReservesNoS
         if (!c->stacked && c->speed() < 1 && board->targetWord.find(c->letter) != std::string::npos) needed = c;
     ASSERT_TRUE(needed);
 
+    Transform* field = needed->transform().parent();
     player->onTriggerEnter(*needed->getComponent<Collider>());
     EXPECT_FALSE(needed->stacked);
-    EXPECT_EQ(needed->transform().parent(), nullptr) << "it stays on the field";
+    EXPECT_EQ(needed->transform().parent(), field) << "it stays on the field";
     EXPECT_FALSE(needed->getComponentInChildren<Rigidbody>(true)->isKinematic());
     EXPECT_EQ(size_t(t.stackIndex), t.transporterChilds.size());
     EXPECT_EQ(reserved(), 0) << "no slot waits for a cube the runner does not carry";
