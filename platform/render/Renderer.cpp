@@ -397,7 +397,10 @@ struct Renderer::Impl {
             Vec3 s = glm::abs(t.lossyScale());
             float r = m->radius * std::max(s.x, s.z);
             Vec3 o = t.position();
-            Vec3 p[4] = {{o.x - r, o.y, o.z - r}, {o.x + r, o.y, o.z - r}, {o.x + r, o.y, o.z + r}, {o.x - r, o.y, o.z + r}};
+            Vec3 p[4] = {{o.x - r, o.y, o.z - r},
+                         {o.x + r, o.y, o.z - r},
+                         {o.x + r, o.y, o.z + r},
+                         {o.x - r, o.y, o.z + r}};
             quad(markerQuads, markerBatches, tex, p, Vec2(0), Vec2(1), c);
         }
     }

@@ -43,7 +43,8 @@ TEST(FullCarrier, ARunnerWithAFullStackLeavesANeededCubeOnTheFieldAndReservesNoS
     // A resting cube of the field whose letter the board still needs.
     Code::LetterBlock* needed = nullptr;
     for (auto* c : tw.scene().findObjectsOfType<Code::LetterBlock>())
-        if (!c->stacked && c->speed() < 1 && board->targetWord.find(c->letter) != std::string::npos) needed = c;
+        if (!c->stacked && c->speed() < 1 && board->targetWord.find(c->letter) != std::string::npos)
+            needed = c;
     ASSERT_TRUE(needed);
 
     Transform* field = needed->transform().parent();
