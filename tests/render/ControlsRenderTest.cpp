@@ -44,6 +44,7 @@ TEST(ControlsRender, TheJoystickShowsWhileAFingerHoldsItAndGoesWhenTheFingerLift
     EXPECT_TRUE(light(held.at(120 - 50, 400))) << "the base's rim, around where the finger went down";
     EXPECT_TRUE(light(held.at(120, 400 - 50)));
     EXPECT_TRUE(light(held.at(175, 400))) << "the knob, on the rim toward the finger";
+    EXPECT_LT(held.at(175, 400).r, 235) << "the knob is see-through too";
     lxtest::Rgba centre = held.at(120, 400);
     EXPECT_FALSE(light(centre)) << "see-through inside the base";
     EXPECT_GT(centre.r, before.at(120, 400).r) << "yet a faint fill shows the base";
