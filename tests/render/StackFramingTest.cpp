@@ -91,3 +91,39 @@ TEST(StackFraming, FullStacksAtTheFarEdgeStayBelowTheQuestionPanel) {
         }
     }
 }
+
+TEST(StackFraming, TheCameraMakesRoomOnlyForTheStackThereIs) {
+    lxtest::TestWorld tw;
+    render::setScreenSize(tw.world(), 720, 1280);
+    tw.boot();
+    tw.step(2);
+    auto& cfg = tw.scene().createObject("Probe")->addComponent<Probe>()->Data().config;
+    Code::Character* player = nullptr;
+    for (auto* r : tw.scene().findObjectsOfType<Code::Character>())
+        if (r->playerName == "player") player = r;
+    ASSERT_TRUE(player && player->transporter);
+    tw.advance(1.2);
+    tw.world().time().timeScale = 0;
+    auto* rig = Camera::main()->gameObject().getComponent<CameraRig>();
+    auto cameraWith = [&](int cubes) {
+        auto& t = *player->transporter;
+        while (t.stackIndex < cubes)
+            t.AddPart(&tw.scene()
+                           .instantiate(*cfg.letterBlockPrefab, Vec3(0, 0.5f, -30), Quat(1, 0, 0, 0))
+                           ->transform());
+        tw.step(2);
+        rig->snap();
+        return rig->transform().position();
+    };
+    Vec3 start = cameraWith(0);
+    Vec3 farLeft = tw.scene().find("FarLeft")->transform().position();
+    player->transform().setPosition(Vec3(farLeft.x + 1, 0, farLeft.z - 1));
+    tw.step(40);
+    Vec3 empty = cameraWith(0);
+    EXPECT_NEAR(glm::distance(empty, start), 0, 1e-3f) << "no room kept over an empty stack";
+    Vec3 three = cameraWith(3);
+    Vec3 full = cameraWith(8);
+    Vec3 back = -Camera::main()->transform().forward();
+    EXPECT_GT(glm::dot(three - empty, back), 0.5f) << "the camera backs off for a stack at the far row";
+    EXPECT_GT(glm::dot(full - three, back), 0.5f) << "and further for a taller one";
+}
