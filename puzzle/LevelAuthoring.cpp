@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kAnchors = 24;
+constexpr int kAnchors = 8;
 constexpr const char* kSlotTemplate = "templates/LetterSlot";
 constexpr const char* kCarrierTemplate = "templates/RunnerCarrier";
 // Tag of the layout's corners, which the camera rig keeps in view.

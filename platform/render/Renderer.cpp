@@ -7,13 +7,16 @@
 #include "platform/graphics/DirectionalLight.h"
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/graphics/Screen.h"
+#include "platform/input/Joystick.h"
 #include "platform/render/Meshes.h"
 #include "platform/render/Shaders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/GroundMarker.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/MaterialColor.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/SpriteRenderer.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextMesh.h"
@@ -56,6 +59,38 @@ struct Batch {
     GLsizei count;
 };
 
+// Round shapes for the joystick, slider knobs and ground markers: white, the shape in the alpha.
+// A disc, and a ring (the outer quarter of the radius) around a faint fill.
+constexpr int kShapeTexSize = 128;
+Texture shapeTexture(bool ring) {
+    std::vector<uint8_t> px(size_t(kShapeTexSize * kShapeTexSize * 4), 255);
+    for (int y = 0; y < kShapeTexSize; ++y)
+        for (int x = 0; x < kShapeTexSize; ++x) {
+            float half = float(kShapeTexSize) * 0.5f;
+            float d = std::hypot(float(x) + 0.5f - half, float(y) + 0.5f - half) / half; // 0..1 at the rim
+            float aa = 1.5f / half;
+            float outer = std::clamp((1.0f - d) / aa, 0.0f, 1.0f);
+            float a = outer;
+            if (ring) {
+                float band = std::clamp((d - 0.75f) / aa, 0.0f, 1.0f);
+                a = outer * (0.22f + 0.78f * band);
+            }
+            px[size_t((y * kShapeTexSize + x) * 4 + 3)] = uint8_t(std::lround(a * 255.0f));
+        }
+    Texture t{0, kShapeTexSize, kShapeTexSize};
+    glGenTextures(1, &t.id);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kShapeTexSize, kShapeTexSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 px.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return t;
+}
+
 // GL objects that outlive one world: programs, meshes, the glyph atlas and pictures.
 struct Shared {
     GLuint meshProgram = 0, matteProgram = 0, flatProgram = 0, depthProgram = 0, quadProgram = 0,
@@ -63,6 +98,7 @@ struct Shared {
     std::array<GpuMesh, kShapeCount> meshes{}, casterMeshes{};
     GLuint quadVao = 0, quadVbo = 0, emptyVao = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
+    Texture discTex, ringTex;
     // The camera's depth texture: the main pass draws into sceneFbo, whose depth is a texture.
     // Effects that sample it draw through effectFbo, the same colour with no depth attached, so
     // the texture is never read and written by one pass. The colour is the target's own when the
@@ -165,6 +201,8 @@ struct Shared {
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        discTex = shapeTexture(false);
+        ringTex = shapeTexture(true);
         ready = true;
     }
 
@@ -248,6 +286,9 @@ struct Shared {
         glDeleteBuffers(1, &quadVbo);
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTex);
+        GLuint shapes[2] = {discTex.id, ringTex.id};
+        glDeleteTextures(2, shapes);
+        discTex = ringTex = Texture{};
         for (GLuint p : {meshProgram, matteProgram, flatProgram, depthProgram, quadProgram, uiProgram,
                          skyProgram, contactProgram})
             glDeleteProgram(p);
@@ -311,8 +352,8 @@ int skyBottomRow(const Mat4& viewProj, const Transform& camera, float farClip, i
 struct Renderer::Impl {
     // Opaque meshes with a highlight and without one (a cheaper program), shadow casters, blended.
     std::array<std::vector<Instance>, kShapeCount> opaque, matte, casters, blended;
-    std::vector<QuadVertex> worldQuads, uiQuads, contactQuads;
-    std::vector<Batch> worldBatches, uiBatches;
+    std::vector<QuadVertex> worldQuads, uiQuads, contactQuads, markerQuads;
+    std::vector<Batch> worldBatches, uiBatches, markerBatches;
     Mat4 viewProj{1};
     Vec3 camRight{1, 0, 0}, camUp{0, 1, 0};
     FrameStats* stats = nullptr;
@@ -344,6 +385,24 @@ struct Renderer::Impl {
             quad(v, b, tex, p, g.uv0, g.uv1, color * g.color);
         }
         if (stats) stats->glyphs += int(glyphs.size());
+    }
+
+    // Rings lying flat at the markers' feet; `hidden` takes each marker's alpha where it is covered.
+    void markers(const std::vector<GroundMarker*>& list, bool hidden, GLuint tex) {
+        for (GroundMarker* m : list) {
+            Vec4 c = rgba(m->color);
+            if (hidden) c.a *= std::clamp(m->hiddenAlpha, 0.0f, 1.0f);
+            if (c.a <= 0.001f) continue;
+            const Transform& t = m->transform();
+            Vec3 s = glm::abs(t.lossyScale());
+            float r = m->radius * std::max(s.x, s.z);
+            Vec3 o = Vec3(t.localToWorld()[3]); // where the runner it marks is drawn
+            Vec3 p[4] = {{o.x - r, o.y, o.z - r},
+                         {o.x + r, o.y, o.z - r},
+                         {o.x + r, o.y, o.z + r},
+                         {o.x - r, o.y, o.z + r}};
+            quad(markerQuads, markerBatches, tex, p, Vec2(0), Vec2(1), c);
+        }
     }
 
     // A soft dark disc on the plane under a caster's base; large shapes (ground slabs) get none.
@@ -651,7 +710,20 @@ void Renderer::draw(World& world, int width, int height) {
                 auto* rt = g.getComponent<RectTransform>();
                 if (!rt) return true;
                 Rect r = rt->screenRect();
-                if (auto* im = g.getComponent<Image>(); im && im->enabled()) {
+                auto* slider = g.getComponent<Slider>();
+                if (slider && !slider->enabled()) slider = nullptr;
+                auto* im = g.getComponent<Image>();
+                if (im && !im->enabled()) im = nullptr;
+                if (slider) {
+                    // Track in the image's colour, filled up to the knob, and the knob on top.
+                    Color tc = im ? im->color : Color(0.35f, 0.38f, 0.44f, 1);
+                    Rect tr = slider->trackRect();
+                    Vec2 kc = slider->knobCenter();
+                    float kr = slider->knobRadius();
+                    screenQuad(tr.min, tr.max(), tc);
+                    if (kc.x > tr.min.x) screenQuad(tr.min, Vec2(kc.x, tr.max().y), slider->fillColor);
+                    screenQuad(kc - Vec2(kr), kc + Vec2(kr), slider->knobColor, &sh.discTex);
+                } else if (im) {
                     Color c = im->color;
                     if (auto* b = g.getComponent<Button>(); b && b->enabled()) {
                         Color t = b->tint();
@@ -687,6 +759,17 @@ void Renderer::draw(World& world, int width, int height) {
                 }
                 return true;
             });
+        }
+        // The floating joystick while a finger holds it: its base where the finger went down, its
+        // knob under the finger; see-through so the runner shows under it.
+        for (Joystick* js : scene.findObjectsOfType<Joystick>()) {
+            if (!js->held()) continue;
+            float r = js->radiusPixels(), k = r * 0.45f;
+            Vec2 b = js->basePosition(), h = js->handlePosition();
+            screenQuad(b - Vec2(r * 1.05f), b + Vec2(r * 1.05f), Color(0, 0, 0, 0.2f), &sh.ringTex);
+            screenQuad(b - Vec2(r), b + Vec2(r), Color(1, 1, 1, 0.55f), &sh.ringTex);
+            screenQuad(h - Vec2(k * 1.08f), h + Vec2(k * 1.08f), Color(0, 0, 0, 0.2f), &sh.discTex);
+            screenQuad(h - Vec2(k), h + Vec2(k), Color(1, 1, 1, 0.7f), &sh.discTex);
         }
         for (auto& o : overlays)
             o(*this, width, height);
@@ -794,6 +877,15 @@ void Renderer::draw(World& world, int width, int height) {
         glDisable(GL_CULL_FACE); // labels and sprites show from both sides
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
+        // Markers over what lies under them, then dimmed through what stands in front of them.
+        if (auto marks = scene.findObjectsOfType<GroundMarker>(); !marks.empty()) {
+            I.markers(marks, false, sh.ringTex.id);
+            I.flushQuads(sh.quadProgram, I.markerQuads, I.markerBatches, I.viewProj, true);
+            glDepthFunc(GL_GREATER);
+            I.markers(marks, true, sh.ringTex.id);
+            I.flushQuads(sh.quadProgram, I.markerQuads, I.markerBatches, I.viewProj, true);
+            glDepthFunc(GL_LEQUAL);
+        }
         I.flushQuads(sh.quadProgram, I.worldQuads, I.worldBatches, I.viewProj, true);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDepthMask(GL_TRUE);

@@ -1,4 +1,5 @@
 // Registration of the UI's plain data components.
+#include "platform/ui/GroundMarker.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/MaterialColor.h"
 #include "platform/ui/SpriteRenderer.h"
@@ -23,5 +24,6 @@ LX_REGISTER_COMPONENT(lx::Text, "Text")
 LX_REGISTER_COMPONENT(lx::TextMesh, "TextMesh")
 LX_REGISTER_COMPONENT(lx::SpriteRenderer, "SpriteRenderer")
 LX_REGISTER_COMPONENT(lx::MaterialColor, "MaterialColor")
+LX_REGISTER_COMPONENT(lx::GroundMarker, "GroundMarker")
 
 } // namespace lx

@@ -2,6 +2,7 @@
 
 #include "platform/ui/RectTransform.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lx {
@@ -50,13 +51,45 @@ void Slider::removeAllListeners() {
     listeners_.clear();
 }
 
+Vec2 Slider::travel(const Rect& r) const {
+    float d = std::min(r.size.y, r.size.x);
+    return {r.min.x + d * 0.5f, std::max(r.size.x - d, 0.0f)};
+}
+
+float Slider::knobRadius() const {
+    auto* r = getComponent<RectTransform>();
+    if (!r) return 0;
+    Rect sr = r->screenRect();
+    return std::max(std::min(sr.size.y, sr.size.x), 0.0f) * 0.5f;
+}
+
+Rect Slider::trackRect() const {
+    auto* r = getComponent<RectTransform>();
+    if (!r) return {};
+    Rect sr = r->screenRect();
+    float h = std::max(sr.size.y * 0.3f, std::min(sr.size.y, 2.0f));
+    return {{sr.min.x, sr.center().y - h * 0.5f}, {sr.size.x, h}};
+}
+
+Vec2 Slider::knobCenter() const {
+    auto* r = getComponent<RectTransform>();
+    if (!r) return Vec2(0);
+    Rect sr = r->screenRect();
+    Vec2 t = travel(sr);
+    float v = std::clamp(normalizedValue(), 0.0f, 1.0f);
+    return {t.x + t.y * v, sr.center().y};
+}
+
 void Slider::setFromPointer(Vec2 screen) {
     if (!interactable) return;
     auto* r = getComponent<RectTransform>();
     if (!r) return;
     Rect sr = r->screenRect();
     if (sr.size.x <= 0) return;
-    float t = std::clamp((screen.x - sr.min.x) / sr.size.x, 0.0f, 1.0f);
+    // The knob's centre follows the finger, so a dragged knob stays under it.
+    Vec2 run = travel(sr);
+    float t = run.y > 0 ? (screen.x - run.x) / run.y : (screen.x - sr.min.x) / sr.size.x;
+    t = std::clamp(t, 0.0f, 1.0f);
     setValue(minValue + (maxValue - minValue) * t);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
-// A horizontal slider: a value in a range, set by dragging across its rectangle.
+// A horizontal slider: a value in a range, set by dragging across its rectangle. It is drawn as a
+// track (its Image's colour), the part of the track left of the knob filled, and a round knob.
 #include "platform/content/Content.h"
+#include "platform/core/Math.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 
 #include <functional>
@@ -18,6 +21,10 @@ class Slider : public Selectable {
     float maxValue = 1;
     /// Rounds values to whole numbers.
     bool wholeNumbers = false;
+    /// Colour of the track left of the knob.
+    Color fillColor{0.35f, 0.75f, 1.0f, 1};
+    /// Colour of the knob.
+    Color knobColor{1, 1, 1, 1};
 
     /// Current value, always inside [minValue, maxValue].
     float value() const { return value_; }
@@ -34,6 +41,14 @@ class Slider : public Selectable {
     /// Removes every listener.
     void removeAllListeners();
 
+    /// Screen pixels: the thin bar across the middle of the rectangle.
+    Rect trackRect() const;
+    /// Screen pixels: centre of the knob. Its diameter is the rectangle's height, and it travels
+    /// between the rectangle's ends so that it never pokes out.
+    Vec2 knobCenter() const;
+    /// Knob radius in screen pixels.
+    float knobRadius() const;
+
     /// The value follows the pointer across the rectangle, left = min, right = max.
     void onPointerDown(const PointerEvent& e) override;
     void onPointerDrag(const PointerEvent& e) override;
@@ -44,11 +59,15 @@ class Slider : public Selectable {
         f("maxValue", &Slider::maxValue);
         f("wholeNumbers", &Slider::wholeNumbers);
         f("value", &Slider::value_);
+        f("fillColor", &Slider::fillColor);
+        f("knobColor", &Slider::knobColor);
     }
 
   private:
     float clampValue(float v) const;
     void setFromPointer(Vec2 screen);
+    // Where the knob's centre runs, left end and length, in screen pixels.
+    Vec2 travel(const Rect& r) const;
     struct Listener {
         ListenerId id;
         std::function<void(float)> fn;

@@ -18,7 +18,7 @@ TEST(RunnerTemplates, PlayerAndRivalComeWithTheirColliderSetupControllerAndCarri
     auto* t = carrier->getComponent<Code::Transporter>();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->playerName, "player");
-    EXPECT_EQ(t->transporterChilds.size(), 16u);
+    EXPECT_EQ(t->transporterChilds.size(), 8u);
     for (auto& a : t->transporterChilds)
         EXPECT_TRUE(a);
 
