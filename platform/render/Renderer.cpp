@@ -396,7 +396,7 @@ struct Renderer::Impl {
             const Transform& t = m->transform();
             Vec3 s = glm::abs(t.lossyScale());
             float r = m->radius * std::max(s.x, s.z);
-            Vec3 o = Vec3(t.localToWorld()[3]); // where the runner it marks is drawn
+            Vec3 o = Vec3(t.drawnToWorld()[3]); // where the runner it marks is drawn
             Vec3 p[4] = {{o.x - r, o.y, o.z - r},
                          {o.x + r, o.y, o.z - r},
                          {o.x + r, o.y, o.z + r},

@@ -76,8 +76,12 @@ TEST(StackFraming, FullStacksAtTheFarEdgeStayBelowTheQuestionPanel) {
         ASSERT_TRUE(cam);
         cam->gameObject().getComponent<CameraRig>()->snap();
         RectTransform* panel = nullptr;
+        // The heads-up display's panel (the menu has one of its own, hidden during play).
         for (auto* rt : tw.scene().findObjectsOfType<RectTransform>(true))
-            if (rt->gameObject().name() == "QuestionPanel") panel = rt;
+            if (rt->gameObject().name() == "QuestionPanel" && rt->transform().parent() &&
+                rt->transform().parent()->parent() &&
+                rt->transform().parent()->parent()->gameObject().name() == "InGameUI")
+                panel = rt;
         ASSERT_TRUE(panel);
         float panelBottom = panel->screenRect().min.y;
         for (auto* r : runners) {
