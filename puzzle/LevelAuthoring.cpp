@@ -140,6 +140,9 @@ lx::Json namedNode(const std::string& templatePath, const std::string& type, con
                     {"overrides", lx::Json::array({{{"path", path}, {"type", type}, {"fields", fields}}})}};
 }
 
+// Share of the full volume at which a rival's cues play.
+constexpr float kRivalSoundGain = 0.35f;
+
 // The player's runner template for the first runner, the rivals' for the others.
 std::string runnerTemplate(const LevelSpec& s, size_t i) {
     if (!s.runners[i].templatePath.empty()) return s.runners[i].templatePath;
@@ -359,9 +362,14 @@ lx::Json buildLevel(const LevelSpec& plan) {
     kids.erase(kids.size() - 1);
     for (size_t i = 0; i < plan.runners.size(); ++i) {
         const RunnerSpec& r = plan.runners[i];
-        if (carrierTemplate)
+        if (carrierTemplate) {
             kids.push_back(
                 namedNode(kCarrierTemplate, "Transporter", "Carrier_" + r.name, r.name, starts[i]));
+            // A rival's pick-ups sound softer than the player's own.
+            if (i > 0)
+                kids.back()["overrides"].push_back(
+                    {{"path", "Feel/addStack"}, {"type", "FeedbackPlayer"}, {"fields", {{"soundGain", kRivalSoundGain}}}});
+        }
         kids.push_back(
             namedNode(runnerTemplate(plan, i), "Character", "Runner_" + r.name, r.name, starts[i]));
     }

@@ -35,6 +35,11 @@ struct FeedbackEffect {
     Color color{1, 1, 1, 1};
     /// Sound cue name.
     std::string cue;
+    /// Sound: share of the master volume, 0..1.
+    float gain = 1;
+    /// Sound: plays only while the target or one of its ancestors has a name starting with this
+    /// (empty: always), so one bundle can sound different in different places.
+    std::string under;
     /// SetActive: the state to switch the target to.
     bool active = true;
 
@@ -49,6 +54,8 @@ struct FeedbackEffect {
         f("ease", &FeedbackEffect::ease);
         f("color", &FeedbackEffect::color);
         f("cue", &FeedbackEffect::cue);
+        f("gain", &FeedbackEffect::gain);
+        f("under", &FeedbackEffect::under);
         f("active", &FeedbackEffect::active);
     }
 };
@@ -57,6 +64,8 @@ class FeedbackPlayer : public Component {
   public:
     /// The effects, played together, each after its own delay.
     std::vector<FeedbackEffect> effects;
+    /// Scales every sound of the bundle (a rival's copy of a bundle can be quieter).
+    float soundGain = 1;
 
     /// Starts every effect.
     void play();
@@ -65,7 +74,9 @@ class FeedbackPlayer : public Component {
     /// Plays so far.
     int plays() const { return plays_; }
 
-    static void describe(Fields<FeedbackPlayer>& f) { f("effects", &FeedbackPlayer::effects); }
+    static void describe(Fields<FeedbackPlayer>& f) {
+        f("effects", &FeedbackPlayer::effects)("soundGain", &FeedbackPlayer::soundGain);
+    }
 
   private:
     struct Saved {
@@ -74,6 +85,7 @@ class FeedbackPlayer : public Component {
         bool active = true;
     };
     GameObject* targetOf(const FeedbackEffect& e) const;
+    bool placed(const FeedbackEffect& e) const;
     void start(size_t i);
     std::vector<Saved> saved_;
     std::vector<Tween> running_; ///< per effect: its punch or flash
