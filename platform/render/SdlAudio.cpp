@@ -92,6 +92,12 @@ std::vector<float> render(const std::vector<Note>& notes, float loopSeconds = 0)
     return out;
 }
 
+std::vector<float> scaled(std::vector<float> s, float k) {
+    for (float& v : s)
+        v *= k;
+    return s;
+}
+
 // Equal-tempered pitch of a note number, 69 being the A at 440 Hz.
 float pitch(int midi) {
     return 440.0f * std::pow(2.0f, float(midi - 69) / 12.0f);
@@ -115,7 +121,7 @@ std::vector<float> menuLoop() {
                              3.5f});
         }
     }
-    return render(notes, 16 * beat);
+    return scaled(render(notes, 16 * beat), 1.3f);
 }
 
 // Play: a brighter, quicker loop with a bass line, plucks and a light tick on the off-beats.
@@ -138,7 +144,7 @@ std::vector<float> playLoop() {
                              7});
         }
     }
-    return render(notes, 16 * beat);
+    return scaled(render(notes, 16 * beat), 1.4f);
 }
 } // namespace
 
@@ -160,7 +166,7 @@ std::vector<float> synthesizeCue(std::string_view name) {
     if (name == "press") return render({{0, 0.06f, 1400, 900, 0.2f, Wave::Triangle, 40, 0.002f}});
     // A bubbly pop upwards.
     if (name == "pickup")
-        return render({{0, 0.09f, 420, 820, 0.26f, Wave::Sine, 18, 0.003f},
+        return render({{0, 0.09f, 420, 820, 0.28f, Wave::Sine, 18, 0.003f},
                        {0.035f, 0.07f, 1250, 1250, 0.08f, Wave::Sine, 30, 0.003f}});
     // Two bright bell notes: a fifth up.
     if (name == "slot")
@@ -175,27 +181,30 @@ std::vector<float> synthesizeCue(std::string_view name) {
                        {0, 0.42f, 520, 150, 0.3f, Wave::Triangle, 4, 0.003f, 0.6f}});
     // A quick rising sparkle: the board is full.
     if (name == "complete")
-        return render({{0, 0.25f, C5, C5, 0.14f, Wave::Bell, 8},
+        return scaled(render({{0, 0.25f, C5, C5, 0.14f, Wave::Bell, 8},
                        {0.06f, 0.25f, E5, E5, 0.14f, Wave::Bell, 8},
                        {0.12f, 0.25f, G5, G5, 0.14f, Wave::Bell, 8},
-                       {0.18f, 0.5f, C6, C6, 0.18f, Wave::Bell, 5}});
+                       {0.18f, 0.5f, C6, C6, 0.18f, Wave::Bell, 5}}),
+                      1.3f);
     // A short fanfare ending on a held chord.
     if (name == "win")
-        return render({{0, 0.16f, C5, C5, 0.16f, Wave::Soft, 6},
+        return scaled(render({{0, 0.16f, C5, C5, 0.16f, Wave::Soft, 6},
                        {0.15f, 0.16f, E5, E5, 0.16f, Wave::Soft, 6},
                        {0.3f, 0.16f, G5, G5, 0.16f, Wave::Soft, 6},
                        {0.45f, 0.9f, C6, C6, 0.15f, Wave::Soft, 2.2f, 0.01f, 0.08f},
                        {0.45f, 0.9f, G5, G5, 0.09f, Wave::Soft, 2.2f, 0.01f},
-                       {0.45f, 0.9f, E5, E5, 0.08f, Wave::Soft, 2.2f, 0.01f}});
+                       {0.45f, 0.9f, E5, E5, 0.08f, Wave::Soft, 2.2f, 0.01f}}),
+                      1.5f);
     // Falling steps and a sagging last note.
     if (name == "fail")
-        return render({{0, 0.3f, pitch(67), pitch(67), 0.2f, Wave::Triangle, 3},
+        return scaled(render({{0, 0.3f, pitch(67), pitch(67), 0.2f, Wave::Triangle, 3},
                        {0.3f, 0.3f, pitch(66), pitch(66), 0.2f, Wave::Triangle, 3},
                        {0.6f, 0.3f, pitch(65), pitch(65), 0.2f, Wave::Triangle, 3},
-                       {0.9f, 0.75f, pitch(64), pitch(62), 0.22f, Wave::Triangle, 2.5f, 0.004f, 0.25f}});
+                       {0.9f, 0.75f, pitch(64), pitch(62), 0.22f, Wave::Triangle, 2.5f, 0.004f, 0.25f}}),
+                      1.4f);
     // Each star rings higher than the one before.
     auto star = [](float f) {
-        return render({{0, 0.45f, f, f, 0.18f, Wave::Bell, 6}, {0.05f, 0.35f, f * 2, f * 2, 0.07f, Wave::Bell, 9}});
+        return render({{0, 0.45f, f, f, 0.22f, Wave::Bell, 6}, {0.05f, 0.35f, f * 2, f * 2, 0.08f, Wave::Bell, 9}});
     };
     if (name == "star1") return star(E6);
     if (name == "star2") return star(G6);
