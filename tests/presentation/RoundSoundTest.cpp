@@ -1,0 +1,71 @@
+#include "tests/support/TestWorld.h"
+
+#include "characters/Autoplay.h"
+#include "flow/OrvixEvents.h"
+#include "platform/core/Random.h"
+#include "platform/services/Audio.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+struct Heard {
+    std::shared_ptr<lx::RecordingAudio> audio = std::make_shared<lx::RecordingAudio>();
+    bool win = false;
+    bool ended = false;
+};
+
+// A round played by the bot through the shipped content, then the end screen until its stars.
+Heard playAndListen(uint64_t seed) {
+    Heard h;
+    lxtest::TestWorld tw;
+    lx::audio::music("");
+    lx::audio::setBackend(h.audio);
+    lx::random::seed(seed);
+    tw.boot();
+    Code::Autoplay bot;
+    bot.onRound = [&](const Code::RoundResult& r) { h.win = r.win, h.ended = true; };
+    for (int frame = 0; frame < 140 * 120 && !h.ended; ++frame) {
+        tw.step();
+        bot.step(tw.world());
+    }
+    tw.advance(4.0);
+    lx::audio::setBackend(nullptr);
+    return h;
+}
+
+size_t count(const std::vector<std::string>& v, const std::string& s) {
+    return size_t(std::count(v.begin(), v.end(), s));
+}
+
+} // namespace
+
+TEST(RoundSound, ARoundSoundsItsPickUpsDeliveriesEndAndMusicWithTheRivalsSofter) {
+    Heard h = playAndListen(2024);
+    ASSERT_TRUE(h.ended);
+    const auto& played = h.audio->played;
+    EXPECT_GT(count(played, "pickup"), 3u);
+    EXPECT_GT(count(played, "slot"), 2u) << "right letters into slots";
+    EXPECT_EQ(count(played, "complete"), 1u);
+    EXPECT_EQ(count(played, h.win ? "win" : "fail"), 1u);
+    EXPECT_EQ(count(played, h.win ? "fail" : "win"), 0u);
+    if (h.win) {
+        EXPECT_EQ(count(played, "star1") + count(played, "star2") + count(played, "star3"), 3u);
+    }
+    // The player's pick-ups at full gain, the rivals' softer.
+    std::map<float, int> pickupGains;
+    for (size_t i = 0; i < played.size(); ++i)
+        if (played[i] == "pickup") ++pickupGains[h.audio->gains[i]];
+    EXPECT_TRUE(pickupGains.count(1.0f));
+    ASSERT_EQ(pickupGains.size(), 2u);
+    EXPECT_LT(pickupGains.begin()->first, 0.5f);
+    // Menu music, then play music, then quiet for the end screen's jingles.
+    const auto& tracks = h.audio->tracks;
+    ASSERT_GE(tracks.size(), 3u);
+    EXPECT_EQ(tracks[tracks.size() - 3], "menu");
+    EXPECT_EQ(tracks[tracks.size() - 2], "play");
+    EXPECT_EQ(tracks.back(), "");
+}
