@@ -33,7 +33,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Frames per second of the menu, the end screen and a paused game.
+// Frames per second of the menu (a hand and a pulsing line are all that move), and of the end
+// screen and the tuning panel.
+constexpr int kMenuFrameRate = 20;
 constexpr int kCalmFrameRate = 30;
 
 struct WindowArgs {
@@ -417,9 +419,9 @@ int runWindow(std::vector<std::string> args) {
                         status = 1;
                     } else {
                         const auto& r = job->result();
-                        std::printf("result: %s on %s, player %d, rivals %d, %.1f s\n", r.win ? "win" : "fail",
-                                    r.level.empty() ? "-" : r.level.c_str(), r.playerScore, r.rivalScore,
-                                    r.gameSeconds);
+                        std::printf("result: %s on %s, player %d, rivals %d, %.1f s\n",
+                                    r.win ? "win" : "fail", r.level.empty() ? "-" : r.level.c_str(),
+                                    r.playerScore, r.rivalScore, r.gameSeconds);
                     }
                     break;
                 }
@@ -441,8 +443,11 @@ int runWindow(std::vector<std::string> args) {
             // Pace to the game's frame rate; the fixed physics steps catch up on slow frames. The
             // menu and the end screen move little, so they are drawn at a calmer rate.
             int target = world.time().targetFrameRate;
-            if (Orvix::OrvixEvents::gameState != GameState::Game || world.time().timeScale == 0)
-                target = target > 0 ? std::min(target, kCalmFrameRate) : kCalmFrameRate;
+            auto state = Orvix::OrvixEvents::gameState;
+            int calm = state == GameState::Boot                                  ? kMenuFrameRate
+                       : state != GameState::Game || world.time().timeScale == 0 ? kCalmFrameRate
+                                                                                 : 0;
+            if (calm) target = target > 0 ? std::min(target, calm) : calm;
             if (target > 0 && !offscreen && !job) {
                 auto next = now + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(1.0 / target));

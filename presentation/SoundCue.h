@@ -25,7 +25,7 @@ class SoundCue : public lx::Component {
 
     static void describe(lx::Fields<SoundCue>& f) {
         f("cue", &SoundCue::cue)("gain", &SoundCue::gain)("delay", &SoundCue::delay)("onEndGame",
-                                                                                   &SoundCue::onEndGame);
+                                                                                     &SoundCue::onEndGame);
     }
 
   private:

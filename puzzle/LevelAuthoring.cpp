@@ -367,8 +367,9 @@ lx::Json buildLevel(const LevelSpec& plan) {
                 namedNode(kCarrierTemplate, "Transporter", "Carrier_" + r.name, r.name, starts[i]));
             // A rival's pick-ups sound softer than the player's own.
             if (i > 0)
-                kids.back()["overrides"].push_back(
-                    {{"path", "Feel/addStack"}, {"type", "FeedbackPlayer"}, {"fields", {{"soundGain", kRivalSoundGain}}}});
+                kids.back()["overrides"].push_back({{"path", "Feel/addStack"},
+                                                    {"type", "FeedbackPlayer"},
+                                                    {"fields", {{"soundGain", kRivalSoundGain}}}});
         }
         kids.push_back(
             namedNode(runnerTemplate(plan, i), "Character", "Runner_" + r.name, r.name, starts[i]));

@@ -16,13 +16,13 @@ constexpr float kTau = 6.28318530718f;
 enum class Wave { Sine, Triangle, Soft, Bell, Noise };
 
 struct Note {
-    float start;       ///< seconds
-    float length;      ///< seconds until the tail is cut (with a short fade)
-    float freqFrom;    ///< Hz at the start
-    float freqTo;      ///< Hz at the end (a slide when different)
-    float volume;      ///< peak of the note
+    float start;    ///< seconds
+    float length;   ///< seconds until the tail is cut (with a short fade)
+    float freqFrom; ///< Hz at the start
+    float freqTo;   ///< Hz at the end (a slide when different)
+    float volume;   ///< peak of the note
     Wave wave = Wave::Sine;
-    float decay = 4;   ///< exponential fall per second of the envelope after the attack
+    float decay = 4; ///< exponential fall per second of the envelope after the attack
     float attack = 0.004f;
     float vibrato = 0; ///< depth in semitone fractions, at 6 Hz
 };
@@ -40,7 +40,7 @@ std::vector<float> render(const std::vector<Note>& notes, float loopSeconds = 0)
             end = std::max(end, n.start + n.length);
     std::vector<float> out(size_t(end * kAudioRate) + 1, 0.0f);
     uint32_t noise = 22222;
-    float low = 0;
+    float low = 0, low2 = 0;
     for (auto& n : notes) {
         size_t first = size_t(n.start * kAudioRate), count = size_t(n.length * kAudioRate);
         size_t fadeOut = std::min(count, size_t(0.012f * kAudioRate));
@@ -54,8 +54,8 @@ std::vector<float> render(const std::vector<Note>& notes, float loopSeconds = 0)
             float secs = float(i) / kAudioRate;
             float t = float(i) / float(count);
             // Slides go by pitch, not by Hz, so they sound even.
-            float f = n.freqFrom > 0 && n.freqTo > 0 ? n.freqFrom * std::pow(n.freqTo / n.freqFrom, t)
-                                                     : n.freqFrom;
+            float f =
+                n.freqFrom > 0 && n.freqTo > 0 ? n.freqFrom * std::pow(n.freqTo / n.freqFrom, t) : n.freqFrom;
             if (n.vibrato > 0) f = semitone(f, n.vibrato * std::sin(kTau * 6.0f * secs));
             phase += kTau * f / kAudioRate;
             if (phase > kTau) phase -= kTau;
@@ -79,8 +79,10 @@ std::vector<float> render(const std::vector<Note>& notes, float loopSeconds = 0)
             case Wave::Noise: {
                 noise = noise * 1664525u + 1013904223u;
                 float white = float(noise >> 8) / float(1 << 24) * 2 - 1;
-                low += (white - low) * 0.2f; // soft, not hissing
-                s = low * 2.5f;
+                // Two gentle low-pass stages: a thump or a brush, never a hiss.
+                low += (white - low) * 0.12f;
+                low2 += (low - low2) * 0.12f;
+                s = low2 * 6.0f;
                 break;
             }
             }
@@ -106,7 +108,7 @@ float pitch(int midi) {
 // The menu: a slow I-vi-IV-V with a soft pad and a music-box arpeggio.
 std::vector<float> menuLoop() {
     const float beat = 60.0f / 96.0f;
-    const int roots[4] = {60, 57, 53, 55};              // C, A minor, F, G
+    const int roots[4] = {60, 57, 53, 55}; // C, A minor, F, G
     const int shapes[4][3] = {{0, 4, 7}, {0, 3, 7}, {0, 4, 7}, {0, 4, 7}};
     std::vector<Note> notes;
     for (int bar = 0; bar < 4; ++bar) {
@@ -117,8 +119,8 @@ std::vector<float> menuLoop() {
         const int order[8] = {0, 1, 2, 1, 0, 2, 1, 2};
         for (int e = 0; e < 8; ++e) {
             int m = roots[bar] + shapes[bar][order[e]] + 12;
-            notes.push_back({t0 + float(e) * beat * 0.5f, beat * 1.4f, pitch(m), pitch(m), 0.035f, Wave::Bell,
-                             3.5f});
+            notes.push_back(
+                {t0 + float(e) * beat * 0.5f, beat * 1.4f, pitch(m), pitch(m), 0.035f, Wave::Bell, 3.5f});
         }
     }
     return scaled(render(notes, 16 * beat), 1.3f);
@@ -134,14 +136,15 @@ std::vector<float> playLoop() {
         float t0 = float(bar) * 4 * beat;
         for (int b = 0; b < 4; ++b) {
             int m = roots[bar] - 24 + (b == 2 ? 7 : 0);
-            notes.push_back({t0 + float(b) * beat, beat * 0.9f, pitch(m), pitch(m), 0.05f, Wave::Triangle, 3});
+            notes.push_back(
+                {t0 + float(b) * beat, beat * 0.9f, pitch(m), pitch(m), 0.05f, Wave::Triangle, 3});
             notes.push_back({t0 + (float(b) + 0.5f) * beat, 0.04f, 0, 0, 0.012f, Wave::Noise, 60, 0.001f});
         }
         const int order[8] = {0, 2, 1, 2, 0, 2, 1, 2};
         for (int e = 0; e < 8; ++e) {
             int m = roots[bar] + shapes[bar][order[e]];
-            notes.push_back({t0 + float(e) * beat * 0.5f, beat * 0.45f, pitch(m), pitch(m), 0.03f, Wave::Soft,
-                             7});
+            notes.push_back(
+                {t0 + float(e) * beat * 0.5f, beat * 0.45f, pitch(m), pitch(m), 0.03f, Wave::Soft, 7});
         }
     }
     return scaled(render(notes, 16 * beat), 1.4f);
@@ -160,8 +163,8 @@ const std::vector<std::string>& musicNames() {
 }
 
 std::vector<float> synthesizeCue(std::string_view name) {
-    const float C5 = pitch(72), E5 = pitch(76), G5 = pitch(79), C6 = pitch(84), E6 = pitch(88), G6 = pitch(91),
-                C7 = pitch(96);
+    const float C5 = pitch(72), E5 = pitch(76), G5 = pitch(79), C6 = pitch(84), E6 = pitch(88),
+                G6 = pitch(91), C7 = pitch(96);
     // A short tick, like a soft key.
     if (name == "press") return render({{0, 0.06f, 1400, 900, 0.2f, Wave::Triangle, 40, 0.002f}});
     // A bubbly pop upwards.
@@ -182,29 +185,31 @@ std::vector<float> synthesizeCue(std::string_view name) {
     // A quick rising sparkle: the board is full.
     if (name == "complete")
         return scaled(render({{0, 0.25f, C5, C5, 0.14f, Wave::Bell, 8},
-                       {0.06f, 0.25f, E5, E5, 0.14f, Wave::Bell, 8},
-                       {0.12f, 0.25f, G5, G5, 0.14f, Wave::Bell, 8},
-                       {0.18f, 0.5f, C6, C6, 0.18f, Wave::Bell, 5}}),
+                              {0.06f, 0.25f, E5, E5, 0.14f, Wave::Bell, 8},
+                              {0.12f, 0.25f, G5, G5, 0.14f, Wave::Bell, 8},
+                              {0.18f, 0.5f, C6, C6, 0.18f, Wave::Bell, 5}}),
                       1.3f);
     // A short fanfare ending on a held chord.
     if (name == "win")
         return scaled(render({{0, 0.16f, C5, C5, 0.16f, Wave::Soft, 6},
-                       {0.15f, 0.16f, E5, E5, 0.16f, Wave::Soft, 6},
-                       {0.3f, 0.16f, G5, G5, 0.16f, Wave::Soft, 6},
-                       {0.45f, 0.9f, C6, C6, 0.15f, Wave::Soft, 2.2f, 0.01f, 0.08f},
-                       {0.45f, 0.9f, G5, G5, 0.09f, Wave::Soft, 2.2f, 0.01f},
-                       {0.45f, 0.9f, E5, E5, 0.08f, Wave::Soft, 2.2f, 0.01f}}),
+                              {0.15f, 0.16f, E5, E5, 0.16f, Wave::Soft, 6},
+                              {0.3f, 0.16f, G5, G5, 0.16f, Wave::Soft, 6},
+                              {0.45f, 0.9f, C6, C6, 0.15f, Wave::Soft, 2.2f, 0.01f, 0.08f},
+                              {0.45f, 0.9f, G5, G5, 0.09f, Wave::Soft, 2.2f, 0.01f},
+                              {0.45f, 0.9f, E5, E5, 0.08f, Wave::Soft, 2.2f, 0.01f}}),
                       1.5f);
     // Falling steps and a sagging last note.
     if (name == "fail")
-        return scaled(render({{0, 0.3f, pitch(67), pitch(67), 0.2f, Wave::Triangle, 3},
-                       {0.3f, 0.3f, pitch(66), pitch(66), 0.2f, Wave::Triangle, 3},
-                       {0.6f, 0.3f, pitch(65), pitch(65), 0.2f, Wave::Triangle, 3},
-                       {0.9f, 0.75f, pitch(64), pitch(62), 0.22f, Wave::Triangle, 2.5f, 0.004f, 0.25f}}),
-                      1.4f);
+        return scaled(
+            render({{0, 0.3f, pitch(67), pitch(67), 0.2f, Wave::Triangle, 3},
+                    {0.3f, 0.3f, pitch(66), pitch(66), 0.2f, Wave::Triangle, 3},
+                    {0.6f, 0.3f, pitch(65), pitch(65), 0.2f, Wave::Triangle, 3},
+                    {0.9f, 0.75f, pitch(64), pitch(62), 0.22f, Wave::Triangle, 2.5f, 0.004f, 0.25f}}),
+            1.4f);
     // Each star rings higher than the one before.
     auto star = [](float f) {
-        return render({{0, 0.45f, f, f, 0.22f, Wave::Bell, 6}, {0.05f, 0.35f, f * 2, f * 2, 0.08f, Wave::Bell, 9}});
+        return render(
+            {{0, 0.45f, f, f, 0.22f, Wave::Bell, 6}, {0.05f, 0.35f, f * 2, f * 2, 0.08f, Wave::Bell, 9}});
     };
     if (name == "star1") return star(E6);
     if (name == "star2") return star(G6);
@@ -221,7 +226,8 @@ std::vector<float> synthesizeMusic(std::string_view name) {
 float limit(float x) {
     float a = std::fabs(x);
     if (a <= kLimiterKnee) return x;
-    float bent = kLimiterKnee + (1 - kLimiterKnee) * 0.98f * std::tanh((a - kLimiterKnee) / (1 - kLimiterKnee));
+    float bent =
+        kLimiterKnee + (1 - kLimiterKnee) * 0.98f * std::tanh((a - kLimiterKnee) / (1 - kLimiterKnee));
     return x < 0 ? -bent : bent;
 }
 

@@ -80,7 +80,9 @@ bool saveSettings(const std::filesystem::path& file) {
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) return false;
-        out << nlohmann::json{{"volume", volume()}, {"muted", muted()}}.dump() << "\n";
+        // Whole percent: the file reads 0.7, not 0.699999988.
+        out << nlohmann::json{{"volume", std::round(double(volume()) * 100) / 100}, {"muted", muted()}}.dump()
+            << "\n";
         if (!out) return false;
     }
     std::filesystem::rename(tmp, file, ec);

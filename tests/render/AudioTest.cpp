@@ -57,7 +57,8 @@ TEST(Synth, MusicLoopsAreQuietUnderTheCuesAndRunOnWithoutAClick) {
         EXPECT_GT(peak, 0.03f) << name;
         // One cue over the music stays below the limiter's knee: it sounds as synthesized.
         for (const auto& cue : render::cueNames())
-            EXPECT_LT(peak + peakOf(render::synthesizeCue(cue)), render::kLimiterKnee) << name << " + " << cue;
+            EXPECT_LT(peak + peakOf(render::synthesizeCue(cue)), render::kLimiterKnee)
+                << name << " + " << cue;
         // The end runs on into the start: no jump larger than a normal step between samples.
         float step = 0;
         for (size_t i = 1; i < s.size(); ++i)
@@ -194,7 +195,7 @@ TEST(ContentSounds, EveryNameInTheShippedContentIsSynthesizedAndNoneIsEmpty) {
     }
     EXPECT_GT(sounds, 0);
     // The events a player hears, each from the content.
-    for (const char* cue : {"pickup", "slot", "trash", "knockout", "complete", "win", "fail", "star1", "star2",
-                            "star3"})
+    for (const char* cue :
+         {"pickup", "slot", "trash", "knockout", "complete", "win", "fail", "star1", "star2", "star3"})
         EXPECT_TRUE(used.count(cue)) << cue << " is never played";
 }

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
 #include <sys/wait.h>
 #include <vector>
-#include <string>
 
 TEST(WindowCommand, WritesAPortraitScreenshotOfTheGameWithNoDisplay) {
     auto dir = lxtest::makeTempDir("shot");
