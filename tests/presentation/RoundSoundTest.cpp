@@ -4,6 +4,9 @@
 #include "flow/OrvixEvents.h"
 #include "platform/core/Random.h"
 #include "platform/services/Audio.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "presentation/SoundCue.h"
 
 #include <gtest/gtest.h>
 
@@ -68,4 +71,25 @@ TEST(RoundSound, ARoundSoundsItsPickUpsDeliveriesEndAndMusicWithTheRivalsSofter)
     EXPECT_EQ(tracks[tracks.size() - 3], "menu");
     EXPECT_EQ(tracks[tracks.size() - 2], "play");
     EXPECT_EQ(tracks.back(), "");
+}
+
+TEST(RoundSound, TheSpeakerButtonTogglesMuteAndShowsWhichItIs) {
+    lxtest::TestWorld tw;
+    lx::audio::setMuted(false);
+    tw.boot();
+    tw.step();
+    auto* mute = tw.scene().findObjectOfType<Code::MuteButton>();
+    ASSERT_NE(mute, nullptr) << "the base scene has a speaker button";
+    auto* button = mute->getComponent<lx::Button>();
+    auto* image = mute->getComponent<lx::Image>();
+    ASSERT_TRUE(button && image);
+    const lx::Picture on = image->picture;
+    button->click();
+    tw.step();
+    EXPECT_TRUE(lx::audio::muted());
+    EXPECT_NE(image->picture, on);
+    // The M key and the button share one state: a change elsewhere shows on the button too.
+    lx::audio::setMuted(false);
+    tw.step();
+    EXPECT_EQ(image->picture, on);
 }
