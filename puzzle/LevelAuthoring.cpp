@@ -140,8 +140,11 @@ lx::Json namedNode(const std::string& templatePath, const std::string& type, con
                     {"overrides", lx::Json::array({{{"path", path}, {"type", type}, {"fields", fields}}})}};
 }
 
-// Share of the full volume at which a rival's cues play.
+// A rival's pick-ups, deliveries and knock-outs sound softer than the player's own.
 constexpr float kRivalSoundGain = 0.35f;
+lx::Json rivalSoundZone() {
+    return {{"type", "SoundZone"}, {"gain", kRivalSoundGain}};
+}
 
 // The player's runner template for the first runner, the rivals' for the others.
 std::string runnerTemplate(const LevelSpec& s, size_t i) {
@@ -300,7 +303,10 @@ lx::Json buildLevel(const LevelSpec& plan) {
             trigger->setIsTrigger(true);
             trigger->setSize({boardW, 3, kBoardPitch});
 
+            if (i > 0) board->addComponent<lx::SoundZone>()->gain = kRivalSoundGain;
+
             lx::GameObject* trash = sc.createObject("Trash_" + r.name, &root->transform());
+            if (i > 0) trash->addComponent<lx::SoundZone>()->gain = kRivalSoundGain;
             trash->transform().setLocalPosition({trashX, 0.5f, boardZ(i)});
             trash->addComponent<Trash>()->playerName = r.name;
             plate(sc, &trash->transform(), {0, -0.52f, 0}, {kTrashSize, 0.06f, kTrashSize},
@@ -365,14 +371,11 @@ lx::Json buildLevel(const LevelSpec& plan) {
         if (carrierTemplate) {
             kids.push_back(
                 namedNode(kCarrierTemplate, "Transporter", "Carrier_" + r.name, r.name, starts[i]));
-            // A rival's pick-ups sound softer than the player's own.
-            if (i > 0)
-                kids.back()["overrides"].push_back({{"path", "Feel/addStack"},
-                                                    {"type", "FeedbackPlayer"},
-                                                    {"fields", {{"soundGain", kRivalSoundGain}}}});
+            if (i > 0) kids.back()["components"] = lx::Json::array({rivalSoundZone()});
         }
         kids.push_back(
             namedNode(runnerTemplate(plan, i), "Character", "Runner_" + r.name, r.name, starts[i]));
+        if (i > 0) kids.back()["components"] = lx::Json::array({rivalSoundZone()});
     }
     kids.push_back(fieldNode);
 

@@ -75,7 +75,10 @@ void FeedbackPlayer::play() {
 void FeedbackPlayer::start(size_t i) {
     const FeedbackEffect& e = effects[i];
     if (e.kind == FeedbackKind::Sound) {
-        if (!e.cue.empty() && placed(e)) audio::play(e.cue, e.gain * soundGain);
+        if (e.cue.empty() || !placed(e)) return;
+        GameObject* g = targetOf(e);
+        const SoundZone* zone = g ? g->getComponentInParent<SoundZone>() : nullptr;
+        audio::play(e.cue, e.gain * (zone ? zone->gain : 1.0f));
         return;
     }
     GameObject* g = targetOf(e);
@@ -145,5 +148,6 @@ void FeedbackPlayer::reset() {
 }
 
 LX_REGISTER_COMPONENT(lx::FeedbackPlayer, "FeedbackPlayer")
+LX_REGISTER_COMPONENT(lx::SoundZone, "SoundZone")
 
 } // namespace lx

@@ -60,12 +60,18 @@ struct FeedbackEffect {
     }
 };
 
+/// Scales the sounds of every feedback effect whose target is this object or lies beneath it (the
+/// nearest zone counts): a rival's runner, carrier, board and trash sound softer than the player's.
+class SoundZone : public Component {
+  public:
+    float gain = 1;
+    static void describe(Fields<SoundZone>& f) { f("gain", &SoundZone::gain); }
+};
+
 class FeedbackPlayer : public Component {
   public:
     /// The effects, played together, each after its own delay.
     std::vector<FeedbackEffect> effects;
-    /// Scales every sound of the bundle (a rival's copy of a bundle can be quieter).
-    float soundGain = 1;
 
     /// Starts every effect.
     void play();
@@ -74,9 +80,7 @@ class FeedbackPlayer : public Component {
     /// Plays so far.
     int plays() const { return plays_; }
 
-    static void describe(Fields<FeedbackPlayer>& f) {
-        f("effects", &FeedbackPlayer::effects)("soundGain", &FeedbackPlayer::soundGain);
-    }
+    static void describe(Fields<FeedbackPlayer>& f) { f("effects", &FeedbackPlayer::effects); }
 
   private:
     struct Saved {

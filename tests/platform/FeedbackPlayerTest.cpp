@@ -102,7 +102,7 @@ TEST_F(FeedbackTest, ParticlesBurstWhenTheirObjectIsSwitchedOnAndDieAfterTheirLi
     EXPECT_FALSE(ps->isPlaying());
 }
 
-TEST_F(FeedbackTest, ASoundWithAPlaceSoundsOnlyThereAndTheBundleGainScalesIt) {
+TEST_F(FeedbackTest, ASoundWithAPlaceSoundsOnlyThereAndItsZoneScalesIt) {
     GameObject* slot = tw.scene().createObject("Board_player");
     GameObject* trash = tw.scene().createObject("Trash_player");
     GameObject* cube = tw.scene().createObject("Cube");
@@ -115,7 +115,7 @@ TEST_F(FeedbackTest, ASoundWithAPlaceSoundsOnlyThereAndTheBundleGainScalesIt) {
     wrong.under = "Trash_";
     wrong.gain = 0.5f;
     fb->effects = {right, wrong};
-    fb->soundGain = 0.5f;
+    trash->addComponent<SoundZone>()->gain = 0.5f; // a rival's pile
 
     fb->play(); // on the field: neither
     cube->transform().setParent(&trash->transform(), true);
@@ -123,7 +123,7 @@ TEST_F(FeedbackTest, ASoundWithAPlaceSoundsOnlyThereAndTheBundleGainScalesIt) {
     cube->transform().setParent(&slot->transform(), true);
     fb->play();
     EXPECT_EQ(audio->played, (std::vector<std::string>{"trash", "slot"}));
-    EXPECT_EQ(audio->gains, (std::vector<float>{0.25f, 0.5f}));
+    EXPECT_EQ(audio->gains, (std::vector<float>{0.25f, 1.0f}));
 }
 
 } // namespace

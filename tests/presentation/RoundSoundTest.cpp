@@ -7,6 +7,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "presentation/SoundCue.h"
+#include "puzzle/LetterBlock.h"
+#include "puzzle/Trash.h"
+#include "puzzle/WordArea.h"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +65,9 @@ TEST(RoundSound, ARoundSoundsItsPickUpsDeliveriesEndAndMusicWithTheRivalsSofter)
     std::map<float, int> pickupGains;
     for (size_t i = 0; i < played.size(); ++i)
         if (played[i] == "pickup") ++pickupGains[h.audio->gains[i]];
-    EXPECT_TRUE(pickupGains.count(1.0f));
     ASSERT_EQ(pickupGains.size(), 2u);
     EXPECT_LT(pickupGains.begin()->first, 0.5f);
+    EXPECT_EQ(pickupGains.rbegin()->first, 1.0f);
     // Menu music, then play music, then quiet for the end screen's jingles.
     const auto& tracks = h.audio->tracks;
     ASSERT_GE(tracks.size(), 3u);
@@ -92,4 +95,50 @@ TEST(RoundSound, TheSpeakerButtonTogglesMuteAndShowsWhichItIs) {
     lx::audio::setMuted(false);
     tw.step();
     EXPECT_EQ(image->picture, on);
+}
+
+// Cubes delivered the game's way to each board of the shipped first level: a right letter rings in
+// its slot, a wrong one thuds on the trash, and the rival's board sounds softer.
+TEST(RoundSound, DeliveriesRingInASlotAndThudOnTheTrashSofterOnTheRivalsBoard) {
+    auto audio = std::make_shared<lx::RecordingAudio>();
+    lxtest::TestWorld tw;
+    lx::audio::setBackend(audio);
+    tw.boot();
+    tw.step();
+    struct Case {
+        const char* board;
+        bool right;
+        const char* cue;
+        bool soft;
+    };
+    for (const Case& c : std::vector<Case>{{"player", true, "slot", false},
+                                           {"player", false, "trash", false},
+                                           {"enemy", true, "slot", true},
+                                           {"enemy", false, "trash", true}}) {
+        Code::WordArea* area = nullptr;
+        for (auto* a : tw.scene().findObjectsOfType<Code::WordArea>())
+            if (a->playerName == c.board) area = a;
+        ASSERT_NE(area, nullptr) << c.board;
+        Code::LetterBlock* cube = nullptr;
+        for (auto* b : tw.scene().findObjectsOfType<Code::LetterBlock>()) {
+            bool needed = area->targetWord.find(b->letter) != std::string::npos;
+            bool onField =
+                !b->getComponentInParent<Code::WordArea>() && !b->getComponentInParent<Code::Trash>();
+            if (needed == c.right && onField) cube = b;
+        }
+        ASSERT_NE(cube, nullptr) << c.board << (c.right ? " right" : " wrong");
+        audio->played.clear();
+        audio->gains.clear();
+        area->FillLetterArea(cube);
+        tw.advance(0.7);
+        auto at = std::find(audio->played.begin(), audio->played.end(), c.cue);
+        ASSERT_NE(at, audio->played.end()) << c.board << " " << c.cue;
+        float gain = audio->gains[size_t(at - audio->played.begin())];
+        if (c.soft)
+            EXPECT_LT(gain, 0.5f) << c.board << " " << c.cue;
+        else
+            EXPECT_GT(gain, 0.8f) << c.board << " " << c.cue;
+        EXPECT_EQ(std::count(audio->played.begin(), audio->played.end(), c.right ? "trash" : "slot"), 0);
+    }
+    lx::audio::setBackend(nullptr);
 }
