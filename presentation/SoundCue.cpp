@@ -2,6 +2,7 @@
 
 #include "flow/OrvixEvents.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/World.h"
 #include "platform/services/Audio.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
@@ -37,15 +38,19 @@ void SoundCue::Sound() {
 }
 
 void MusicPlayer::onFrame() {
+    const double now = lx::time().time;
     switch (Orvix::OrvixEvents::gameState) {
     case GameState::Boot:
+        endedAt_ = -1;
         lx::audio::music(menuTrack);
         break;
     case GameState::Game:
+        endedAt_ = -1;
         lx::audio::music(playTrack);
         break;
     default:
-        lx::audio::music("");
+        if (endedAt_ < 0) endedAt_ = now;
+        lx::audio::music(now - endedAt_ >= endDelay ? endTrack : std::string());
         break;
     }
 }

@@ -33,18 +33,25 @@ class SoundCue : public lx::Component {
     void EndGame(Orvix::DataContainerPtr);
 };
 
-/// Loops one track on the menu and another during play; quiet on the end screen, where its
-/// jingles play.
+/// Loops one track on the menu and another during play; quiet when a round ends, for the end
+/// screen's jingles, then the end track.
 class MusicPlayer : public lx::Component {
   public:
     std::string menuTrack = "menu";
     std::string playTrack = "play";
+    std::string endTrack = "menu";
+    /// Seconds of game time from the end of a round to the end track.
+    float endDelay = 4.5f;
 
     void onFrame() override;
 
     static void describe(lx::Fields<MusicPlayer>& f) {
-        f("menuTrack", &MusicPlayer::menuTrack)("playTrack", &MusicPlayer::playTrack);
+        f("menuTrack", &MusicPlayer::menuTrack)("playTrack", &MusicPlayer::playTrack)(
+            "endTrack", &MusicPlayer::endTrack)("endDelay", &MusicPlayer::endDelay);
     }
+
+  private:
+    double endedAt_ = -1;
 };
 
 /// Toggles the sound on and off when its button is clicked, and shows which it is.

@@ -38,7 +38,7 @@ Heard playAndListen(uint64_t seed) {
         tw.step();
         bot.step(tw.world());
     }
-    tw.advance(4.0);
+    tw.advance(5.0);
     lx::audio::setBackend(nullptr);
     return h;
 }
@@ -68,12 +68,11 @@ TEST(RoundSound, ARoundSoundsItsPickUpsDeliveriesEndAndMusicWithTheRivalsSofter)
     ASSERT_EQ(pickupGains.size(), 2u);
     EXPECT_LT(pickupGains.begin()->first, 0.5f);
     EXPECT_EQ(pickupGains.rbegin()->first, 1.0f);
-    // Menu music, then play music, then quiet for the end screen's jingles.
+    // Menu music, then play music, then quiet for the end screen's jingles, then calm again.
     const auto& tracks = h.audio->tracks;
-    ASSERT_GE(tracks.size(), 3u);
-    EXPECT_EQ(tracks[tracks.size() - 3], "menu");
-    EXPECT_EQ(tracks[tracks.size() - 2], "play");
-    EXPECT_EQ(tracks.back(), "");
+    ASSERT_GE(tracks.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(tracks.end() - 4, tracks.end()),
+              (std::vector<std::string>{"menu", "play", "", "menu"}));
 }
 
 TEST(RoundSound, TheSpeakerButtonTogglesMuteAndShowsWhichItIs) {

@@ -180,7 +180,7 @@ TEST(ContentSounds, EveryNameInTheShippedContentIsSynthesizedAndNoneIsEmpty) {
             EXPECT_TRUE(cues.count(j["pressCue"].get<std::string>())) << where;
         }
         if (type == "MusicPlayer") {
-            for (const char* f : {"menuTrack", "playTrack"})
+            for (const char* f : {"menuTrack", "playTrack", "endTrack"})
                 EXPECT_TRUE(!j.contains(f) || tracks.count(j[f].get<std::string>())) << where << ": " << f;
         }
         for (auto& [key, v] : j.items())
