@@ -229,8 +229,9 @@ int runWindow(std::vector<std::string> args) {
         lx::log::warning("damaged " + soundFile().string() + "; default sound settings");
     if (a.volume >= 0) {
         lx::audio::setVolume(float(a.volume) / 100.0f);
-        lx::audio::saveSettings(soundFile());
+        lx::audio::saveSettings(soundFile(), lx::audio::volume(), lx::audio::muted());
     }
+    // What the file holds, and the state this run last saw (they differ in a --mute run).
     bool savedMuted = lx::audio::muted();
     float savedVolume = lx::audio::volume();
     if (a.mute) lx::audio::setMuted(true);
@@ -375,17 +376,15 @@ int runWindow(std::vector<std::string> args) {
             }
             if (quit) break;
             if (lx::audio::muted() != runMuted || lx::audio::volume() != savedVolume) {
-                // A toggle during a --mute run is the player's choice, and kept.
+                // A toggle, also during a --mute run, is the player's choice and is kept.
                 if (lx::audio::muted() != runMuted) savedMuted = runMuted = lx::audio::muted();
                 savedVolume = lx::audio::volume();
-                bool keep = lx::audio::muted();
-                lx::audio::setMuted(savedMuted);
-                if (!lx::audio::saveSettings(soundFile()))
+                if (!lx::audio::saveSettings(soundFile(), savedVolume, savedMuted))
                     lx::log::warning("cannot write " + soundFile().string());
-                lx::audio::setMuted(keep);
             }
 
-            // Real elapsed time drives the game; screenshots step a fixed 1/60 s so they repeat.
+            // Real elapsed time drives the game (or --frame-dt); screenshots step a fixed 1/60 s so
+            // they repeat.
             auto now = Clock::now();
             float dt = a.frameDt > 0 ? a.frameDt
                        : job         ? 1.0f / 60.0f

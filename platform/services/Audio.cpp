@@ -72,7 +72,7 @@ bool loadSettings(const std::filesystem::path& file) {
     return true;
 }
 
-bool saveSettings(const std::filesystem::path& file) {
+bool saveSettings(const std::filesystem::path& file, float volume, bool muted) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     auto tmp = file;
@@ -81,7 +81,9 @@ bool saveSettings(const std::filesystem::path& file) {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) return false;
         // Whole percent: the file reads 0.7, not 0.699999988.
-        out << nlohmann::json{{"volume", std::round(double(volume()) * 100) / 100}, {"muted", muted()}}.dump()
+        out << nlohmann::json{{"volume", std::round(double(std::clamp(volume, 0.0f, 1.0f)) * 100) / 100},
+                              {"muted", muted}}
+                   .dump()
             << "\n";
         if (!out) return false;
     }

@@ -51,8 +51,8 @@ inline constexpr std::uintmax_t kSettingsLimit = 4096;
 /// Takes volume and mute from a settings file ({"volume": 0..1, "muted": bool}). A missing file
 /// changes nothing; a damaged or oversized one changes nothing and returns false.
 bool loadSettings(const std::filesystem::path& file);
-/// Writes volume and mute (through a temporary file, so a crash never leaves half a file).
-bool saveSettings(const std::filesystem::path& file);
+/// Writes a volume and a mute state (through a temporary file, so a crash never leaves half a file).
+bool saveSettings(const std::filesystem::path& file, float volume, bool muted);
 /// Installs a backend; nullptr goes back to the silent one.
 void setBackend(std::shared_ptr<AudioBackend> backend);
 AudioBackend& backend();

@@ -11,9 +11,7 @@ using namespace lx;
 TEST(SoundSettings, ReadsWhatWasSavedAndKeepsTheCurrentValuesForABadFile) {
     auto dir = lxtest::makeTempDir("soundset");
     auto file = dir / "sound.json";
-    audio::setVolume(0.3f);
-    audio::setMuted(true);
-    ASSERT_TRUE(audio::saveSettings(file));
+    ASSERT_TRUE(audio::saveSettings(file, 0.3f, true));
     audio::setVolume(1);
     audio::setMuted(false);
     ASSERT_TRUE(audio::loadSettings(file));
