@@ -75,7 +75,8 @@ void MuteButton::onFrame() {
 void MuteButton::Show() {
     auto* image = getComponent<lx::Image>();
     if (!image) return;
-    image->picture = lx::audio::muted() ? soundOff : soundOn;
+    const lx::Picture& want = lx::audio::muted() ? soundOff : soundOn;
+    if (!(image->picture == want)) image->picture = want;
 }
 
 } // namespace Code
