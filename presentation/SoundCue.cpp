@@ -8,6 +8,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 
+#include <cmath>
+
 namespace Code {
 
 LX_REGISTER_COMPONENT(Code::SoundCue, "SoundCue")
@@ -30,7 +32,7 @@ void SoundCue::EndGame(Orvix::DataContainerPtr) {
 }
 
 void SoundCue::Sound() {
-    if (delay <= 0) return lx::audio::play(cue, gain);
+    if (!(delay > 0 && std::isfinite(delay))) return lx::audio::play(cue, gain);
     lx::Ref<SoundCue> self(this);
     lx::tween::delayedCall(delay, [self] {
         if (self) lx::audio::play(self->cue, self->gain);
