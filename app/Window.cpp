@@ -34,7 +34,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Frames per second of the menu (a hand and a pulsing line are all that move), and of the end
-// screen and the tuning panel.
+// screen and a paused game (which also waits for input between frames).
 constexpr int kMenuFrameRate = 20;
 constexpr int kCalmFrameRate = 30;
 
@@ -443,9 +443,9 @@ int runWindow(std::vector<std::string> args) {
             // menu and the end screen move little, so they are drawn at a calmer rate.
             int target = world.time().targetFrameRate;
             auto state = Orvix::OrvixEvents::gameState;
-            int calm = state == GameState::Boot                                  ? kMenuFrameRate
-                       : state != GameState::Game || world.time().timeScale == 0 ? kCalmFrameRate
-                                                                                 : 0;
+            int calm = state == GameState::Boot             ? kMenuFrameRate
+                       : state != GameState::Game || paused ? kCalmFrameRate
+                                                            : 0;
             if (calm) target = target > 0 ? std::min(target, calm) : calm;
             if (target > 0 && !offscreen && !job) {
                 auto next = now + std::chrono::duration_cast<Clock::duration>(
