@@ -233,7 +233,8 @@ float limit(float x) {
 
 void Mixer::play(const std::vector<float>* samples, float gain) {
     if (!samples || samples->empty()) return;
-    if (voices_.size() >= kVoices) voices_.erase(voices_.begin());
+    // Cutting a playing cue short would click; a cue in a crowd of sixteen is not missed.
+    if (voices_.size() >= kVoices) return;
     voices_.push_back({samples, 0, gain});
 }
 

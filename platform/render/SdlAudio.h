@@ -28,7 +28,7 @@ inline constexpr float kLimiterKnee = 0.7f;
 /// Adds playing cues and a music loop into one mono stream.
 class Mixer {
   public:
-    /// At most this many cues sound at once; the oldest gives way.
+    /// At most this many cues sound at once; more are dropped.
     static constexpr size_t kVoices = 16;
     /// Starts a cue; `samples` must outlive its playing.
     void play(const std::vector<float>* samples, float gain);

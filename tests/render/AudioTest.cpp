@@ -80,7 +80,7 @@ TEST(Mixer, TheLoudestMixOfEveryCueAndTheMusicStaysBelowFullScale) {
         render::Mixer m;
         m.setMusic(&music);
         run(m, render::kAudioRate); // the music fades in first
-        // Every cue at once, twice over (the voice limit drops the oldest).
+        // Every cue at once, twice over (past the voice limit cues are dropped).
         for (int twice = 0; twice < 2; ++twice)
             for (auto& c : cues)
                 m.play(&c, 1.0f);
