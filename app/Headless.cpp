@@ -7,13 +7,22 @@
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/render/Offscreen.h"
+#include "platform/render/Renderer.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/SaveStore.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <random>
 
 namespace app {
+
+namespace {
+// Size of a headless screenshot: the game's portrait frame.
+constexpr int kShotWidth = 720, kShotHeight = 1280;
+} // namespace
 
 std::vector<HeadlessExtension>& headlessExtensions() {
     static std::vector<HeadlessExtension> e;
@@ -46,6 +55,20 @@ int runHeadless(const Options& o, FrameHook perFrame) {
     lx::World world;
     auto& content = lx::Content::get();
     content.attach(world);
+    // A picture of the last frame is drawn offscreen, with no window even where there is a display.
+    std::unique_ptr<lx::render::OffscreenTarget> shot;
+    if (!o.screenshot.empty()) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        try {
+            shot = std::make_unique<lx::render::OffscreenTarget>(kShotWidth, kShotHeight);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "lexirun: --screenshot cannot render offscreen here: %s\n", e.what());
+            return 2;
+        }
+        lx::render::setScreenSize(world, kShotWidth, kShotHeight);
+        // Only the last frame is drawn: the run itself goes at headless speed.
+        world.system<lx::render::Renderer>().drawEveryFrame = false;
+    }
     std::shared_ptr<Orvix::SOCodes::GameConfig> config;
     try {
         // Checked up front so a broken configuration is one clear line, not a cascade.
@@ -83,6 +106,14 @@ int runHeadless(const Options& o, FrameHook perFrame) {
         for (auto& h : hooks)
             go = h(world) && go;
         if (!go) break;
+    }
+    if (shot) {
+        shot->draw(world);
+        if (!lx::render::savePng(shot->read(), o.screenshot)) {
+            std::fprintf(stderr, "lexirun: cannot write the screenshot %s\n", o.screenshot.c_str());
+            return 1;
+        }
+        std::printf("screenshot: %s\n", o.screenshot.c_str());
     }
     return 0;
 }

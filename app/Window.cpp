@@ -25,7 +25,9 @@
 #include <CLI/CLI.hpp>
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -36,16 +38,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Frames per second of the menu (a hand and a pulsing line are all that move), and of the end
+// screen and a paused game (which also waits for input between frames).
+constexpr int kMenuFrameRate = 20;
+constexpr int kCalmFrameRate = 30;
+
 struct WindowArgs {
     app::Options o;
     int width = 0, height = 0;
     bool fullscreen = false;
     bool mute = false;
+    int volume = -1;
+    float frameDt = 0;
 };
 
 // The window's size is kept beside the save store, so the next launch opens at the same size.
 std::filesystem::path sizeFile() {
     return lx::SaveStore::get().dataDir() / "window.json";
+}
+
+// Volume and mute, kept beside the save store.
+std::filesystem::path soundFile() {
+    return lx::SaveStore::get().dataDir() / "sound.json";
 }
 
 void loadSize(int& w, int& h) {
@@ -168,7 +182,6 @@ int runWindow(std::vector<std::string> args) {
     app::Options& o = a.o;
     o.args = args;
     CLI::App cli{"Lexirun in a window"};
-    cli.allow_extras();
     cli.add_option("--frames", o.frames, "frames to run, then exit (0: until the window closes)")
         ->check(CLI::NonNegativeNumber);
     std::uint64_t seed = 0;
@@ -183,7 +196,11 @@ int runWindow(std::vector<std::string> args) {
     cli.add_option("--width", a.width, "window width in points")->check(CLI::Range(100, 8192));
     cli.add_option("--height", a.height, "window height in points")->check(CLI::Range(100, 8192));
     cli.add_flag("--fullscreen", a.fullscreen, "start in full screen (F11 toggles)");
-    cli.add_flag("--mute", a.mute, "start without sound (M toggles)");
+    cli.add_flag("--mute", a.mute, "start without sound (M or the speaker button toggles)");
+    cli.add_option("--volume", a.volume, "sound volume in percent, kept for later launches")
+        ->check(CLI::Range(0, 100));
+    cli.add_option("--frame-dt", a.frameDt, "seconds of game time per frame instead of the real time")
+        ->check(CLI::PositiveNumber);
     try {
         std::vector<std::string> rev(args.rbegin(), args.rend());
         cli.parse(rev);
@@ -221,6 +238,8 @@ int runWindow(std::vector<std::string> args) {
     if (a.width) wo.width = a.width;
     if (a.height) wo.height = a.height;
     wo.fullscreen = a.fullscreen;
+    // The display's refresh paces the frames where it can; the frame cap below stays as a ceiling.
+    wo.vsync = !offscreen && !shooting && !job;
     std::unique_ptr<lx::render::Window> window;
     try {
         window = std::make_unique<lx::render::Window>(wo);
@@ -230,12 +249,25 @@ int runWindow(std::vector<std::string> args) {
         return 1;
     }
 
+    // Sound settings outlive the run; --mute silences this run only.
+    if (!lx::audio::loadSettings(soundFile()))
+        lx::log::warning("damaged " + soundFile().string() + "; default sound settings");
+    if (a.volume >= 0) {
+        lx::audio::setVolume(float(a.volume) / 100.0f);
+        lx::audio::saveSettings(soundFile(), lx::audio::volume(), lx::audio::muted());
+    }
+    // What the file holds, and the state this run last saw (they differ in a --mute run).
+    bool savedMuted = lx::audio::muted();
+    float savedVolume = lx::audio::volume();
+    if (a.mute) lx::audio::setMuted(true);
+    bool runMuted = lx::audio::muted();
     std::shared_ptr<lx::render::SdlAudio> sound;
     if (!offscreen && !shooting && !job) {
         sound = std::make_shared<lx::render::SdlAudio>();
-        sound->setMuted(a.mute);
         lx::audio::setBackend(sound);
     }
+    // The volume shown for a moment after a change.
+    double volumeShownUntil = -1;
 
     int status = 0;
     {
@@ -287,9 +319,14 @@ int runWindow(std::vector<std::string> args) {
         bool paused = false;
         float pausedScale = 1;
         renderer.overlays.push_back([&](lx::render::Renderer& r, int w, int h) {
+            float u = float(h) / 1280.0f;
+            if (volumeShownUntil > world.time().unscaledTime) {
+                char text[32];
+                std::snprintf(text, sizeof text, "VOLUME %d%%", int(std::lround(lx::audio::volume() * 100)));
+                r.screenText(text, lx::Vec2(float(w) * 0.5f, float(h) * 0.7f), 56 * u, lx::Color::white());
+            }
             if (!paused) return;
             r.screenQuad(lx::Vec2(0), lx::Vec2(float(w), float(h)), lx::Color(0.05f, 0.06f, 0.1f, 0.6f));
-            float u = float(h) / 1280.0f;
             r.screenText("PAUSED", lx::Vec2(float(w) * 0.5f, float(h) * 0.55f), 110 * u, lx::Color::white());
             r.screenText("Esc to play on", lx::Vec2(float(w) * 0.5f, float(h) * 0.47f), 44 * u,
                          lx::Color(1, 1, 1, 0.8f));
@@ -321,6 +358,8 @@ int runWindow(std::vector<std::string> args) {
 
         auto last = Clock::now();
         for (long long frame = 1; status == 0; ++frame) {
+            // A paused game draws a few frames a second, and at once on any input.
+            if (paused && !job && !shooting) SDL_WaitEventTimeout(nullptr, 250);
             SDL_Event e;
             bool quit = false;
             while (SDL_PollEvent(&e)) {
@@ -384,7 +423,14 @@ int runWindow(std::vector<std::string> args) {
                     } else if (e.key.keysym.sym == SDLK_F11) {
                         window->setFullscreen(!window->fullscreen());
                     } else if (e.key.keysym.sym == SDLK_m) {
-                        if (sound) sound->setMuted(!sound->muted());
+                        lx::audio::setMuted(!lx::audio::muted());
+                    } else if (e.key.keysym.sym == SDLK_MINUS || e.key.keysym.sym == SDLK_KP_MINUS ||
+                               e.key.keysym.sym == SDLK_EQUALS || e.key.keysym.sym == SDLK_PLUS ||
+                               e.key.keysym.sym == SDLK_KP_PLUS) {
+                        bool up = e.key.keysym.sym != SDLK_MINUS && e.key.keysym.sym != SDLK_KP_MINUS;
+                        float v = std::round(lx::audio::volume() * 10 + (up ? 1 : -1)) / 10;
+                        lx::audio::setVolume(v);
+                        volumeShownUntil = world.time().unscaledTime + 1.5;
                     } else if (auto k = keyOf(e.key.keysym.sym)) {
                         lx::input::keyDown(*k);
                     }
@@ -397,12 +443,21 @@ int runWindow(std::vector<std::string> args) {
                 }
             }
             if (quit) break;
+            if (lx::audio::muted() != runMuted || lx::audio::volume() != savedVolume) {
+                // A toggle, also during a --mute run, is the player's choice and is kept.
+                if (lx::audio::muted() != runMuted) savedMuted = runMuted = lx::audio::muted();
+                savedVolume = lx::audio::volume();
+                if (!lx::audio::saveSettings(soundFile(), savedVolume, savedMuted))
+                    lx::log::warning("cannot write " + soundFile().string());
+            }
 
-            // Real elapsed time drives the game; screenshots step a fixed 1/60 s so they repeat.
+            // Real elapsed time drives the game (or --frame-dt); screenshots step a fixed 1/60 s so
+            // they repeat.
             auto now = Clock::now();
-            float dt = job        ? 1.0f / 60.0f
-                       : shooting ? 1.0f / 60.0f
-                                  : std::chrono::duration<float>(now - last).count();
+            float dt = a.frameDt > 0 ? a.frameDt
+                       : job         ? 1.0f / 60.0f
+                       : shooting    ? 1.0f / 60.0f
+                                     : std::chrono::duration<float>(now - last).count();
             last = now;
             dt = std::min(dt, 0.25f);
             world.frame(dt);
@@ -452,21 +507,25 @@ int runWindow(std::vector<std::string> args) {
             window->swap();
             if (!go || (o.frames > 0 && frame >= o.frames)) break;
 
-            // Pace to the game's frame rate; the fixed physics steps catch up on slow frames.
+            // Pace to the game's frame rate; the fixed physics steps catch up on slow frames. The
+            // menu and the end screen move little, so they are drawn at a calmer rate.
             int target = world.time().targetFrameRate;
+            auto state = Orvix::OrvixEvents::gameState;
+            int calm = state == GameState::Boot             ? kMenuFrameRate
+                       : state != GameState::Game || paused ? kCalmFrameRate
+                                                            : 0;
+            if (calm) target = target > 0 ? std::min(target, calm) : calm;
             if (target > 0 && !offscreen && !job) {
                 auto next = now + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(1.0 / target));
                 auto left = next - Clock::now();
-                if (left > std::chrono::milliseconds(2))
-                    std::this_thread::sleep_for(left - std::chrono::milliseconds(1));
-                while (Clock::now() < next)
-                    std::this_thread::yield();
+                if (left > Clock::duration::zero()) std::this_thread::sleep_for(left);
             }
         }
         renderer.overlays.clear();
         if (!blocked.empty()) status = 2;
     }
+    lx::audio::music("");
     lx::audio::setBackend(nullptr);
     sound.reset();
     lx::render::releaseSharedResources();

@@ -4,7 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char** argv) {
     // Sub-commands ("author", "sim", ...) take over the rest of the line.
@@ -28,7 +30,23 @@ int main(int argc, char** argv) {
     cli.add_option("--rounds", o.rounds, "rounds to play")->check(CLI::NonNegativeNumber);
     cli.add_flag("--autoplay", o.autoplay, "let the computer steer the player");
     cli.add_option("--screenshot", o.screenshot, "write a picture of the last frame to FILE");
+    // Window options, passed on to the window; a headless run has no use for them.
+    int width = 0, height = 0, volume = 0;
+    bool fullscreen = false, mute = false;
+    std::vector<CLI::Option*> windowOnly = {
+        cli.add_option("--width", width, "window width in points"),
+        cli.add_option("--height", height, "window height in points"),
+        cli.add_flag("--fullscreen", fullscreen, "start in full screen (F11 toggles)"),
+        cli.add_flag("--mute", mute, "start without sound (M or the speaker button toggles)"),
+        cli.add_option("--volume", volume, "sound volume in percent, kept for later launches")};
     CLI11_PARSE(cli, argc, argv);
+    if (o.headless)
+        for (auto* opt : windowOnly)
+            if (*opt) {
+                std::fprintf(stderr, "lexirun: %s needs a window; it does nothing with --headless\n",
+                             opt->get_name().c_str());
+                return 2;
+            }
     if (*seedOpt) o.seed = seed;
     if (!app::frameDtAllowed(o.frameDt)) {
         std::fprintf(stderr, "lexirun: --frame-dt must be between %g and %g seconds (got %g)\n",

@@ -1,6 +1,7 @@
 #include "presentation/OrvixButton.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/services/Audio.h"
 #include "platform/tween/Tween.h"
 
 namespace Orvix::Utils::UI {
@@ -10,6 +11,7 @@ void OrvixButton::onCreate() {
 }
 
 void OrvixButton::onPointerDown(const lx::PointerEvent& eventData) {
+    if (interactable) lx::audio::play(pressCue);
     lx::Ref<OrvixButton> self(this);
     lx::tween::scale(transform(), 0.9f, 0.2f).onComplete([self, eventData] {
         if (self) self->lx::Button::onPointerDown(eventData);

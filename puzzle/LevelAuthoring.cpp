@@ -191,6 +191,12 @@ lx::Json namedNode(const std::string& templatePath, const std::string& type, con
                     {"overrides", lx::Json::array({{{"path", path}, {"type", type}, {"fields", fields}}})}};
 }
 
+// A rival's pick-ups, deliveries and knock-outs sound softer than the player's own.
+constexpr float kRivalSoundGain = 0.35f;
+lx::Json rivalSoundZone() {
+    return {{"type", "SoundZone"}, {"gain", kRivalSoundGain}};
+}
+
 // The player's runner template for the first runner, the rivals' for the others.
 std::string runnerTemplate(const LevelSpec& s, size_t i) {
     if (!s.runners[i].templatePath.empty()) return s.runners[i].templatePath;
@@ -384,7 +390,10 @@ lx::Json buildLevel(const LevelSpec& plan) {
             trigger->setIsTrigger(true);
             trigger->setSize({boardW, 3, kBoardPitch});
 
+            if (i > 0) board->addComponent<lx::SoundZone>()->gain = kRivalSoundGain;
+
             lx::GameObject* trash = sc.createObject("Trash_" + r.name, &root->transform());
+            if (i > 0) trash->addComponent<lx::SoundZone>()->gain = kRivalSoundGain;
             trash->transform().setLocalPosition({trashX, 0.5f, boardZ(i)});
             trash->addComponent<Trash>()->playerName = r.name;
             plate(sc, &trash->transform(), {0, -0.52f, 0}, {kTrashSize, 0.06f, kTrashSize}, area->color);
@@ -445,9 +454,11 @@ lx::Json buildLevel(const LevelSpec& plan) {
     kids.erase(kids.size() - 1);
     for (size_t i = 0; i < plan.runners.size(); ++i) {
         const RunnerSpec& r = plan.runners[i];
-        if (carrierTemplate)
+        if (carrierTemplate) {
             kids.push_back(
                 namedNode(kCarrierTemplate, "Transporter", "Carrier_" + r.name, r.name, starts[i]));
+            if (i > 0) kids.back()["components"] = lx::Json::array({rivalSoundZone()});
+        }
         lx::Json runner =
             namedNode(runnerTemplate(plan, i), "Character", "Runner_" + r.name, r.name, starts[i]);
         // The figure wears the colour of its board and its trash pile.
@@ -455,6 +466,7 @@ lx::Json buildLevel(const LevelSpec& plan) {
             runner["overrides"].push_back({{"path", path},
                                            {"type", "MeshRenderer"},
                                            {"fields", {{"color", colorJson(runnerColor(i))}}}});
+        if (i > 0) runner["components"] = lx::Json::array({rivalSoundZone()});
         kids.push_back(std::move(runner));
     }
     kids.push_back(fieldNode);

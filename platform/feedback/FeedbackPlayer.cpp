@@ -45,6 +45,14 @@ GameObject* FeedbackPlayer::targetOf(const FeedbackEffect& e) const {
     return &gameObject();
 }
 
+bool FeedbackPlayer::placed(const FeedbackEffect& e) const {
+    if (e.under.empty()) return true;
+    GameObject* g = targetOf(e);
+    for (Transform* t = g ? &g->transform() : nullptr; t; t = t->parent())
+        if (t->gameObject().name().starts_with(e.under)) return true;
+    return false;
+}
+
 void FeedbackPlayer::play() {
     ++plays_;
     saved_.resize(effects.size());
@@ -67,7 +75,10 @@ void FeedbackPlayer::play() {
 void FeedbackPlayer::start(size_t i) {
     const FeedbackEffect& e = effects[i];
     if (e.kind == FeedbackKind::Sound) {
-        if (!e.cue.empty()) audio::play(e.cue);
+        if (e.cue.empty() || !placed(e)) return;
+        GameObject* g = targetOf(e);
+        const SoundZone* zone = g ? g->getComponentInParent<SoundZone>() : nullptr;
+        audio::play(e.cue, e.gain * (zone ? zone->gain : 1.0f));
         return;
     }
     GameObject* g = targetOf(e);
@@ -137,5 +148,6 @@ void FeedbackPlayer::reset() {
 }
 
 LX_REGISTER_COMPONENT(lx::FeedbackPlayer, "FeedbackPlayer")
+LX_REGISTER_COMPONENT(lx::SoundZone, "SoundZone")
 
 } // namespace lx

@@ -35,6 +35,11 @@ struct FeedbackEffect {
     Color color{1, 1, 1, 1};
     /// Sound cue name.
     std::string cue;
+    /// Sound: share of the master volume, 0..1.
+    float gain = 1;
+    /// Sound: plays only while the target or one of its ancestors has a name starting with this
+    /// (empty: always), so one bundle can sound different in different places.
+    std::string under;
     /// SetActive: the state to switch the target to.
     bool active = true;
 
@@ -49,8 +54,18 @@ struct FeedbackEffect {
         f("ease", &FeedbackEffect::ease);
         f("color", &FeedbackEffect::color);
         f("cue", &FeedbackEffect::cue);
+        f("gain", &FeedbackEffect::gain);
+        f("under", &FeedbackEffect::under);
         f("active", &FeedbackEffect::active);
     }
+};
+
+/// Scales the sounds of every feedback effect whose target is this object or lies beneath it (the
+/// nearest zone counts): a rival's runner, carrier, board and trash sound softer than the player's.
+class SoundZone : public Component {
+  public:
+    float gain = 1;
+    static void describe(Fields<SoundZone>& f) { f("gain", &SoundZone::gain); }
 };
 
 class FeedbackPlayer : public Component {
@@ -74,6 +89,7 @@ class FeedbackPlayer : public Component {
         bool active = true;
     };
     GameObject* targetOf(const FeedbackEffect& e) const;
+    bool placed(const FeedbackEffect& e) const;
     void start(size_t i);
     std::vector<Saved> saved_;
     std::vector<Tween> running_; ///< per effect: its punch or flash

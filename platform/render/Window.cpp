@@ -77,7 +77,10 @@ Window::Window(const WindowOptions& o) {
     }
     context_ = ctx;
     SDL_GL_MakeCurrent(window_, ctx);
-    SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    // Adaptive sync first (a late frame tears instead of waiting a whole refresh), then plain sync;
+    // a display that offers neither swaps at once.
+    if (!o.vsync || (SDL_GL_SetSwapInterval(-1) != 0 && SDL_GL_SetSwapInterval(1) != 0))
+        SDL_GL_SetSwapInterval(0);
 }
 
 Window::~Window() {

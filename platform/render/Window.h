@@ -28,7 +28,7 @@ struct WindowOptions {
     bool resizable = true;
     bool hidden = false;
     bool fullscreen = false;
-    /// Swap with the display's refresh (off when the game asks for its own frame rate).
+    /// Swap with the display's refresh where the display offers it (adaptive first).
     bool vsync = false;
 };
 

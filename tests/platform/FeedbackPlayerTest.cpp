@@ -102,4 +102,28 @@ TEST_F(FeedbackTest, ParticlesBurstWhenTheirObjectIsSwitchedOnAndDieAfterTheirLi
     EXPECT_FALSE(ps->isPlaying());
 }
 
+TEST_F(FeedbackTest, ASoundWithAPlaceSoundsOnlyThereAndItsZoneScalesIt) {
+    GameObject* slot = tw.scene().createObject("Board_player");
+    GameObject* trash = tw.scene().createObject("Trash_player");
+    GameObject* cube = tw.scene().createObject("Cube");
+    auto* fb = cube->addComponent<FeedbackPlayer>();
+    FeedbackEffect right, wrong;
+    right.kind = wrong.kind = FeedbackKind::Sound;
+    right.cue = "slot";
+    right.under = "Board_";
+    wrong.cue = "trash";
+    wrong.under = "Trash_";
+    wrong.gain = 0.5f;
+    fb->effects = {right, wrong};
+    trash->addComponent<SoundZone>()->gain = 0.5f; // a rival's pile
+
+    fb->play(); // on the field: neither
+    cube->transform().setParent(&trash->transform(), true);
+    fb->play();
+    cube->transform().setParent(&slot->transform(), true);
+    fb->play();
+    EXPECT_EQ(audio->played, (std::vector<std::string>{"trash", "slot"}));
+    EXPECT_EQ(audio->gains, (std::vector<float>{0.25f, 1.0f}));
+}
+
 } // namespace

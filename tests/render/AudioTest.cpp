@@ -3,41 +3,199 @@
 #include "platform/render/SdlAudio.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
 
 using namespace lx;
 
-TEST(SdlAudio, EveryCueIsAShortAudibleSoundThatStartsAndEndsQuietly) {
+namespace {
+
+float peakOf(const std::vector<float>& s) {
+    float peak = 0;
+    for (float v : s)
+        peak = std::max(peak, std::abs(v));
+    return peak;
+}
+
+// Mixes `frames` samples in device-sized blocks, as the audio thread does.
+std::vector<float> run(render::Mixer& m, size_t frames, float volume = 1) {
+    std::vector<float> out(frames);
+    for (size_t at = 0; at < frames; at += 1024)
+        m.mix(out.data() + at, int(std::min<size_t>(1024, frames - at)), volume, false);
+    return out;
+}
+
+} // namespace
+
+TEST(Synth, EveryCueIsAShortAudibleSoundThatStartsAndEndsQuietly) {
     for (const auto& name : render::cueNames()) {
         auto s = render::synthesizeCue(name);
         ASSERT_FALSE(s.empty()) << name;
         float seconds = float(s.size()) / float(render::kAudioRate);
         EXPECT_GT(seconds, 0.05f) << name;
-        EXPECT_LT(seconds, 1.5f) << name;
-        float peak = 0;
-        for (float v : s)
-            peak = std::max(peak, std::abs(v));
-        EXPECT_GT(peak, 0.1f) << name;
-        EXPECT_LE(peak, 1.0f) << name;
+        EXPECT_LT(seconds, 1.8f) << name;
+        EXPECT_GT(peakOf(s), 0.1f) << name;
         EXPECT_LT(std::abs(s.front()), 0.05f) << name << " starts without a click";
-        EXPECT_LT(std::abs(s.back()), 0.05f) << name << " ends without a click";
+        EXPECT_LT(std::abs(s.back()), 0.01f) << name << " ends without a click";
     }
     EXPECT_TRUE(render::synthesizeCue("no such cue").empty());
 }
 
-TEST(SdlAudio, PlaysOnTheDummyDeviceAndReportsAnUnknownCueOnce) {
+TEST(Synth, MusicLoopsAreQuietUnderTheCuesAndRunOnWithoutAClick) {
+    for (const auto& name : render::musicNames()) {
+        auto s = render::synthesizeMusic(name);
+        float seconds = float(s.size()) / float(render::kAudioRate);
+        EXPECT_GT(seconds, 4.0f) << name;
+        EXPECT_LT(seconds, 20.0f) << name;
+        float peak = peakOf(s);
+        EXPECT_GT(peak, 0.03f) << name;
+        // One cue over the music stays below the limiter's knee: it sounds as synthesized.
+        for (const auto& cue : render::cueNames())
+            EXPECT_LT(peak + peakOf(render::synthesizeCue(cue)), render::kLimiterKnee)
+                << name << " + " << cue;
+        // The end runs on into the start: no jump larger than a normal step between samples.
+        float step = 0;
+        for (size_t i = 1; i < s.size(); ++i)
+            step = std::max(step, std::abs(s[i] - s[i - 1]));
+        EXPECT_LE(std::abs(s.front() - s.back()), step + 1e-6f) << name;
+    }
+    EXPECT_TRUE(render::synthesizeMusic("no such track").empty());
+}
+
+TEST(Mixer, TheLoudestMixOfEveryCueAndTheMusicStaysBelowFullScale) {
+    std::vector<std::vector<float>> cues;
+    size_t longest = 0;
+    for (const auto& name : render::cueNames()) {
+        cues.push_back(render::synthesizeCue(name));
+        longest = std::max(longest, cues.back().size());
+    }
+    auto music = render::synthesizeMusic("play");
+    for (float volume : {1.0f, 0.5f}) {
+        render::Mixer m;
+        m.setMusic(&music);
+        run(m, render::kAudioRate); // the music fades in first
+        // Every cue at once, twice over (past the voice limit cues are dropped).
+        for (int twice = 0; twice < 2; ++twice)
+            for (auto& c : cues)
+                m.play(&c, 1.0f);
+        EXPECT_EQ(m.voices(), render::Mixer::kVoices);
+        auto out = run(m, longest, volume);
+        float peak = peakOf(out);
+        EXPECT_LT(peak, 1.0f) << "volume " << volume;
+        EXPECT_GT(peak, 0.3f * volume) << "volume " << volume;
+    }
+    for (float x : {0.0f, 0.3f, 0.69f})
+        EXPECT_FLOAT_EQ(render::limit(x), x);
+    float last = 0;
+    for (float x : {0.75f, 1.0f, 2.0f, 8.0f, 100.0f}) {
+        EXPECT_GE(render::limit(x), last);
+        EXPECT_LT(render::limit(x), 1.0f);
+        EXPECT_FLOAT_EQ(render::limit(-x), -render::limit(x));
+        last = render::limit(x);
+    }
+}
+
+TEST(Mixer, GainScalesACueMuteSilencesAndAChangeOfTrackFadesInsteadOfJumping) {
+    auto cue = render::synthesizeCue("slot");
+    render::Mixer full, soft;
+    full.play(&cue, 1.0f);
+    soft.play(&cue, 0.35f);
+    EXPECT_NEAR(peakOf(run(soft, cue.size())), 0.35f * peakOf(run(full, cue.size())), 1e-4f);
+
+    render::Mixer m;
+    m.play(&cue, 1.0f);
+    std::vector<float> out(512, 1.0f);
+    m.mix(out.data(), 512, 1.0f, true);
+    EXPECT_EQ(peakOf(out), 0.0f);
+    EXPECT_EQ(m.voices(), 0u) << "a muted cue does not come back on unmute";
+
+    auto menu = render::synthesizeMusic("menu"), play = render::synthesizeMusic("play");
+    m.setMusic(&menu);
+    auto first = run(m, 2048);
+    EXPECT_LT(std::abs(first[0]), 0.001f) << "music fades in";
+    run(m, render::kAudioRate);
+    m.setMusic(&play);
+    auto change = run(m, render::kAudioRate / 2);
+    float step = 0;
+    for (size_t i = 1; i < change.size(); ++i)
+        step = std::max(step, std::abs(change[i] - change[i - 1]));
+    EXPECT_LT(step, 0.05f);
+    m.setMusic(nullptr);
+    run(m, render::kAudioRate / 2);
+    EXPECT_LT(peakOf(run(m, 4096)), 1e-6f) << "stopped music is silent after its fade";
+}
+
+TEST(SdlAudio, PlaysOnTheDummyDeviceAndReportsAnUnknownNameOnce) {
     lxtest::TestWorld tw;
     render::SdlAudio audio; // SDL_AUDIODRIVER=dummy in tests: a device that makes no sound
     for (const auto& name : render::cueNames())
-        audio.play(name);
-    audio.setMuted(true);
-    audio.play("win");
-    audio.play("trumpet");
-    audio.play("trumpet");
+        audio.play(name, 1.0f);
+    audio.music("menu");
+    audio.play("trumpet", 1.0f);
+    audio.play("trumpet", 1.0f);
+    audio.music("polka");
     int reports = 0;
     for (auto& l : log::lines())
-        reports += l.text == "unknown sound cue \"trumpet\"" ? 1 : 0;
+        reports += l.text == "unknown sound \"trumpet\"" ? 1 : 0;
     EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(log::contains("unknown sound \"polka\""));
+}
+
+// Every sound the content asks for is one the synthesizer makes, and nothing meant to sound is
+// left without a name.
+TEST(ContentSounds, EveryNameInTheShippedContentIsSynthesizedAndNoneIsEmpty) {
+    std::set<std::string> cues(render::cueNames().begin(), render::cueNames().end());
+    std::set<std::string> tracks(render::musicNames().begin(), render::musicNames().end());
+    std::set<std::string> used;
+    int sounds = 0;
+    std::string where;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+        if (j.is_array())
+            for (auto& v : j)
+                walk(v);
+        if (!j.is_object()) return;
+        const std::string kind = j.value("kind", ""), type = j.value("type", "");
+        if (kind == "Sound") {
+            ++sounds;
+            std::string cue = j.value("cue", "");
+            EXPECT_FALSE(cue.empty()) << where << ": a sound effect without a cue";
+            EXPECT_TRUE(cues.count(cue)) << where << ": unknown cue " << cue;
+            used.insert(cue);
+        } else if (!kind.empty() && j.contains("cue") && j["cue"].is_string() &&
+                   !j["cue"].get<std::string>().empty()) {
+            ADD_FAILURE() << where << ": a cue on an effect that is not a sound never plays";
+        }
+        if (type == "SoundCue") {
+            std::string cue = j.value("cue", "");
+            EXPECT_TRUE(cues.count(cue)) << where << ": SoundCue " << cue;
+            used.insert(cue);
+        }
+        if (type == "OrvixButton" && j.contains("pressCue")) {
+            EXPECT_TRUE(cues.count(j["pressCue"].get<std::string>())) << where;
+        }
+        if (type == "MusicPlayer") {
+            for (const char* f : {"menuTrack", "playTrack", "endTrack"})
+                EXPECT_TRUE(!j.contains(f) || tracks.count(j[f].get<std::string>())) << where << ": " << f;
+        }
+        for (auto& [key, v] : j.items())
+            if (v.is_structured()) walk(v);
+    };
+    const std::filesystem::path root = LEXIRUN_CONTENT_DIR;
+    for (auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        where = entry.path().lexically_relative(root).string();
+        walk(nlohmann::json::parse(in));
+    }
+    EXPECT_GT(sounds, 0);
+    // The events a player hears, each from the content.
+    for (const char* cue :
+         {"pickup", "slot", "trash", "knockout", "complete", "win", "fail", "star1", "star2", "star3"})
+        EXPECT_TRUE(used.count(cue)) << cue << " is never played";
 }

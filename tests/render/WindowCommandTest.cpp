@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
+#include <sys/wait.h>
+#include <vector>
 
 TEST(WindowCommand, WritesAPortraitScreenshotOfTheGameWithNoDisplay) {
     auto dir = lxtest::makeTempDir("shot");
@@ -31,5 +36,101 @@ TEST(WindowCommand, WritesAPortraitScreenshotOfTheGameWithNoDisplay) {
         std::fclose(f);
     }
     EXPECT_NE(text.find("no display found"), std::string::npos) << text;
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+struct GameRun {
+    int status;
+    std::string output;
+};
+
+// Runs the game with `args`, offscreen, and returns its exit status and everything it printed.
+GameRun runGame(const std::filesystem::path& dir, const std::string& args) {
+    auto out = dir / "out.txt";
+    std::string cmd = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+                      std::string(LEXIRUN_BINARY) + " --data-dir " + dir.string() + " " + args + " > " +
+                      out.string() + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    GameRun r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, {}};
+    if (FILE* f = std::fopen(out.string().c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, f))
+            r.output += buf;
+        std::fclose(f);
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(HeadlessCommand, ScreenshotRendersTheLastFrameOffscreen) {
+    auto dir = lxtest::makeTempDir("hshot");
+    auto png = dir / "menu.png";
+    GameRun r = runGame(dir, "--headless --frames 20 --screenshot " + png.string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    SDL_Surface* s = IMG_Load(png.string().c_str());
+    ASSERT_NE(s, nullptr) << IMG_GetError();
+    EXPECT_EQ(s->w, 720);
+    EXPECT_EQ(s->h, 1280);
+    // The menu over the field, not an empty clear colour: many different pixels.
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    std::set<uint32_t> colours;
+    for (int y = 0; y < rgba->h; y += 16)
+        for (int x = 0; x < rgba->w; x += 16)
+            colours.insert(static_cast<uint32_t*>(rgba->pixels)[y * (rgba->pitch / 4) + x]);
+    EXPECT_GT(colours.size(), 50u);
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(s);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HeadlessCommand, RefusesWindowOptionsAndAScreenshotItCannotWriteWithOneLine) {
+    auto dir = lxtest::makeTempDir("hrefuse");
+    struct Case {
+        std::string args;
+        int status;
+        std::string says;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"--headless --frames 2 --mute", 2, "--mute needs a window"},
+             {"--headless --frames 2 --width 400", 2, "--width needs a window"},
+             {"--headless --frames 2 --volume 30", 2, "--volume needs a window"},
+             {"--headless --frames 2 --screenshot " + (dir / "no" / "such" / "dir.png").string(), 1,
+              "cannot write the screenshot"},
+         }) {
+        GameRun r = runGame(dir, c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(WindowCommand, KeepsTheVolumeInTheDataDirectoryAndShrugsOffADamagedSettingsFile) {
+    auto dir = lxtest::makeTempDir("sound");
+    ASSERT_EQ(runGame(dir, "--frames 2 --volume 40").status, 0);
+    std::string kept;
+    {
+        std::ifstream in(dir / "sound.json");
+        std::getline(in, kept);
+    }
+    EXPECT_NE(kept.find("\"volume\":0.4"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("\"muted\":false"), std::string::npos) << kept;
+    // --mute silences one run; what was kept stays.
+    ASSERT_EQ(runGame(dir, "--frames 2 --mute").status, 0);
+    {
+        std::ifstream in(dir / "sound.json");
+        std::string again;
+        std::getline(in, again);
+        EXPECT_EQ(again, kept);
+    }
+    {
+        std::ofstream out(dir / "sound.json", std::ios::trunc);
+        out << "{\"volume\": \"loud\"";
+    }
+    GameRun r = runGame(dir, "--frames 2");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("damaged"), std::string::npos) << r.output;
     std::filesystem::remove_all(dir);
 }

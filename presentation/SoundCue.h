@@ -1,0 +1,77 @@
+#pragma once
+// Sounds of the screens: a cue played when its object is shown (an end-screen group, a star) or
+// when a round ends, and the music loop that goes with the state of the round.
+#include "flow/DataContainer.h"
+#include "platform/content/Content.h"
+#include "platform/core/Component.h"
+
+#include <string>
+
+namespace Code {
+
+class SoundCue : public lx::Component {
+  public:
+    /// Name of the synthesized cue.
+    std::string cue;
+    /// Share of the master volume, 0..1.
+    float gain = 1;
+    /// Seconds of scaled game time between the moment and the sound.
+    float delay = 0;
+    /// Off: plays whenever the object becomes active. On: plays when a round ends.
+    bool onEndGame = false;
+
+    void onEnable() override;
+    void onDisable() override;
+
+    static void describe(lx::Fields<SoundCue>& f) {
+        f("cue", &SoundCue::cue)("gain", &SoundCue::gain)("delay", &SoundCue::delay)("onEndGame",
+                                                                                     &SoundCue::onEndGame);
+    }
+
+  private:
+    void Sound();
+    void EndGame(Orvix::DataContainerPtr);
+};
+
+/// Loops one track on the menu and another during play; quiet when a round ends, for the end
+/// screen's jingles, then the end track.
+class MusicPlayer : public lx::Component {
+  public:
+    std::string menuTrack = "menu";
+    std::string playTrack = "play";
+    std::string endTrack = "menu";
+    /// Seconds of game time from the end of a round to the end track.
+    float endDelay = 4.5f;
+
+    void onFrame() override;
+
+    static void describe(lx::Fields<MusicPlayer>& f) {
+        f("menuTrack", &MusicPlayer::menuTrack)("playTrack", &MusicPlayer::playTrack)(
+            "endTrack", &MusicPlayer::endTrack)("endDelay", &MusicPlayer::endDelay);
+    }
+
+  private:
+    double endedAt_ = -1;
+};
+
+/// Toggles the sound on and off when its button is clicked, and shows which it is.
+class MuteButton : public lx::Component {
+  public:
+    lx::Picture soundOn{"emoji:🔊"};
+    lx::Picture soundOff{"emoji:🔇"};
+
+    void onCreate() override;
+    void onDestroy() override;
+    void onFrame() override;
+
+    static void describe(lx::Fields<MuteButton>& f) {
+        f("soundOn", &MuteButton::soundOn)("soundOff", &MuteButton::soundOff);
+    }
+
+  private:
+    void Show();
+    int listener_ = 0;
+    bool hooked_ = false;
+};
+
+} // namespace Code
