@@ -10,6 +10,9 @@ PACKAGES=(
   nlohmann-json3-dev libcli11-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji libgl1-mesa-dri xvfb xauth
 )
+# The web build and its browser test (./web sets LEXIRUN_WEB=1).
+WEB_PACKAGES=(emscripten chromium nodejs npm python3 dpkg-dev)
+if [ "${LEXIRUN_WEB:-0}" = 1 ]; then PACKAGES+=("${WEB_PACKAGES[@]}"); fi
 # Tools only CI needs (the fuzzers' clang) come in through LEXIRUN_EXTRA_PACKAGES.
 read -r -a extra <<<"${LEXIRUN_EXTRA_PACKAGES:-}"
 PACKAGES+=("${extra[@]}")
@@ -26,6 +29,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -q
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
 fi
+
+# LEXIRUN_SETUP_PACKAGES_ONLY=1: the packages only, no build.
+if [ "${LEXIRUN_SETUP_PACKAGES_ONLY:-0}" = 1 ]; then exit 0; fi
 
 BUILD_DIR="${1:-build}"
 shift || true

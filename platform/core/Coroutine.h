@@ -1,7 +1,7 @@
 #pragma once
 // Sequences across frames as C++20 coroutines hosted by a component.
 //   lx::Co run() { co_await lx::waitSeconds(0.1f); co_await lx::nextFrame(); co_await child(); }
-#include <coroutine>
+#include "platform/core/Compat.h"
 #include <cstdint>
 #include <exception>
 #include <utility>

@@ -4,6 +4,7 @@
 #include "platform/content/FileRead.h"
 #include "platform/content/Limits.h"
 #include "platform/core/Log.h"
+#include "platform/render/EmojiFile.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -81,6 +82,14 @@ SDL_Surface* loadPng(const std::string& picture, const std::filesystem::path& fi
 } // namespace
 
 SDL_Surface* Pictures::renderEmoji(const std::string& utf8) {
+#ifdef __EMSCRIPTEN__
+    // Drawn ahead of time by the native game; the colour font is not shipped to the browser.
+    if (utf8.empty()) return nullptr;
+    std::string file = std::string(kEmojiPictureDir) + "/" + emojiFileName(utf8);
+    SDL_Surface* s = IMG_Load(file.c_str());
+    if (!s) log::error("no picture of emoji \"" + utf8 + "\" in " + file);
+    return s;
+#else
     if (!emojiTried_) {
         emojiTried_ = true;
         if (!TTF_WasInit()) TTF_Init();
@@ -91,6 +100,7 @@ SDL_Surface* Pictures::renderEmoji(const std::string& utf8) {
     if (!emoji_ || utf8.empty()) return nullptr;
     SDL_Color white{255, 255, 255, 255};
     return TTF_RenderUTF8_Blended(emoji_, utf8.c_str(), white);
+#endif
 }
 
 const Texture& Pictures::get(const std::string& picture) {

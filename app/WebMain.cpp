@@ -1,0 +1,318 @@
+// The game in a browser page: the same world, content and save rules as the window, driven by the
+// browser's per-frame callback. Progress lives in the browser's persistent storage under /save.
+#ifdef __EMSCRIPTEN__
+#include "app/Headless.h"
+
+#include "characters/Character.h"
+#include "characters/UserController.h"
+#include "flow/GameConfig.h"
+#include "flow/LevelLoader.h"
+#include "flow/OrvixConsts.h"
+#include "flow/OrvixEvents.h"
+#include "platform/content/Content.h"
+#include "platform/core/Log.h"
+#include "platform/graphics/Screen.h"
+#include "platform/input/Touch.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SdlAudio.h"
+#include "platform/render/Window.h"
+#include "platform/services/Audio.h"
+#include "platform/services/SaveStore.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr const char* kDataDir = "/save";
+
+struct Game {
+    app::Options options;
+    std::unique_ptr<lx::render::Window> window;
+    std::unique_ptr<lx::World> world;
+    std::shared_ptr<lx::render::SdlAudio> sound;
+    std::vector<app::FrameHook> hooks;
+    bool booted = false, failed = false, touched = false;
+    double lastMs = 0, lastSyncMs = 0;
+    float runMuted = false, savedVolume = 1;
+    long long frames = 0;
+    int cssWidth = 0, cssHeight = 0;
+};
+
+Game* game = nullptr;
+
+std::filesystem::path soundFile() {
+    return lx::SaveStore::get().dataDir() / "sound.json";
+}
+
+// Tells the page what went wrong, in words on the page rather than a black canvas.
+void showProblem(const std::string& text) {
+    std::fprintf(stderr, "lexirun: %s\n", text.c_str());
+    EM_ASM({ if (Module.lexirunProblem) Module.lexirunProblem(UTF8ToString($0)); }, text.c_str());
+}
+
+std::optional<lx::Key> keyOf(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_LEFT:
+        return lx::Key::Left;
+    case SDLK_RIGHT:
+        return lx::Key::Right;
+    case SDLK_UP:
+        return lx::Key::Up;
+    case SDLK_DOWN:
+        return lx::Key::Down;
+    case SDLK_a:
+        return lx::Key::A;
+    case SDLK_d:
+        return lx::Key::D;
+    case SDLK_w:
+        return lx::Key::W;
+    case SDLK_s:
+        return lx::Key::S;
+    default:
+        return std::nullopt;
+    }
+}
+
+void syncSize(Game& g) {
+    lx::World& world = *g.world;
+    int dw = g.window->drawableWidth(), dh = g.window->drawableHeight();
+    lx::render::setScreenSize(world, dw, dh);
+    world.system<lx::Screen>().pixelRatio = g.window->width() > 0 ? float(dw) / float(g.window->width()) : 1.0f;
+    lx::input::setScreenSize(float(dw), float(dh));
+}
+
+// The page lays the canvas out (filling a phone in portrait, letterboxed on a desktop); the game
+// follows the size it was given.
+void followCanvas(Game& g) {
+    double w = 0, h = 0;
+    emscripten_get_element_css_size("#canvas", &w, &h);
+    int iw = std::max(1, int(std::lround(w))), ih = std::max(1, int(std::lround(h)));
+    if (iw == g.cssWidth && ih == g.cssHeight) return;
+    g.cssWidth = iw, g.cssHeight = ih;
+    SDL_SetWindowSize(g.window->sdl(), iw, ih);
+    syncSize(g);
+}
+
+bool boot(Game& g) {
+    app::setUpServices(g.options);
+    lx::render::WindowOptions wo;
+    wo.width = 720;
+    wo.height = 1280;
+    wo.resizable = false;
+    try {
+        g.window = std::make_unique<lx::render::Window>(wo);
+    } catch (const std::exception& e) {
+        showProblem(std::string("This browser cannot draw the game (it needs WebGL 2). ") + e.what());
+        return false;
+    }
+    if (!lx::audio::loadSettings(soundFile()))
+        lx::log::warning("damaged " + soundFile().string() + "; default sound settings");
+    g.runMuted = lx::audio::muted();
+    g.savedVolume = lx::audio::volume();
+
+    g.world = std::make_unique<lx::World>();
+    lx::World& world = *g.world;
+    auto& content = lx::Content::get();
+    content.attach(world);
+    world.system<lx::render::Renderer>().drawEveryFrame = true;
+    followCanvas(g);
+    try {
+        auto config = content.load<Orvix::SOCodes::GameConfig>(Orvix::Editor::OrvixConsts::currentGameDataName);
+        world.loadSceneNow(0);
+        world.scene().runStarts();
+        auto* loader = world.scene().findObjectOfType<Code::Base::LevelLoader>();
+        if (config->autoLevelLoad && (!loader || loader->loadedLevelName().empty())) {
+            std::string why = "the scene has no LevelLoader";
+            for (auto it = lx::log::lines().rbegin(); it != lx::log::lines().rend(); ++it)
+                if (it->level == lx::LogLevel::Error) {
+                    why = it->text;
+                    break;
+                }
+            showProblem("This game's levels cannot be played. " + why);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        showProblem(e.what());
+        return false;
+    }
+    for (auto& ext : app::headlessExtensions())
+        if (auto h = ext(world, g.options)) g.hooks.push_back(std::move(h));
+    return true;
+}
+
+// Browsers let sound start only after the player has touched the page.
+void firstTouch(Game& g) {
+    if (g.touched) return;
+    g.touched = true;
+    g.sound = std::make_shared<lx::render::SdlAudio>();
+    lx::audio::setBackend(g.sound);
+}
+
+void handleEvents(Game& g) {
+    auto pixel = [&](float x, float y) {
+        float ratio = g.world->system<lx::Screen>().pixelRatio;
+        return lx::Vec2(x * ratio, y * ratio);
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            firstTouch(g);
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                auto p = pixel(float(e.button.x), float(e.button.y));
+                lx::input::mouseDown(p.x, p.y);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK)) {
+                auto p = pixel(float(e.motion.x), float(e.motion.y));
+                lx::input::mouseMove(p.x, p.y);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                auto p = pixel(float(e.button.x), float(e.button.y));
+                lx::input::mouseUp(p.x, p.y);
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            firstTouch(g);
+            // Touch positions come normalised to the canvas.
+            float x = e.tfinger.x * float(g.window->drawableWidth());
+            float y = e.tfinger.y * float(g.window->drawableHeight());
+            auto id = static_cast<long long>(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN)
+                lx::input::touchDown(id, x, y);
+            else if (e.type == SDL_FINGERMOTION)
+                lx::input::touchMove(id, x, y);
+            else
+                lx::input::touchUp(id, x, y);
+            break;
+        }
+        case SDL_KEYDOWN:
+            firstTouch(g);
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_m)
+                lx::audio::setMuted(!lx::audio::muted());
+            else if (auto k = keyOf(e.key.keysym.sym))
+                lx::input::keyDown(*k);
+            break;
+        case SDL_KEYUP:
+            if (auto k = keyOf(e.key.keysym.sym)) lx::input::keyUp(*k);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// What the page (and its test) can read of the game: state, the player's runner and the level.
+void publishState(Game& g) {
+    lx::Scene& scene = g.world->scene();
+    float x = 0, z = 0;
+    bool runner = false;
+    for (Code::Character* c : scene.findObjectsOfType<Code::Character>())
+        if (c->getComponent<Code::UserController>()) {
+            lx::Vec3 p = c->transform().position();
+            x = p.x, z = p.z, runner = true;
+            break;
+        }
+    std::string level;
+    if (auto* loader = scene.findObjectOfType<Code::Base::LevelLoader>()) level = loader->loadedLevelName();
+    int levelNo = -1;
+    auto& store = lx::SaveStore::get();
+    if (store.hasKey("UserData")) levelNo = store.load("UserData").value("levelNo", -1);
+    EM_ASM(
+        {
+            var s = Module.lexirunState || (Module.lexirunState = {});
+            s.frames = $0;
+            s.state = $1;
+            s.runner = $2 ? {x : $3, z : $4} : null;
+            s.level = UTF8ToString($5);
+            s.levelNo = $6;
+        },
+        double(g.frames), int(Orvix::OrvixEvents::gameState), runner, x, z, level.c_str(), levelNo);
+}
+
+// Writes what changed under /save to the browser's storage; only one write is in flight at a time.
+void persist(Game& g, double nowMs) {
+    if (nowMs - g.lastSyncMs < 1000) return;
+    g.lastSyncMs = nowMs;
+    EM_ASM({
+        if (Module.lexirunSyncing) return;
+        Module.lexirunSyncing = true;
+        FS.syncfs(false, function(err) {
+            Module.lexirunSyncing = false;
+            if (err) console.warn('lexirun: cannot keep progress: ' + err);
+            else Module.lexirunSynced = (Module.lexirunSynced | 0) + 1;
+        });
+    });
+}
+
+void frame(void*) {
+    Game& g = *game;
+    if (g.failed) return;
+    if (!g.booted) {
+        // The stored progress is read back from the browser before the game boots.
+        if (!EM_ASM_INT({ return Module.lexirunStorageReady ? 1 : 0; })) return;
+        g.booted = true;
+        if (!boot(g)) {
+            g.failed = true;
+            emscripten_cancel_main_loop();
+            return;
+        }
+        g.lastMs = emscripten_get_now();
+    }
+    handleEvents(g);
+    followCanvas(g);
+    if (lx::audio::muted() != g.runMuted || lx::audio::volume() != g.savedVolume) {
+        g.runMuted = lx::audio::muted();
+        g.savedVolume = lx::audio::volume();
+        if (!lx::audio::saveSettings(soundFile(), g.savedVolume, g.runMuted))
+            lx::log::warning("cannot write " + soundFile().string());
+    }
+    double now = emscripten_get_now();
+    float dt = std::min(float((now - g.lastMs) / 1000.0), 0.25f);
+    g.lastMs = now;
+    g.world->frame(dt);
+    for (auto& h : g.hooks)
+        h(*g.world);
+    g.window->swap();
+    ++g.frames;
+    publishState(g);
+    persist(g, now);
+}
+
+} // namespace
+
+int main() {
+    game = new Game;
+    game->options.dataDir = kDataDir;
+    // ?autoplay lets the computer steer the player, as the window's --autoplay does.
+    game->options.autoplay = EM_ASM_INT({ return /[?&]autoplay(=1)?(&|$)/.test(location.search) ? 1 : 0; });
+    EM_ASM({
+        FS.mkdir(UTF8ToString($0));
+        FS.mount(IDBFS, {}, UTF8ToString($0));
+        FS.syncfs(true, function(err) {
+            if (err) console.warn('lexirun: cannot read stored progress: ' + err);
+            Module.lexirunStorageReady = true;
+        });
+    }, kDataDir);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        showProblem(std::string("cannot start: ") + SDL_GetError());
+        return 0;
+    }
+    emscripten_set_main_loop_arg(frame, nullptr, 0, false);
+    return 0;
+}
+#endif
