@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/graphics/Screen.h"
 #include "platform/input/Touch.h"
+#include "platform/render/Offscreen.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlAudio.h"
 #include "platform/render/Window.h"
@@ -237,7 +238,8 @@ void publishState(Game& g) {
             var s = Module.lexirunState || (Module.lexirunState = {});
             s.frames = $0;
             s.state = $1;
-            s.runner = $2 ? {x : $3, z : $4} : null;
+            s.runner = $2 ? {x : $3} : null;
+            if (s.runner) s.runner.z = $4;
             s.level = UTF8ToString($5);
             s.levelNo = $6;
         },

@@ -4,6 +4,8 @@
 #include "flow/GameState.h"
 #include "flow/UserData.h"
 
+#include "platform/core/Compat.h"
+
 #include <atomic>
 #include <concepts>
 #include <memory>
@@ -121,7 +123,7 @@ template <class Arg> class EventList {
         }
     }
 
-    std::atomic<std::shared_ptr<const List>> list_;
+    lx::AtomicShared<const List> list_;
 };
 
 /// The six game-flow events and the hub's own state; lives for the whole process.

@@ -1,5 +1,6 @@
 #include "presentation/OrvixControlPanel.h"
 
+#include "platform/core/Compat.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 
@@ -10,7 +11,7 @@ LX_REGISTER_COMPONENT(OrvixControlPanel, "OrvixControlPanel")
 
 std::string OrvixControlPanel::FormatNumber(float value) {
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    auto res = lx::floatToChars(buf, buf + sizeof buf, value);
     std::string s(buf, res.ptr);
     const char* point = std::localeconv()->decimal_point;
     if (point && std::string_view(point) != ".") {
