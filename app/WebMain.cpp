@@ -300,8 +300,13 @@ void frame(void*) {
 int main() {
     game = new Game;
     game->options.dataDir = kDataDir;
-    // ?autoplay lets the computer steer the player, as the window's --autoplay does.
+    // ?autoplay lets the computer steer the player and ?rounds=N sets how many rounds it plays, as
+    // the window's --autoplay and --rounds do.
     game->options.autoplay = EM_ASM_INT({ return /[?&]autoplay(=1)?(&|$)/.test(location.search) ? 1 : 0; });
+    game->options.rounds = EM_ASM_INT({
+        var m = /[?&]rounds=([0-9]{1,3})(&|$)/.exec(location.search);
+        return m ? parseInt(m[1], 10) : 0;
+    });
     EM_ASM({
         FS.mkdir(UTF8ToString($0));
         FS.mount(IDBFS, {}, UTF8ToString($0));
