@@ -69,7 +69,8 @@ int runEmojiPictures(std::vector<std::string> args) {
         SDL_Surface* s = TTF_RenderUTF8_Blended(font, e.c_str(), SDL_Color{255, 255, 255, 255});
         auto file = std::filesystem::path(outDir) / lx::render::emojiFileName(e);
         if (!s || IMG_SavePNG(s, file.string().c_str()) != 0) {
-            std::fprintf(stderr, "lexirun: cannot draw emoji \"%s\" to %s\n", e.c_str(), file.string().c_str());
+            std::fprintf(stderr, "lexirun: cannot draw emoji \"%s\" to %s\n", e.c_str(),
+                         file.string().c_str());
             status = 1;
         }
         if (s) SDL_FreeSurface(s);

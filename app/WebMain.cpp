@@ -56,7 +56,11 @@ std::filesystem::path soundFile() {
 // Tells the page what went wrong, in words on the page rather than a black canvas.
 void showProblem(const std::string& text) {
     std::fprintf(stderr, "lexirun: %s\n", text.c_str());
-    EM_ASM({ if (Module.lexirunProblem) Module.lexirunProblem(UTF8ToString($0)); }, text.c_str());
+    EM_ASM(
+        {
+            if (Module.lexirunProblem) Module.lexirunProblem(UTF8ToString($0));
+        },
+        text.c_str());
 }
 
 std::optional<lx::Key> keyOf(SDL_Keycode k) {
@@ -86,7 +90,8 @@ void syncSize(Game& g) {
     lx::World& world = *g.world;
     int dw = g.window->drawableWidth(), dh = g.window->drawableHeight();
     lx::render::setScreenSize(world, dw, dh);
-    world.system<lx::Screen>().pixelRatio = g.window->width() > 0 ? float(dw) / float(g.window->width()) : 1.0f;
+    world.system<lx::Screen>().pixelRatio =
+        g.window->width() > 0 ? float(dw) / float(g.window->width()) : 1.0f;
     lx::input::setScreenSize(float(dw), float(dh));
 }
 
@@ -126,7 +131,8 @@ bool boot(Game& g) {
     world.system<lx::render::Renderer>().drawEveryFrame = true;
     followCanvas(g);
     try {
-        auto config = content.load<Orvix::SOCodes::GameConfig>(Orvix::Editor::OrvixConsts::currentGameDataName);
+        auto config =
+            content.load<Orvix::SOCodes::GameConfig>(Orvix::Editor::OrvixConsts::currentGameDataName);
         world.loadSceneNow(0);
         world.scene().runStarts();
         auto* loader = world.scene().findObjectOfType<Code::Base::LevelLoader>();
@@ -253,11 +259,14 @@ void persist(Game& g, double nowMs) {
     EM_ASM({
         if (Module.lexirunSyncing) return;
         Module.lexirunSyncing = true;
-        FS.syncfs(false, function(err) {
-            Module.lexirunSyncing = false;
-            if (err) console.warn('lexirun: cannot keep progress: ' + err);
-            else Module.lexirunSynced = (Module.lexirunSynced | 0) + 1;
-        });
+        FS.syncfs(
+            false, function(err) {
+                Module.lexirunSyncing = false;
+                if (err)
+                    console.warn('lexirun: cannot keep progress: ' + err);
+                else
+                    Module.lexirunSynced = (Module.lexirunSynced | 0) + 1;
+            });
     });
 }
 
@@ -301,20 +310,20 @@ int main() {
     game = new Game;
     game->options.dataDir = kDataDir;
     // ?autoplay lets the computer steer the player and ?rounds=N sets how many rounds it plays, as
-    // the window's --autoplay and --rounds do.
-    game->options.autoplay = EM_ASM_INT({ return /[?&]autoplay(=1)?(&|$)/.test(location.search) ? 1 : 0; });
-    game->options.rounds = EM_ASM_INT({
-        var m = /[?&]rounds=([0-9]{1,3})(&|$)/.exec(location.search);
-        return m ? parseInt(m[1], 10) : 0;
-    });
-    EM_ASM({
-        FS.mkdir(UTF8ToString($0));
-        FS.mount(IDBFS, {}, UTF8ToString($0));
-        FS.syncfs(true, function(err) {
-            if (err) console.warn('lexirun: cannot read stored progress: ' + err);
-            Module.lexirunStorageReady = true;
-        });
-    }, kDataDir);
+    // the window's --autoplay and --rounds do (the page reads its address).
+    game->options.autoplay = EM_ASM_INT({ return Module.lexirunAutoplay ? 1 : 0; }) != 0;
+    game->options.rounds = EM_ASM_INT({ return Module.lexirunRounds | 0; });
+    EM_ASM(
+        {
+            FS.mkdir(UTF8ToString($0));
+            FS.mount(IDBFS, {}, UTF8ToString($0));
+            FS.syncfs(
+                true, function(err) {
+                    if (err) console.warn('lexirun: cannot read stored progress: ' + err);
+                    Module.lexirunStorageReady = true;
+                });
+        },
+        kDataDir);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         showProblem(std::string("cannot start: ") + SDL_GetError());
         return 0;

@@ -11,8 +11,12 @@ PACKAGES=(
   fonts-dejavu-core fonts-noto-color-emoji libgl1-mesa-dri xvfb xauth
 )
 # The web build and its browser test (./web sets LEXIRUN_WEB=1).
-WEB_PACKAGES=(emscripten chromium nodejs npm python3 dpkg-dev)
-if [ "${LEXIRUN_WEB:-0}" = 1 ]; then PACKAGES+=("${WEB_PACKAGES[@]}"); fi
+WEB_PACKAGES=(emscripten chromium python3)
+if [ "${LEXIRUN_WEB:-0}" = 1 ]; then
+  PACKAGES+=("${WEB_PACKAGES[@]}")
+  # A node and npm from elsewhere will do.
+  command -v npm >/dev/null || PACKAGES+=(npm)
+fi
 # Tools only CI needs (the fuzzers' clang) come in through LEXIRUN_EXTRA_PACKAGES.
 read -r -a extra <<<"${LEXIRUN_EXTRA_PACKAGES:-}"
 PACKAGES+=("${extra[@]}")
