@@ -199,8 +199,25 @@ try {
   for (const p of problems) console.log(`  ${p}`);
 } finally {
   await browser.close();
-  server.close();
   fs.rmSync(profile, { recursive: true, force: true });
+}
+
+// Without WebGL the page says why in words instead of staying black.
+const plain = await puppeteer.launch({
+  executablePath: process.env.LEXIRUN_CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  args: [...args, '--disable-webgl'],
+});
+try {
+  const page = await plain.newPage();
+  await page.goto(url);
+  const text = await page.$eval('#problem', (e) => (e.offsetParent !== null ? e.textContent : ''));
+  check(/WebGL 2/.test(text), `without WebGL the page says so ("${text}")`);
+} catch (e) {
+  check(false, `the page without WebGL: ${e.message}`);
+} finally {
+  await plain.close();
+  server.close();
 }
 if (failures.length) exitCode = 1;
 process.exit(exitCode);
