@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--rounds", o.rounds, "rounds to play")->check(CLI::NonNegativeNumber);
     cli.add_flag("--autoplay", o.autoplay, "let the computer steer the player");
+    cli.add_option("--skill", o.skill, "how the autoplay bot plays: novice, casual or expert")
+        ->check(CLI::IsMember({"novice", "casual", "expert"}));
     cli.add_option("--screenshot", o.screenshot, "write a picture of the last frame to FILE");
     CLI11_PARSE(cli, argc, argv);
     if (*seedOpt) o.seed = seed;
