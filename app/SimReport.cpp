@@ -369,7 +369,7 @@ std::string html(const Study& s) {
          "report</title>\n"
          "<style>body{font-family:sans-serif;margin:2em;color:#222}table{border-collapse:collapse}"
          "td,th{border:1px solid #ccc;padding:4px 8px;text-align:right}th{background:#f3f3f3}"
-         "svg{margin:4px}svg text{font-size:12px;font-family:sans-serif}</style></head><body>\n"
+         "td{white-space:nowrap}svg{margin:4px}svg text{font-size:12px;font-family:sans-serif}</style></head><body>\n"
       << "<h1>Lexirun balance report</h1>\n<p>Seed " << s.seed << ", " << s.roundsPerLevel
       << " rounds per level and skill (" << escape(skills) << "), shard " << escape(s.shard) << ", "
       << s.rounds.size()

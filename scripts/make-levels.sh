@@ -47,7 +47,7 @@ level Level27 SNOWMAN  "Who has a carrot for a nose in winter?"          "emoji:
 level Level28 BALLOON  "What floats away when you let go of its string?" "emoji:🎈" 10 9 1.5 2 16 player enemy rival2 rival3
 level Level29 RAINBOW  "What shines in the sky after the rain?"          "emoji:🌈" 10 9 1.5 2 16 player enemy rival2 rival3
 level Level30 OCTOPUS  "Which sea animal has eight arms?"                "emoji:🐙" 10 9 1.5 2 17 player enemy rival2 rival3
-level Level31 JALAPEÑO "Which small green pepper is very hot?"           "emoji:🌶" 10 9 1.5 2 17 player enemy rival2 rival3
+level Level31 JALAPEÑO "Which hot pepper comes from Mexico?"             "emoji:🌶" 10 9 1.5 2 17 player enemy rival2 rival3
 level Level32 UMBRELLA "What keeps you dry in the rain?"                 "emoji:🌂" 10 9 1.5 2 18 player enemy rival2 rival3
 
 python3 - <<'PY'
