@@ -17,6 +17,8 @@
 #include "puzzle/WordArea.h"
 #include "utils/VelocityUtil.h"
 
+#include <algorithm>
+
 namespace Code {
 
 LX_REGISTER_COMPONENT(Code::Character, "Character")
@@ -55,18 +57,44 @@ void Character::onTriggerEnter(lx::Collider& other) {
         }
     }
     if (auto* board = go.getComponent<WordArea>(); board && board->playerName == playerName) {
-        startCoroutine(FillWordSequence(lx::Ref<WordArea>(board)));
-        if (auto* level = Level::Instance(); level && level->orvixFeel)
+        // The runner's trigger box and its solid body both report the board: play the entry once.
+        bool first = !insideOwnBoard();
+        boardPairs.emplace_back(&other);
+        StartUnloading(board);
+        if (auto* level = Level::Instance(); first && level && level->orvixFeel)
             level->orvixFeel->Play("enterWordArea" + playerName);
     }
 }
 
 void Character::onTriggerExit(lx::Collider& other) {
     if (auto* board = other.gameObject().getComponent<WordArea>(); board && board->playerName == playerName) {
-        startCoroutine(FillWordSequence(lx::Ref<WordArea>(board)));
-        if (auto* level = Level::Instance(); level && level->orvixFeel)
+        auto it = std::find_if(boardPairs.begin(), boardPairs.end(),
+                               [&](const lx::Ref<lx::Collider>& c) { return c.get() == &other; });
+        if (it != boardPairs.end()) boardPairs.erase(it);
+        StartUnloading(board);
+        if (auto* level = Level::Instance(); !insideOwnBoard() && level && level->orvixFeel)
             level->orvixFeel->Play("exitWordArea" + playerName);
     }
+}
+
+WordArea* Character::ownBoardInside() const {
+    for (auto& c : boardPairs)
+        if (c)
+            if (auto* board = c->gameObject().getComponent<WordArea>();
+                board && board->playerName == playerName)
+                return board;
+    return nullptr;
+}
+
+bool Character::insideOwnBoard() const {
+    return ownBoardInside() != nullptr;
+}
+
+void Character::StartUnloading(WordArea* board) {
+    // One unloading at a time keeps the pace at one cube per 0.1 s, however often the runner's
+    // colliders enter and leave.
+    if (unloading) return;
+    startCoroutine(FillWordSequence(lx::Ref<WordArea>(board)));
 }
 
 void Character::onContact(const lx::Contact& contact) {
@@ -76,6 +104,10 @@ void Character::onContact(const lx::Contact& contact) {
 }
 
 void Character::onFrame() {
+    // Cubes picked up while already standing in the board (a cube lying in its area, a stack
+    // emptied and refilled there) unload too: entering is not the only start.
+    if (!unloading && transporter && !transporter->partList.empty())
+        if (WordArea* board = ownBoardInside()) StartUnloading(board);
     if (transporter) {
         lx::Transform& c = transporter->transform();
         lx::Vec3 cp = c.position();
@@ -85,10 +117,23 @@ void Character::onFrame() {
         lx::Vec3 g = transform().forward();
         c.setRotation(lx::lookRotation(f + (g - f) * 0.8f, lx::kUp));
     }
-    velocityUtil->Update();
+}
+
+void Character::onPhysicsStep() {
+    // Runners move only inside physics steps; a per-frame sample would read 0 on every frame
+    // without a step, and two such zeros never knock anyone out.
+    velocityUtil->Update(lx::time().fixedDeltaTime);
 }
 
 lx::Co Character::FillWordSequence(lx::Ref<WordArea> wordArea) {
+    // The flag falls with the sequence, also when the sequence ends with its host.
+    struct Running {
+        lx::Ref<Character> self;
+        explicit Running(Character* c) : self(c) { c->unloading = true; }
+        ~Running() {
+            if (self) self->unloading = false;
+        }
+    } running(this);
     setInput(false);
     while (transporter && !transporter->partList.empty()) {
         co_await lx::waitSeconds(0.1);

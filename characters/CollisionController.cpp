@@ -9,7 +9,9 @@ namespace Code {
 void CollisionController::Collision(Character* c1, Character* c2) {
     if (!c1 || !c2) return;
     if (c1->destructed || c2->destructed) return;
-    if (!(c1->speed() > c2->speed())) return;
+    // Speeds are measured from positions, so two runners at the same pace differ by rounding;
+    // such a pair counts as equal and bounces off.
+    if (!(c1->speed() > c2->speed() + kEqualSpeed)) return;
     c2->Destruct();
     lx::stats::add(lx::stats::Counter::Knockouts);
     c1->destructed = true;

@@ -7,6 +7,8 @@ class Character;
 class CollisionController {
   public:
     CollisionController() = delete;
+    /// Speeds closer than this (world units per second) count as equal.
+    static constexpr float kEqualSpeed = 0.01f;
     /// Called by a runner on a solid contact, with itself as c1.
     static void Collision(Character* c1, Character* c2);
 };

@@ -33,7 +33,7 @@ class LetterBlock : public Orvix::DataBehaviour<> {
     bool stacked = false;
     /// Knocked off a stack at least once; such a cube makes no replacement when picked up again.
     bool destructed = false;
-    /// Tracks the cube's speed (world units per second), updated every frame.
+    /// Tracks the cube's speed (world units per second), updated every physics step.
     std::unique_ptr<Orvix::Utils::VelocityUtil> velocityUtil;
 
     static void describe(lx::Fields<LetterBlock>& f) {
@@ -42,8 +42,9 @@ class LetterBlock : public Orvix::DataBehaviour<> {
     }
 
     void onCreate() override;
-    /// Every frame: samples the cube's motion.
-    void onFrame() override;
+    /// Every physics step, before the step: samples the cube's motion; a loose cube is kept on the
+    /// field, inside the runners' movement bounds.
+    void onPhysicsStep() override;
 
     /// Gives the cube its letter: names the object after it and writes it on every label.
     void SetLetter(const std::string& letter);
@@ -59,7 +60,11 @@ class LetterBlock : public Orvix::DataBehaviour<> {
     /// Speed in world units per second, 0 before the first sample.
     float speed() const;
 
+    /// A loose cube lower than this (world units) has fallen through the ground.
+    static constexpr float kLowestY = -2.0f;
+
   private:
+    void KeepOnField();
     std::vector<lx::Ref<lx::TextMesh>> letterTexts;
     bool correct = false;
 };

@@ -8,6 +8,12 @@ namespace Orvix::Utils {
 
 VelocityUtil::VelocityUtil(lx::Transform* transform) : _transform(transform) {}
 
+void VelocityUtil::Reset() {
+    if (lx::Transform* t = _transform.get()) lastPosition = t->position();
+    motion_ = lx::Vec3(0);
+    speed = 0;
+}
+
 void VelocityUtil::Update() {
     Update(lx::time().deltaTime);
 }

@@ -17,6 +17,10 @@ class VelocityUtil {
     /// One sample over `dt` seconds of scaled game time.
     void Update(float dt);
 
+    /// Forgets the past: the next sample measures from where the transform is now, and Motion is 0
+    /// until then. For owners that appear or are moved by hand, so a teleport reads as no speed.
+    void Reset();
+
     /// Velocity of the last sample, world units per second.
     lx::Vec3 Motion() const { return motion_; }
 

@@ -182,14 +182,14 @@ TEST(Character, EnteringItsBoardEmptyHandedOnlyStopsForAMomentAndOtherBoardsDoNo
     EXPECT_TRUE(inputOf(u.r));
 }
 
-TEST(Character, LeavingItsBoardStartsAnotherUnloadingThatSharesTheStack) {
+TEST(Character, LeavingItsBoardWhileUnloadingKeepsThePaceOfOneCubeEveryTenthOfASecond) {
     Unloading u;
     u.load(4);
     u.r->onTriggerEnter(*u.board->getComponent<Collider>());
     u.r->onTriggerExit(*u.board->getComponent<Collider>());
-    u.w.advance(0.15); // two sequences, one cube each per 0.1 s
-    EXPECT_EQ(u.stack(), "AB");
-    u.w.advance(0.1);
+    u.w.advance(0.15); // still one unloading: one cube so far
+    EXPECT_EQ(u.stack(), "ABC");
+    u.w.advance(0.3);
     EXPECT_EQ(u.stack(), "");
     u.w.step(2);
     EXPECT_TRUE(inputOf(u.r));

@@ -175,6 +175,7 @@ TEST(Transporter, SwayDecaysBy15PercentWithNoFingerAnd5PercentWhileTheFingerDrag
 
 TEST(Transporter, ACubeScatteredInMidJumpTumblesFromWhereItWas) {
     lxtest::RunnerWorld w;
+    w.config().characterMovementBounds = {}; // no field edge to stop it at
     Transporter* t = w.carrier("p", 4, {20, 0, 20});
     Code::LetterBlock* a = w.cube("A", {18, 0.5f, 20});
     t->AddPart(&a->transform());

@@ -1,0 +1,317 @@
+// The round's mechanics at the frame rates a player's machine runs: frames of 1/140 s and 1/60 s
+// (and an uneven mix) over physics steps of 0.02 s, through the shipped templates and levels.
+#include "tests/characters/RunnerFixture.h"
+
+#include "characters/ControllerBase.h"
+#include "characters/EnemyController.h"
+#include "flow/GameConfig.h"
+#include "platform/core/Stats.h"
+#include "platform/input/Joystick.h"
+#include "platform/physics/Rigidbody.h"
+#include "puzzle/AlphabetController.h"
+#include "puzzle/WordArea.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace lx;
+using Code::Character;
+
+namespace {
+
+// A schedule of frame durations, cycled.
+struct Cadence {
+    const char* name;
+    std::vector<float> frames;
+};
+
+const std::vector<Cadence>& cadences() {
+    static const std::vector<Cadence> all = {
+        {"140 fps", {1.0f / 140}},
+        {"60 fps", {1.0f / 60}},
+        {"uneven", {1.0f / 240, 1.0f / 30, 1.0f / 140, 1.0f / 90, 1.0f / 45, 1.0f / 200}},
+    };
+    return all;
+}
+
+struct Clock {
+    lxtest::TestWorld& w;
+    const Cadence& c;
+    size_t next = 0;
+    void frame() { w.world().frame(c.frames[next++ % c.frames.size()]); }
+    void advance(double seconds) {
+        double end = w.world().time().time + seconds;
+        while (w.world().time().time < end - 1e-9)
+            frame();
+    }
+    // Frames until `done` holds or `seconds` of game time passed; whether it held.
+    template <class F> bool until(F done, double seconds) {
+        double end = w.world().time().time + seconds;
+        while (!done()) {
+            if (w.world().time().time >= end) return false;
+            frame();
+        }
+        return true;
+    }
+};
+
+bool inputOf(GameObject* runner) {
+    return runner->getComponent<Code::ControllerBase>()->input;
+}
+
+GameObject* instantiate(lxtest::RunnerWorld& w, const char* path, const std::string& name, Vec3 at) {
+    GameObject* go = w.scene().instantiate(*Content::get().loadPrefab(path));
+    if (auto* t = go->getComponent<Code::Transporter>()) t->playerName = name;
+    go->transform().setPosition(at);
+    return go;
+}
+
+Code::LetterBlock* looseCube(lxtest::RunnerWorld& w, const std::string& letter, Vec3 at) {
+    GameObject* go =
+        w.scene().instantiate(*Content::get().loadPrefab("templates/LetterBlock"), at, Quat(1, 0, 0, 0));
+    auto* b = go->getComponent<Code::LetterBlock>();
+    b->SetLetter(letter);
+    return b;
+}
+
+} // namespace
+
+namespace {
+// Runs its object at a fixed velocity inside physics steps, as the controllers do.
+struct Pusher : Component {
+    Vec3 velocity{0};
+    void onPhysicsStep() override {
+        transform().translate(velocity * lx::time().fixedDeltaTime, Space::World);
+    }
+};
+} // namespace
+
+TEST(RealCadence, ARunnerRunningIntoAStandingRivalKnocksItOutAtEveryFrameRate) {
+    for (const Cadence& c : cadences()) {
+        SCOPED_TRACE(c.name);
+        lxtest::RunnerWorld w;
+        Clock clock{w, c};
+        stats::reset();
+        Joystick* stick = w.scene().createObject("Joystick")->addComponent<Joystick>();
+        instantiate(w, "templates/RunnerCarrier", "player", {0, 0, 0});
+        GameObject* player = instantiate(w, "templates/PlayerRunner", "player", {0, 0, 0});
+        auto* rc =
+            instantiate(w, "templates/RunnerCarrier", "enemy", {0, 0, 4})->getComponent<Code::Transporter>();
+        GameObject* rival = instantiate(w, "templates/EnemyRunner", "enemy", {0, 0, 4});
+        rival->getComponent<Character>()->transporter.reset(rc);
+        clock.advance(0.1);
+        rc->AddPart(&looseCube(w, "Q", {3, 0.5f, 4})->transform());
+        stick->setExternalDirection({0, 1});
+        EXPECT_TRUE(clock.until([] { return stats::get(stats::Counter::Knockouts) > 0; }, 2.0));
+        EXPECT_EQ(stats::get(stats::Counter::Knockouts), 1);
+        EXPECT_TRUE(rc->partList.empty());
+        EXPECT_FALSE(inputOf(rival));
+        EXPECT_TRUE(inputOf(player));
+    }
+}
+
+namespace {
+
+// The first level booted, with the player's pieces at hand.
+struct Round {
+    lxtest::TestWorld w;
+    Clock clock;
+    Joystick* stick = nullptr;
+    GameObject* player = nullptr;
+    Code::Transporter* carrier = nullptr;
+    Code::WordArea* board = nullptr;
+    explicit Round(const Cadence& c) : clock{w, c} {
+        w.boot();
+        clock.frame();
+        stick = w.scene().findObjectOfType<Joystick>();
+        player = &w.scene().findObjectOfType<Code::UserController>()->gameObject();
+        carrier = player->getComponent<Character>()->transporter.get();
+        for (auto* b : w.scene().findObjectsOfType<Code::WordArea>())
+            if (b->playerName == "player") board = b;
+    }
+    int delivered() const { return board->truePoint / 10 + board->failPoint; }
+    // Loads n cubes from the field onto the player's stack.
+    void load(int n) {
+        for (auto* cube : w.scene().findObjectsOfType<Code::LetterBlock>()) {
+            if (n == 0) break;
+            if (cube->stacked) continue;
+            carrier->AddPart(&cube->transform());
+            --n;
+        }
+    }
+    bool insideBoard() const {
+        Vec3 p = player->transform().position(), b = board->transform().position();
+        return std::abs(p.x - b.x) < 1.5f && std::abs(p.z - b.z) < 1.0f;
+    }
+    // Steers the player at full speed straight at a world point until it is within `r` of it.
+    bool runTo(Vec3 target, float r, double seconds = 6) {
+        return clock.until(
+            [&] {
+                Vec3 d = target - player->transform().position();
+                d.y = 0;
+                if (glm::length(d) < r) return true;
+                d = glm::normalize(d);
+                stick->setExternalDirection({d.x, d.z});
+                return false;
+            },
+            seconds);
+    }
+};
+
+} // namespace
+
+TEST(RealCadence, ARunnerThatStopsOnItsBoardUnloadsEverythingItCarries) {
+    for (const Cadence& c : cadences()) {
+        SCOPED_TRACE(c.name);
+        Round r(c);
+        r.load(4);
+        r.clock.advance(0.6); // the jumps land
+        Vec3 b = r.board->transform().position();
+        ASSERT_TRUE(r.runTo({b.x, 0, b.z}, 0.3f));
+        r.stick->setExternalDirection({0, 0});
+        int carried = r.delivered() + int(r.carrier->partList.size()); // more were picked up on the way
+        EXPECT_TRUE(r.clock.until([&] { return r.carrier->partList.empty(); }, 0.1 * carried + 0.2))
+            << r.carrier->partList.size() << " of " << carried << " cubes left";
+        EXPECT_EQ(r.delivered(), carried);
+    }
+}
+
+TEST(RealCadence, ARunnerCrossingItsBoardAtFullSpeedUnloadsOnTheWay) {
+    for (const Cadence& c : cadences()) {
+        SCOPED_TRACE(c.name);
+        Round r(c);
+        r.load(4);
+        r.clock.advance(0.6);
+        Vec3 b = r.board->transform().position();
+        ASSERT_TRUE(r.runTo({b.x, 0, b.z - 3}, 0.3f));
+        // Straight through the board and beyond, the stick held all the way: the runner is held
+        // while its stack unloads, then runs on.
+        r.stick->setExternalDirection({0, 1});
+        EXPECT_TRUE(r.clock.until([&] { return r.delivered() >= 1; }, 1.0));
+        EXPECT_TRUE(r.clock.until([&] { return r.carrier->partList.empty(); }, 2.0));
+        r.clock.advance(1.0);
+        EXPECT_GT(r.player->transform().position().z, b.z + 2);
+    }
+}
+
+// A runner that is already standing in its board when it gets a cube (one lying in the board's area,
+// or a stack emptied and refilled there) unloads it without having to leave and come back.
+TEST(RealCadence, ACubeTakenWhileStandingInTheBoardIsUnloadedThere) {
+    for (const Cadence& c : cadences()) {
+        SCOPED_TRACE(c.name);
+        Round r(c);
+        Vec3 b = r.board->transform().position();
+        r.player->transform().setPosition({b.x, 0, b.z});
+        r.clock.advance(0.3); // entered empty-handed
+        ASSERT_TRUE(r.carrier->partList.empty());
+        r.load(2);
+        EXPECT_TRUE(r.clock.until([&] { return r.carrier->partList.empty(); }, 0.4));
+        EXPECT_EQ(r.delivered(), 2);
+    }
+}
+
+TEST(RealCadence, ALooseCubeFlyingIntoARunnerBouncesOffAndIsPickedUpOnceItLiesStill) {
+    for (const Cadence& c : cadences()) {
+        SCOPED_TRACE(c.name);
+        lxtest::RunnerWorld w;
+        Clock clock{w, c};
+        GameObject* ground = w.scene().createObject("Ground");
+        ground->transform().setPosition({0, -0.5f, 0});
+        ground->addComponent<BoxCollider>()->setSize({40, 1, 40});
+        Joystick* stick = w.scene().createObject("Joystick")->addComponent<Joystick>();
+        auto* carrier =
+            instantiate(w, "templates/RunnerCarrier", "player", {0, 0, 0})->getComponent<Code::Transporter>();
+        GameObject* player = instantiate(w, "templates/PlayerRunner", "player", {0, 0, 0});
+        Code::LetterBlock* cube = looseCube(w, "K", {2.2f, 0.6f, 0});
+        clock.advance(0.2);
+        cube->Destruct(); // knocked loose, as off a scattered stack
+        cube->getComponent<Rigidbody>()->setVelocity({-5, 0, 0});
+        float nearest = 10;
+        clock.until(
+            [&] {
+                nearest = std::min(nearest, std::abs(cube->transform().position().x));
+                return false;
+            },
+            0.6);
+        EXPECT_LT(nearest, 1.1f) << "the cube never reached the runner's trigger";
+        EXPECT_TRUE(carrier->partList.empty()) << "stacked at " << cube->speed() << " units/s";
+        // Once it lies still, running into it again stacks it (only a new entry counts, so the runner
+        // first steps back from where the cube came to rest).
+        ASSERT_TRUE(clock.until([&] { return cube->speed() < 0.05f; }, 2.0));
+        stick->setExternalDirection({-1, 0});
+        clock.advance(0.5);
+        EXPECT_TRUE(clock.until(
+            [&] {
+                Vec3 d = cube->transform().position() - player->transform().position();
+                stick->setExternalDirection(glm::normalize(Vec2(d.x, d.z)));
+                return !carrier->partList.empty();
+            },
+            2.0));
+    }
+}
+
+TEST(RealCadence, RunnersMeetingAtTheSamePaceBounceOffWithNothingLost) {
+    for (const Cadence& c : cadences()) {
+        SCOPED_TRACE(c.name);
+        lxtest::RunnerWorld w;
+        Clock clock{w, c};
+        stats::reset();
+        Joystick* stick = w.scene().createObject("Joystick")->addComponent<Joystick>();
+        auto* pc = instantiate(w, "templates/RunnerCarrier", "player", {0.3f, 0, 0})
+                       ->getComponent<Code::Transporter>();
+        GameObject* player = instantiate(w, "templates/PlayerRunner", "player", {0.3f, 0, 0});
+        auto* rc =
+            instantiate(w, "templates/RunnerCarrier", "enemy", {0, 0, 5})->getComponent<Code::Transporter>();
+        GameObject* rival = instantiate(w, "templates/EnemyRunner", "enemy", {0, 0, 5});
+        rival->getComponent<Character>()->transporter.reset(rc);
+        clock.advance(0.1);
+        pc->AddPart(&looseCube(w, "P", {4, 0.5f, 0})->transform());
+        rc->AddPart(&looseCube(w, "R", {4, 0.5f, 5})->transform());
+        float pace = w.config().speed;
+        stick->setExternalDirection({0, 1});
+        rival->addComponent<Pusher>()->velocity = Vec3(0, 0, -pace);
+        // Head on until they have passed through each other.
+        EXPECT_TRUE(clock.until(
+            [&] { return player->transform().position().z > rival->transform().position().z + 1; }, 2.0));
+        EXPECT_EQ(stats::get(stats::Counter::Knockouts), 0);
+        EXPECT_EQ(pc->partList.size(), 1u);
+        EXPECT_EQ(rc->partList.size(), 1u);
+    }
+}
+
+// A stack knocked loose at the edge of the field lands inside the runners' reach and on the ground.
+TEST(RealCadence, AStackScatteredAtTheFieldsEdgeLandsWhereRunnersCanReachIt) {
+    for (const Cadence& c : cadences()) {
+        SCOPED_TRACE(c.name);
+        Round r(c);
+        stats::reset();
+        const auto& bounds =
+            r.w.scene().findObjectOfType<Code::WordArea>()->Data().config.characterMovementBounds;
+        Character* rival = nullptr;
+        for (auto* ch : r.w.scene().findObjectsOfType<Character>())
+            if (ch->playerName == "enemy") rival = ch;
+        ASSERT_NE(rival, nullptr);
+        rival->transform().setPosition({bounds.xmax, 0, -4});
+        r.player->transform().setPosition({bounds.xmax - 2.5f, 0, -4});
+        r.clock.frame();
+        std::vector<lx::Ref<Code::LetterBlock>> cubes;
+        for (auto* cube : r.w.scene().findObjectsOfType<Code::LetterBlock>())
+            if (!cube->stacked && cubes.size() < 8 && rival->transporter->AddPart(&cube->transform()))
+                cubes.emplace_back(cube);
+        r.clock.advance(0.6);
+        r.stick->setExternalDirection({1, 0});
+        ASSERT_TRUE(r.clock.until([] { return stats::get(stats::Counter::Knockouts) > 0; }, 2.0));
+        r.stick->setExternalDirection({0, 0});
+        r.clock.advance(3.0);
+        for (auto& cube : cubes) {
+            ASSERT_TRUE(cube);
+            Vec3 p = cube->transform().position();
+            EXPECT_GE(p.x, bounds.xmin);
+            EXPECT_LE(p.x, bounds.xmax);
+            EXPECT_GE(p.z, bounds.zmin);
+            EXPECT_LE(p.z, bounds.zmax);
+            EXPECT_GT(p.y, 0.0f) << "below the ground";
+        }
+    }
+}
