@@ -164,12 +164,9 @@ nlohmann::json Study::toJson() const {
     nlohmann::json rs = nlohmann::json::array();
     for (auto& r : rounds)
         rs.push_back(sim::toJson(r));
-    return {{"seed", seed},
-            {"roundsPerLevel", roundsPerLevel},
-            {"shard", shard},
-            {"skills", skills},
-            {"levels", levels},
-            {"rounds", rs}};
+    return {{"seed", seed},     {"roundsPerLevel", roundsPerLevel},
+            {"shard", shard},   {"skills", skills},
+            {"levels", levels}, {"rounds", rs}};
 }
 
 Study Study::fromJson(const nlohmann::json& j) {
@@ -253,7 +250,8 @@ static Axes axesOf(const std::vector<LevelSummary>& sums) {
     Axes a;
     std::set<int> levels;
     for (auto& s : sums) {
-        if (std::find(a.skills.begin(), a.skills.end(), s.skill) == a.skills.end()) a.skills.push_back(s.skill);
+        if (std::find(a.skills.begin(), a.skills.end(), s.skill) == a.skills.end())
+            a.skills.push_back(s.skill);
         levels.insert(s.level);
     }
     a.levels.assign(levels.begin(), levels.end());
@@ -266,7 +264,8 @@ static std::string curveChart(const std::vector<LevelSummary>& sums) {
     const int left = 50, top = 20, w = std::max(360, 26 * static_cast<int>(ax.levels.size())), h = 260;
     const int width = left + w + 130, height = top + h + 50;
     auto xOf = [&](int level) {
-        size_t i = static_cast<size_t>(std::find(ax.levels.begin(), ax.levels.end(), level) - ax.levels.begin());
+        size_t i =
+            static_cast<size_t>(std::find(ax.levels.begin(), ax.levels.end(), level) - ax.levels.begin());
         return ax.levels.size() < 2 ? left + w / 2.0 : left + w * double(i) / double(ax.levels.size() - 1);
     };
     auto yOf = [&](double rate) { return top + h * (1 - rate); };
@@ -276,14 +275,15 @@ static std::string curveChart(const std::vector<LevelSummary>& sums) {
     for (int p = 0; p <= 100; p += 20) {
         double y = yOf(p / 100.0);
         o << "<line x1=\"" << left << "\" x2=\"" << left + w << "\" y1=\"" << y << "\" y2=\"" << y
-          << "\" stroke=\"#ddd\"/><text x=\"" << left - 6 << "\" y=\"" << y + 4 << "\" text-anchor=\"end\">" << p
-          << "%</text>\n";
+          << "\" stroke=\"#ddd\"/><text x=\"" << left - 6 << "\" y=\"" << y + 4 << "\" text-anchor=\"end\">"
+          << p << "%</text>\n";
     }
     size_t every = std::max<size_t>(1, ax.levels.size() / 20);
     for (size_t i = 0; i < ax.levels.size(); i += every)
         o << "<text x=\"" << xOf(ax.levels[i]) << "\" y=\"" << top + h + 18 << "\" text-anchor=\"middle\">"
           << ax.levels[i] << "</text>";
-    o << "<text x=\"" << left + w / 2 << "\" y=\"" << top + h + 40 << "\" text-anchor=\"middle\">level</text>\n";
+    o << "<text x=\"" << left + w / 2 << "\" y=\"" << top + h + 40
+      << "\" text-anchor=\"middle\">level</text>\n";
     for (size_t k = 0; k < ax.skills.size(); ++k) {
         const char* colour = skillColour(k, ax.skills[k]);
         std::vector<const LevelSummary*> line;
@@ -302,10 +302,10 @@ static std::string curveChart(const std::vector<LevelSummary>& sums) {
           << "<polyline class=\"curve\" points=\"" << rate.str() << "\" fill=\"none\" stroke=\"" << colour
           << "\" stroke-width=\"2\"/>\n";
         for (auto* s : line)
-            o << "<circle cx=\"" << num(xOf(s->level)) << "\" cy=\"" << num(yOf(s->winRate)) << "\" r=\"3\" fill=\""
-              << colour << "\"><title>" << escape(s->skill) << ", level " << s->level << ": "
-              << num(100 * s->winRate) << "% (" << num(100 * s->winLow) << "-" << num(100 * s->winHigh)
-              << "%)</title></circle>";
+            o << "<circle cx=\"" << num(xOf(s->level)) << "\" cy=\"" << num(yOf(s->winRate))
+              << "\" r=\"3\" fill=\"" << colour << "\"><title>" << escape(s->skill) << ", level " << s->level
+              << ": " << num(100 * s->winRate) << "% (" << num(100 * s->winLow) << "-"
+              << num(100 * s->winHigh) << "%)</title></circle>";
         int ly = top + 10 + 22 * static_cast<int>(k);
         o << "\n<rect x=\"" << left + w + 20 << "\" y=\"" << ly - 9 << "\" width=\"14\" height=\"10\" fill=\""
           << colour << "\"/><text x=\"" << left + w + 40 << "\" y=\"" << ly << "\">" << escape(ax.skills[k])
@@ -333,27 +333,31 @@ static std::string histograms(const Study& st, const std::vector<LevelSummary>& 
         for (auto& r : st.rounds) {
             if (r.level != level || !r.error.empty()) continue;
             if (name.empty()) name = r.levelName;
-            size_t k = static_cast<size_t>(std::find(ax.skills.begin(), ax.skills.end(), r.skill) - ax.skills.begin());
+            size_t k = static_cast<size_t>(std::find(ax.skills.begin(), ax.skills.end(), r.skill) -
+                                           ax.skills.begin());
             if (k >= ax.skills.size()) continue;
             int b = std::min(bins - 1, static_cast<int>(r.seconds / binWidth));
             most = std::max(most, ++counts[k][static_cast<size_t>(b)]);
         }
-        o << "<svg class=\"hist\" width=\"" << cw << "\" height=\"" << ch + pad << "\" role=\"img\" aria-label=\"Round lengths of level "
-          << level << "\"><text x=\"4\" y=\"14\">" << level << " " << escape(name) << "</text>";
+        o << "<svg class=\"hist\" width=\"" << cw << "\" height=\"" << ch + pad
+          << "\" role=\"img\" aria-label=\"Round lengths of level " << level << "\"><text x=\"4\" y=\"14\">"
+          << level << " " << escape(name) << "</text>";
         const double plotW = cw - 10, barW = plotW / bins / std::max<size_t>(1, ax.skills.size());
         for (size_t k = 0; k < ax.skills.size(); ++k)
             for (int b = 0; b < bins; ++b) {
                 int c = counts[k][static_cast<size_t>(b)];
                 if (!c) continue;
                 double bh = (ch - 24) * double(c) / most;
-                o << "<rect x=\"" << num(5 + plotW * b / bins + barW * double(k)) << "\" y=\"" << num(ch - bh) << "\" width=\""
-                  << num(std::max(1.0, barW - 0.5)) << "\" height=\"" << num(bh) << "\" fill=\"" << skillColour(k, ax.skills[k])
-                  << "\"><title>" << escape(ax.skills[k]) << ", " << num(b * binWidth, "%.0f") << "-"
-                  << num((b + 1) * binWidth, "%.0f") << " s: " << c << "</title></rect>";
+                o << "<rect x=\"" << num(5 + plotW * b / bins + barW * double(k)) << "\" y=\"" << num(ch - bh)
+                  << "\" width=\"" << num(std::max(1.0, barW - 0.5)) << "\" height=\"" << num(bh)
+                  << "\" fill=\"" << skillColour(k, ax.skills[k]) << "\"><title>" << escape(ax.skills[k])
+                  << ", " << num(b * binWidth, "%.0f") << "-" << num((b + 1) * binWidth, "%.0f")
+                  << " s: " << c << "</title></rect>";
             }
         o << "<line x1=\"5\" x2=\"" << cw - 5 << "\" y1=\"" << ch << "\" y2=\"" << ch
-          << "\" stroke=\"#888\"/><text x=\"5\" y=\"" << ch + 16 << "\">0</text><text x=\"" << cw - 5 << "\" y=\""
-          << ch + 16 << "\" text-anchor=\"end\">" << num(bins * binWidth, "%.0f") << " s</text></svg>\n";
+          << "\" stroke=\"#888\"/><text x=\"5\" y=\"" << ch + 16 << "\">0</text><text x=\"" << cw - 5
+          << "\" y=\"" << ch + 16 << "\" text-anchor=\"end\">" << num(bins * binWidth, "%.0f")
+          << " s</text></svg>\n";
     }
     o << "</div>\n";
     return o.str();
@@ -369,7 +373,8 @@ std::string html(const Study& s) {
          "report</title>\n"
          "<style>body{font-family:sans-serif;margin:2em;color:#222}table{border-collapse:collapse}"
          "td,th{border:1px solid #ccc;padding:4px 8px;text-align:right}th{background:#f3f3f3}"
-         "td{white-space:nowrap}svg{margin:4px}svg text{font-size:12px;font-family:sans-serif}</style></head><body>\n"
+         "td{white-space:nowrap}svg{margin:4px}svg "
+         "text{font-size:12px;font-family:sans-serif}</style></head><body>\n"
       << "<h1>Lexirun balance report</h1>\n<p>Seed " << s.seed << ", " << s.roundsPerLevel
       << " rounds per level and skill (" << escape(skills) << "), shard " << escape(s.shard) << ", "
       << s.rounds.size()
@@ -377,18 +382,20 @@ std::string html(const Study& s) {
          " scores and counts are means per round; intervals are 95% Wilson intervals.</p>\n";
     o << curveChart(levels);
     o << histograms(s, levels);
-    o << "<h2>Table</h2>\n<table><tr><th>skill</th><th>level</th><th>name</th><th>rounds</th><th>win rate</th>"
+    o << "<h2>Table</h2>\n<table><tr><th>skill</th><th>level</th><th>name</th><th>rounds</th><th>win "
+         "rate</th>"
          "<th>95% interval</th><th>median s</th><th>p95 s</th><th>player points</th><th>rival points</th>"
          "<th>knock-outs</th><th>cubes spawned</th><th>time-outs</th><th>errors</th></tr>\n";
     for (auto& l : levels) {
         char row[1024];
-        std::snprintf(row, sizeof row,
-                      "<tr><td>%s</td><td>%d</td><td>%s</td><td>%d</td><td>%.1f%%</td><td>%.1f&ndash;%.1f%%</td>"
-                      "<td>%.1f</td><td>%.1f</td><td>%.1f</td><td>%.1f</td><td>%.2f</td><td>%.1f</td><td>%d</td>"
-                      "<td>%d</td></tr>\n",
-                      escape(l.skill).c_str(), l.level, escape(l.name).c_str(), l.rounds, 100 * l.winRate,
-                      100 * l.winLow, 100 * l.winHigh, l.medianSeconds, l.p95Seconds, l.playerScore,
-                      l.rivalScore, l.knockouts, l.cubesSpawned, l.timedOut, l.errors);
+        std::snprintf(
+            row, sizeof row,
+            "<tr><td>%s</td><td>%d</td><td>%s</td><td>%d</td><td>%.1f%%</td><td>%.1f&ndash;%.1f%%</td>"
+            "<td>%.1f</td><td>%.1f</td><td>%.1f</td><td>%.1f</td><td>%.2f</td><td>%.1f</td><td>%d</td>"
+            "<td>%d</td></tr>\n",
+            escape(l.skill).c_str(), l.level, escape(l.name).c_str(), l.rounds, 100 * l.winRate,
+            100 * l.winLow, 100 * l.winHigh, l.medianSeconds, l.p95Seconds, l.playerScore, l.rivalScore,
+            l.knockouts, l.cubesSpawned, l.timedOut, l.errors);
         o << row;
     }
     o << "</table>\n</body></html>\n";
@@ -453,7 +460,8 @@ int runMerge(const std::vector<std::string>& args) {
                          in.c_str());
             return 2;
         } else if (s.skills != merged.skills) {
-            std::fprintf(stderr, "lexirun sim merge: %s comes from another study (skills differ)\n", in.c_str());
+            std::fprintf(stderr, "lexirun sim merge: %s comes from another study (skills differ)\n",
+                         in.c_str());
             return 2;
         }
         int k = 0, n = 0;

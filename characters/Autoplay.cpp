@@ -13,8 +13,8 @@
 #include "platform/input/Touch.h"
 #include "puzzle/AlphabetController.h"
 #include "puzzle/LetterArea.h"
-#include "puzzle/Level.h"
 #include "puzzle/LetterBlock.h"
+#include "puzzle/Level.h"
 #include "puzzle/WordArea.h"
 
 #include <algorithm>
@@ -66,7 +66,8 @@ void Autoplay::OnEndGame(Orvix::DataContainerPtr data) {
         endTime_ = w.time().time;
         sceneLoadsAtEnd_ = w.sceneLoads();
     }
-    if (lx::World::hasCurrent()) std::tie(pending_.playerScore, pending_.rivalScore) = boardScores(lx::World::current().scene());
+    if (lx::World::hasCurrent())
+        std::tie(pending_.playerScore, pending_.rivalScore) = boardScores(lx::World::current().scene());
     phase_ = Phase::Ended;
     ++played_;
     if (onRound) onRound(pending_);
@@ -193,7 +194,9 @@ lx::Vec2 Autoplay::steer(Character& runner) {
     return lx::Vec2(0);
 }
 
-double Autoplay::uniform() { return static_cast<double>(splitmix(rng_) >> 11) * 0x1.0p-53; }
+double Autoplay::uniform() {
+    return static_cast<double>(splitmix(rng_) >> 11) * 0x1.0p-53;
+}
 
 double Autoplay::normal() {
     // Box-Muller with our own draws, so a seed plays the same on every standard library.

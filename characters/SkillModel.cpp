@@ -84,7 +84,11 @@ SkillModel SkillModels::load(const std::string& name) {
     for (auto& n : all->names())
         known += (known.empty() ? "" : ", ") + n;
     std::string message = kFile;
-    message.append(": no skill model named \"").append(name).append("\" (there are: ").append(known).append(")");
+    message.append(": no skill model named \"")
+        .append(name)
+        .append("\" (there are: ")
+        .append(known)
+        .append(")");
     throw lx::ContentError(message);
 }
 

@@ -36,11 +36,10 @@ struct SkillModel {
             "readingPerWord", &SkillModel::readingPerWord)("reactionSeconds", &SkillModel::reactionSeconds)(
             "reactionSpread", &SkillModel::reactionSpread)("headingErrorDegrees",
                                                            &SkillModel::headingErrorDegrees)(
-            "headingCorrectionSeconds", &SkillModel::headingCorrectionSeconds)(
-            "wrongTargetChance", &SkillModel::wrongTargetChance)("pausesPerSecond",
-                                                                 &SkillModel::pausesPerSecond)(
-            "pauseSeconds", &SkillModel::pauseSeconds)("turnDegreesPerSecond",
-                                                       &SkillModel::turnDegreesPerSecond);
+            "headingCorrectionSeconds",
+            &SkillModel::headingCorrectionSeconds)("wrongTargetChance", &SkillModel::wrongTargetChance)(
+            "pausesPerSecond", &SkillModel::pausesPerSecond)("pauseSeconds", &SkillModel::pauseSeconds)(
+            "turnDegreesPerSecond", &SkillModel::turnDegreesPerSecond);
     }
 };
 

@@ -14,41 +14,42 @@ level() { # name word question picture cols rows spacing difficulty extra-letter
     --size "$cols" "$rows" --spacing "$space" "$space" -d "$diff" --random-letters "$extra" --seed 7 "${runners[@]}"
 }
 
-# The curve: one rival and short words first, then filler letters, then a second rival (three runners:
-# knock-outs start), then longer words, bigger fields and a third rival.
+# The curve: one rival and short words first, then a second rival (three runners: knock-outs start),
+# then longer words, then a third rival, and at the end words of five or six letters among few fillers,
+# which the rivals' random pick-ups complete soonest.
 #     name    word      question                                         picture  cols rows space diff extra runners
-level Level1  CAT      "Which pet says meow?"                            "emoji:🐱" 5 5 1.5 2 4  player enemy
-level Level2  SUN      "What shines in the sky by day?"                  "emoji:🌞" 5 5 1.5 2 5  player enemy
-level Level3  BOOK     "What do you read?"                               "emoji:📖" 5 6 1.5 2 5  player enemy
-level Level4  DOG      "Which pet barks?"                                "emoji:🐶" 6 6 1.5 2 7  player enemy
-level Level5  CAFÉ     "What do you drink in the morning?"               "emoji:☕" 6 6 1.5 2 7  player enemy
-level Level6  FISH     "What swims in the sea?"                          "emoji:🐟" 6 7 1.5 2 8  player enemy
+level Level1  CAT      "Which pet says meow?"                            "emoji:🐱" 6 7 2.5 1 14 player enemy
+level Level2  SUN      "What shines in the sky by day?"                  "emoji:🌞" 6 6 2.3 1 9  player enemy
+level Level3  BOOK     "What do you read?"                               "emoji:📖" 5 6 2.0 2 7  player enemy
+level Level4  DOG      "Which pet barks?"                                "emoji:🐶" 6 8 2.4 1 12 player enemy
+level Level5  CAFÉ     "What do you drink in the morning?"               "emoji:☕" 6 6 2.0 2 7  player enemy
+level Level6  FISH     "What swims in the sea?"                          "emoji:🐟" 6 7 2.0 2 8  player enemy
 level Level7  APPLE    "Which red fruit grows on trees?"                 "emoji:🍎" 7 7 1.5 2 8  player enemy rival2
 level Level8  HOUSE    "Where do you live?"                              "emoji:🏠" 7 7 1.5 2 9  player enemy rival2
 level Level9  TRAIN    "What runs on rails?"                             "emoji:🚆" 7 8 1.5 2 9  player enemy rival2
-level Level10 FROG     "Which green animal jumps and croaks?"            "emoji:🐸" 7 8 1.5 2 10 player enemy rival2
-level Level11 CAKE     "What do you eat on your birthday?"               "emoji:🎂" 8 8 1.5 2 10 player enemy rival2
-level Level12 PIZZA    "Which round dish has cheese on top?"             "emoji:🍕" 8 8 1.5 2 10 player enemy rival2
-level Level13 TIGER    "Which big cat has stripes?"                      "emoji:🐯" 8 8 1.5 2 11 player enemy rival2
-level Level14 ROCKET   "What flies to the moon?"                         "emoji:🚀" 8 9 1.5 2 11 player enemy rival2
-level Level15 LEMON    "Which yellow fruit tastes sour?"                 "emoji:🍋" 8 9 1.5 2 12 player enemy rival2
-level Level16 STAR     "What twinkles in the night sky?"                 "emoji:⭐" 8 9 1.5 2 12 player enemy rival2 rival3
-level Level17 ROBOT    "Which machine walks and talks like a person?"    "emoji:🤖" 9 9 1.5 2 12 player enemy rival2 rival3
-level Level18 PIANO    "Which instrument has black and white keys?"      "emoji:🎹" 9 9 1.5 2 13 player enemy rival2 rival3
-level Level19 CRÊPE    "Which thin pancake comes from France?"           "emoji:🥞" 9 9 1.5 2 13 player enemy rival2 rival3
-level Level20 CASTLE   "Where does a king live?"                         "emoji:🏰" 9 9 1.5 2 13 player enemy rival2 rival3
-level Level21 PENGUIN  "Which bird swims but cannot fly?"                "emoji:🐧" 9 10 1.5 2 14 player enemy rival2
-level Level22 GUITAR   "Which instrument has six strings?"               "emoji:🎸" 9 9 1.5 2 14 player enemy rival2 rival3
-level Level23 CAMERA   "What takes photos?"                              "emoji:📷" 9 9 1.5 2 14 player enemy rival2 rival3
-level Level24 TENNIS   "Which sport uses a racket and a yellow ball?"    "emoji:🎾" 10 9 1.5 2 15 player enemy rival2 rival3
-level Level25 PIÑATA   "What do children break open at a party?"         "emoji:🪅" 10 9 1.5 2 15 player enemy rival2 rival3
-level Level26 VOLCANO  "Which mountain spits fire and lava?"             "emoji:🌋" 10 9 1.5 2 15 player enemy rival2 rival3
-level Level27 SNOWMAN  "Who has a carrot for a nose in winter?"          "emoji:⛄" 10 9 1.5 2 16 player enemy rival2 rival3
-level Level28 BALLOON  "What floats away when you let go of its string?" "emoji:🎈" 10 9 1.5 2 16 player enemy rival2 rival3
-level Level29 RAINBOW  "What shines in the sky after the rain?"          "emoji:🌈" 10 9 1.5 2 16 player enemy rival2 rival3
-level Level30 OCTOPUS  "Which sea animal has eight arms?"                "emoji:🐙" 10 9 1.5 2 17 player enemy rival2 rival3
-level Level31 JALAPEÑO "Which hot pepper comes from Mexico?"             "emoji:🌶" 10 9 1.5 2 17 player enemy rival2 rival3
-level Level32 UMBRELLA "What keeps you dry in the rain?"                 "emoji:🌂" 10 9 1.5 2 18 player enemy rival2 rival3
+level Level10 FROG     "Which green animal jumps and croaks?"            "emoji:🐸" 8 8 1.75 2 15 player enemy rival2
+level Level11 CAKE     "What do you eat on your birthday?"               "emoji:🎂" 8 8 1.5 2 12 player enemy rival2
+level Level12 PENGUIN  "Which bird swims but cannot fly?"                "emoji:🐧" 9 10 1.5 3 6  player enemy rival2
+level Level13 SNOWMAN  "Who has a carrot for a nose in winter?"          "emoji:⛄" 9 10 1.5 3 6  player enemy rival2
+level Level14 BALLOON  "What floats away when you let go of its string?" "emoji:🎈" 9 10 1.5 3 5  player enemy rival2
+level Level15 UMBRELLA "What keeps you dry in the rain?"                 "emoji:🌂" 9 10 1.5 3 5  player enemy rival2
+level Level16 STAR     "What twinkles in the night sky?"                 "emoji:⭐" 9 8 1.6 2 14 player enemy rival2 rival3
+level Level17 RAINBOW  "What shines in the sky after the rain?"          "emoji:🌈" 10 9 1.5 3 5  player enemy rival2 rival3
+level Level18 OCTOPUS  "Which sea animal has eight arms?"                "emoji:🐙" 10 9 1.5 3 5  player enemy rival2 rival3
+level Level19 JALAPEÑO "Which hot pepper comes from Mexico?"             "emoji:🌶" 10 9 1.5 4 3  player enemy rival2 rival3
+level Level20 PIZZA    "Which round dish has cheese on top?"             "emoji:🍕" 9 9 1.5 2 11 player enemy rival2 rival3
+level Level21 LEMON    "Which yellow fruit tastes sour?"                 "emoji:🍋" 9 9 1.5 2 11 player enemy rival2 rival3
+level Level22 ROCKET   "What flies to the moon?"                         "emoji:🚀" 9 9 1.5 2 10 player enemy rival2 rival3
+level Level23 TIGER    "Which big cat has stripes?"                      "emoji:🐯" 10 9 1.5 2 10 player enemy rival2 rival3
+level Level24 ROBOT    "Which machine walks and talks like a person?"    "emoji:🤖" 10 9 1.5 2 10 player enemy rival2 rival3
+level Level25 PIANO    "Which instrument has black and white keys?"      "emoji:🎹" 10 9 1.5 2 9  player enemy rival2 rival3
+level Level26 CRÊPE    "Which thin pancake comes from France?"           "emoji:🥞" 10 9 1.5 2 9  player enemy rival2 rival3
+level Level27 CASTLE   "Where does a king live?"                         "emoji:🏰" 10 9 1.5 2 9  player enemy rival2 rival3
+level Level28 GUITAR   "Which instrument has six strings?"               "emoji:🎸" 10 9 1.5 2 8  player enemy rival2 rival3
+level Level29 CAMERA   "What takes photos?"                              "emoji:📷" 10 9 1.5 2 8  player enemy rival2 rival3
+level Level30 TENNIS   "Which sport uses a racket and a yellow ball?"    "emoji:🎾" 10 9 1.5 2 8  player enemy rival2 rival3
+level Level31 PIÑATA   "What do children break open at a party?"         "emoji:🪅" 10 9 1.5 2 7  player enemy rival2 rival3
+level Level32 VOLCANO  "Which mountain spits fire and lava?"             "emoji:🌋" 10 9 1.5 2 7  player enemy rival2 rival3
 
 python3 - <<'PY'
 import json

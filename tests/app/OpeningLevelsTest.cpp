@@ -18,8 +18,8 @@ TEST(OpeningLevels, TheFirstThreeLevelsAreWonByANovicePlayer) {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     fs::path out = fs::path(tmpl) / "opening.json";
     std::string cmd = std::string("'") + LEXIRUN_BINARY +
-                      "' sim --levels 0,1,2 --skill novice --rounds 12 --seed 1 --jobs 2 --json '" + out.string() +
-                      "' >/dev/null 2>&1";
+                      "' sim --levels 0,1,2 --skill novice --rounds 12 --seed 1 --jobs 2 --json '" +
+                      out.string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::ifstream f(out);
     auto j = nlohmann::json::parse(f);

@@ -225,8 +225,8 @@ TEST(SimErrors, ALevelThatDoesNotLoadIsCountedAsAnErrorNotATimeOut) {
     fs::path root = tmpl;
     fs::copy(LEXIRUN_SOURCE_DIR "/assets", root / "assets", fs::copy_options::recursive);
     std::ofstream(root / "assets/LevelPrefabs/Level1.json", std::ios::trunc) << "{\"objects\": [";
-    auto r = lexirun("sim --levels 0 --rounds 2 --jobs 2 --content " + (root / "assets").string() + " --json " +
-                     (root / "out.json").string());
+    auto r = lexirun("sim --levels 0 --rounds 2 --jobs 2 --content " + (root / "assets").string() +
+                     " --json " + (root / "out.json").string());
     ASSERT_EQ(r.status, 0) << r.out;
     auto j = nlohmann::json::parse(readFile(root / "out.json"));
     ASSERT_EQ(j["levels"].size(), 1u);
@@ -254,7 +254,8 @@ TEST_F(Sim, HtmlReportIsSelfContainedAndDrawsTheCharts) {
     EXPECT_NE(html.find("<polyline class=\"curve\""), std::string::npos);
     EXPECT_NE(html.find("<polygon class=\"band\""), std::string::npos);
     size_t hist = 0;
-    for (size_t at = html.find("class=\"hist\""); at != std::string::npos; at = html.find("class=\"hist\"", at + 1))
+    for (size_t at = html.find("class=\"hist\""); at != std::string::npos;
+         at = html.find("class=\"hist\"", at + 1))
         ++hist;
     EXPECT_EQ(hist, 2u);
     EXPECT_NE(html.find("</html>"), std::string::npos);

@@ -40,13 +40,15 @@ TEST(SkillModels, BrokenFilesAreRefusedNamingTheFileAndTheField) {
         const char* models;
         const char* says;
     } cases[] = {
-        {"casual", R"([{"name": "casual", "readingSeconds": 0.5, "readingPerWord": 0.25, "reactionSeconds": 0.2,
+        {"casual",
+         R"([{"name": "casual", "readingSeconds": 0.5, "readingPerWord": 0.25, "reactionSeconds": 0.2,
              "headingErrorDegrees": 8, "wrongTargetChance": 0.05}])",
          "models[0].reactionSeconds: 0.200000 is below the casual floor"},
         {"novice", R"([{"name": "novice", "readingSeconds": 1, "readingPerWord": 0.3, "reactionSeconds": 0.5,
              "headingErrorDegrees": 15, "wrongTargetChance": 0.1}])",
          "models[0].wrongTargetChance"},
-        {"expert", R"([{"name": "expert", "wrongTargetChance": 1.5}])", "models[0].wrongTargetChance: 1.500000 is outside"},
+        {"expert", R"([{"name": "expert", "wrongTargetChance": 1.5}])",
+         "models[0].wrongTargetChance: 1.500000 is outside"},
         {"expert", R"([{"name": "expert", "reactionSecs": 1}])", "reactionSecs"},
         {"expert", R"([{"name": "expert", "reactionSeconds": "slow"}])", "models[0].reactionSeconds"},
         {"expert", R"([{"name": "expert"}, {"name": "expert"}])", "models[1].name: \"expert\" given twice"},
