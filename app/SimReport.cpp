@@ -318,14 +318,18 @@ static std::string curveChart(const std::vector<LevelSummary>& sums) {
 // Round lengths per level as small multiples; each skill's bars side by side in shared bins.
 static std::string histograms(const Study& st, const std::vector<LevelSummary>& sums) {
     Axes ax = axesOf(sums);
-    double longest = 0;
+    // The bins span the 99th percentile of all rounds, so one stray long round does not squash the
+    // rest; the last bin also holds everything longer.
+    std::vector<double> lengths;
     for (auto& r : st.rounds)
-        if (r.error.empty()) longest = std::max(longest, r.seconds);
+        if (r.error.empty()) lengths.push_back(r.seconds);
+    const double longest = percentile(lengths, 0.99);
     const int bins = 12;
-    double binWidth = std::max(5.0, 5.0 * std::ceil(longest / bins / 5.0));
+    double binWidth = std::max(2.0, 2.0 * std::ceil(longest / bins / 2.0));
     const int cw = 220, ch = 120, pad = 24;
     std::ostringstream o;
-    o << "<h2>Round lengths per level (game seconds, bins of " << num(binWidth, "%.0f") << " s)</h2>\n<div>";
+    o << "<h2>Round lengths per level (game seconds, bins of " << num(binWidth, "%.0f")
+      << " s; the last bin holds all longer rounds)</h2>\n<div>";
     for (int level : ax.levels) {
         std::vector<std::vector<int>> counts(ax.skills.size(), std::vector<int>(bins, 0));
         int most = 1;
@@ -351,13 +355,15 @@ static std::string histograms(const Study& st, const std::vector<LevelSummary>& 
                 o << "<rect x=\"" << num(5 + plotW * b / bins + barW * double(k)) << "\" y=\"" << num(ch - bh)
                   << "\" width=\"" << num(std::max(1.0, barW - 0.5)) << "\" height=\"" << num(bh)
                   << "\" fill=\"" << skillColour(k, ax.skills[k]) << "\"><title>" << escape(ax.skills[k])
-                  << ", " << num(b * binWidth, "%.0f") << "-" << num((b + 1) * binWidth, "%.0f")
-                  << " s: " << c << "</title></rect>";
+                  << ", " << num(b * binWidth, "%.0f")
+                  << (b == bins - 1 ? std::string(" s and longer")
+                                    : "-" + num((b + 1) * binWidth, "%.0f") + " s")
+                  << ": " << c << "</title></rect>";
             }
         o << "<line x1=\"5\" x2=\"" << cw - 5 << "\" y1=\"" << ch << "\" y2=\"" << ch
           << "\" stroke=\"#888\"/><text x=\"5\" y=\"" << ch + 16 << "\">0</text><text x=\"" << cw - 5
-          << "\" y=\"" << ch + 16 << "\" text-anchor=\"end\">" << num(bins * binWidth, "%.0f")
-          << " s</text></svg>\n";
+          << "\" y=\"" << ch + 16 << "\" text-anchor=\"end\">" << num((bins - 1) * binWidth, "%.0f")
+          << "+ s</text></svg>\n";
     }
     o << "</div>\n";
     return o.str();
