@@ -204,7 +204,7 @@ double Autoplay::normal() {
     return std::sqrt(-2.0 * std::log(u)) * std::cos(2 * kPi * v);
 }
 
-void Autoplay::startRound(lx::Scene&, double now) {
+void Autoplay::startRound(double now) {
     rng_ = seed ^ (0xa0761d6478bd642fULL * static_cast<uint64_t>(played_ + 1));
     goal_ = pendingGoal_ = {};
     pendingSet_ = false;
@@ -345,14 +345,14 @@ bool Autoplay::step(lx::World& world) {
         if (startedSeen_ || Orvix::OrvixEvents::gameState == GameState::Game) {
             phase_ = Phase::Playing;
             startTime_ = startedSeen_ ? startedAt_ : now;
-            startRound(scene, now);
+            startRound(now);
         } else if (now - startTime_ > 1.0) {
             // Nothing on screen took the tap (no menu in this scene): start the round directly.
             lx::log::warning("autoplay: no menu started the round on a touch; starting it directly");
             Orvix::OrvixEvents::StartGame(Orvix::DataContainer::Make());
             phase_ = Phase::Playing;
             startTime_ = startedAt_;
-            startRound(scene, now);
+            startRound(now);
         }
         break;
     }

@@ -79,7 +79,7 @@ class Autoplay {
     lx::Vec3 goalPosition(Character& runner, const Goal& g) const;
     double uniform();
     double normal();
-    void startRound(lx::Scene& scene, double now);
+    void startRound(double now);
 
     uint64_t rng_ = 0;
     double readUntil_ = 0, lastStep_ = 0, pauseUntil_ = 0;
