@@ -18,10 +18,10 @@ level() { # name word question picture cols rows spacing difficulty extra-letter
 # then longer words, then a third rival, and at the end words of five or six letters among few fillers,
 # which the rivals' random pick-ups complete soonest.
 #     name    word      question                                         picture  cols rows space diff extra runners
-level Level1  CAT      "Which pet says meow?"                            "emoji:🐱" 5 8 2.5 1 14 player enemy
-level Level2  SUN      "What shines in the sky by day?"                  "emoji:🌞" 6 6 2.3 1 9  player enemy
-level Level3  BOOK     "What do you read?"                               "emoji:📖" 5 6 2.0 2 7  player enemy
-level Level4  DOG      "Which pet barks?"                                "emoji:🐶" 6 8 2.4 1 12 player enemy
+level Level1  CAT      "Which pet says meow?"                            "emoji:🐱" 5 8 2.5 2 12 player enemy
+level Level2  SUN      "What shines in the sky by day?"                  "emoji:🌞" 6 6 2.3 2 12 player enemy
+level Level3  BOOK     "What do you read?"                               "emoji:📖" 6 7 2.2 2 9  player enemy
+level Level4  DOG      "Which pet barks?"                                "emoji:🐶" 6 8 2.4 2 14 player enemy
 level Level5  CAFÉ     "What do you drink in the morning?"               "emoji:☕" 6 6 2.0 2 7  player enemy
 level Level6  FISH     "What swims in the sea?"                          "emoji:🐟" 6 7 2.0 2 8  player enemy
 level Level7  APPLE    "Which red fruit grows on trees?"                 "emoji:🍎" 7 7 1.5 2 8  player enemy rival2
