@@ -382,16 +382,8 @@ void Scene::runStarts() {
     }
 }
 
-void Scene::runFrame() {
-    runHookList(frameList_, frameListHoles_, &Component::frameIndex_, &Component::onFrame);
-}
-
-void Scene::runPhysicsStep() {
-    runHookList(physicsList_, physicsListHoles_, &Component::physicsIndex_, &Component::onPhysicsStep);
-}
-
-void Scene::runHookList(std::vector<Component*>& list, bool& holes, int Component::*index,
-                        void (Component::*step)()) {
+template <void (Component::*step)()>
+void Scene::runHookList(std::vector<Component*>& list, bool& holes, int Component::*index) {
     // Components enabled during the walk wait for the next one; disabled ones leave holes, closed after.
     ++iterating_;
     size_t n = list.size();
@@ -404,6 +396,14 @@ void Scene::runHookList(std::vector<Component*>& list, bool& holes, int Componen
         compactList(list, index);
         holes = false;
     }
+}
+
+void Scene::runFrame() {
+    runHookList<&Component::onFrame>(frameList_, frameListHoles_, &Component::frameIndex_);
+}
+
+void Scene::runPhysicsStep() {
+    runHookList<&Component::onPhysicsStep>(physicsList_, physicsListHoles_, &Component::physicsIndex_);
 }
 
 void Scene::flushDestroyed() {

@@ -175,8 +175,8 @@ class Scene {
     GameObject* instantiatePlaced(const Prefab& prefab, Transform* parent, const std::pair<Vec3, Quat>* pose);
     void createThenEnable(const std::vector<GameObject*>& objs);
     void noteBuilt(GameObject* go);
-    void runHookList(std::vector<Component*>& list, bool& holes, int Component::*index,
-                     void (Component::*step)());
+    template <void (Component::*step)()>
+    void runHookList(std::vector<Component*>& list, bool& holes, int Component::*index);
 
     std::vector<std::unique_ptr<GameObject>> storage_;
     std::vector<GameObject*> roots_;

@@ -554,8 +554,7 @@ void Renderer::screenText(std::string_view utf8, Vec2 anchor, float px, Color co
 
 // What one draw works from and what its passes hand on to the next.
 struct Renderer::Frame {
-    Frame(World& w, int wide, int high) : world(w), scene(w.scene()), width(wide), height(high) {}
-    World& world;
+    Frame(Scene& s, int wide, int high) : scene(s), width(wide), height(high) {}
     Scene& scene;
     int width, height;
     Camera* cam = nullptr;
@@ -583,7 +582,7 @@ void Renderer::draw(World& world, int width, int height) {
     Impl& I = *impl_;
     stats_ = FrameStats{};
     I.stats = &stats_;
-    Frame f(world, width, height);
+    Frame f(world.scene(), width, height);
     f.cam = f.scene.findObjectOfType<Camera>();
     f.light = f.scene.findObjectOfType<DirectionalLight>();
     f.withDepth = f.cam && f.cam->rendersDepth();
