@@ -704,51 +704,62 @@ void Renderer::drawShadowMap(Frame& f) {
     f.shadowOn = true;
 }
 
-// Quads of the frame: sprites, world text, particles, canvases and overlays.
+// Quads of the frame: sprites, world text and particles, then canvases, the joystick and the overlays.
 void Renderer::gatherQuads(Frame& f) {
+    if (f.cam) gatherWorldQuads(f);
+    gatherCanvasQuads(f);
+    for (auto& o : overlays)
+        o(*this, f.width, f.height);
+}
+
+// Sprites, world text and particles, seen by the camera.
+void Renderer::gatherWorldQuads(Frame& f) {
+    Impl& I = *impl_;
+    Scene& scene = f.scene;
+    Quat cr = f.cam->transform().rotation();
+    I.camRight = cr * kRight;
+    I.camUp = cr * kUp;
+    for (SpriteRenderer* sr : scene.findObjectsOfType<SpriteRenderer>()) {
+        if (sr->color.a <= 0.001f) continue;
+        const Texture* tex = sr->sprite.empty() ? nullptr : &pictures().get(sr->sprite.path);
+        const Mat4 m = sr->transform().drawnToWorld();
+        Vec2 h = sr->size * 0.5f;
+        Vec3 p4[4] = {Vec3(m * Vec4(-h.x, -h.y, 0, 1)), Vec3(m * Vec4(h.x, -h.y, 0, 1)),
+                      Vec3(m * Vec4(h.x, h.y, 0, 1)), Vec3(m * Vec4(-h.x, h.y, 0, 1))};
+        if (tex && *tex)
+            Impl::quad(I.worldQuads, I.worldBatches, tex->id, p4, Vec2(0, 1), Vec2(1, 0), rgba(sr->color));
+        else
+            Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv,
+                       rgba(sr->color));
+    }
+    for (TextMesh* tm : scene.findObjectsOfType<TextMesh>()) {
+        if (tm->text.empty() || tm->color.a <= 0.001f) continue;
+        float scale = tm->fontSize / atlas().lineHeight();
+        I.text(I.worldQuads, I.worldBatches, tm->text, tm->transform().drawnToWorld(), scale, rgba(tm->color),
+               hAlign(tm->anchor), vAlign(tm->anchor), 0, tm->richText);
+    }
+    for (ParticleSystem* ps : scene.findObjectsOfType<ParticleSystem>()) {
+        const Mat4 m = ps->transform().drawnToWorld();
+        int k = 0;
+        for (auto& pt : ps->particles()) {
+            Vec3 c = ps->worldSpace ? pt.position : Vec3(m * Vec4(pt.position, 1));
+            // Confetti-like spin: each particle turns at its own rate.
+            float ang = float(k++) * 1.7f + pt.age * 6.0f;
+            Vec3 r = (I.camRight * std::cos(ang) + I.camUp * std::sin(ang)) * ps->size * 0.5f;
+            Vec3 u = (-I.camRight * std::sin(ang) + I.camUp * std::cos(ang)) * ps->size * 0.5f;
+            Vec3 p4[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
+            Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv,
+                       rgba(pt.color));
+        }
+    }
+}
+
+// Canvases, then the floating joystick.
+void Renderer::gatherCanvasQuads(Frame& f) {
     Shared& sh = shared();
     Impl& I = *impl_;
     Scene& scene = f.scene;
-    if (Camera* cam = f.cam) {
-        Quat cr = cam->transform().rotation();
-        I.camRight = cr * kRight;
-        I.camUp = cr * kUp;
-        for (SpriteRenderer* sr : scene.findObjectsOfType<SpriteRenderer>()) {
-            if (sr->color.a <= 0.001f) continue;
-            const Texture* tex = sr->sprite.empty() ? nullptr : &pictures().get(sr->sprite.path);
-            const Mat4 m = sr->transform().drawnToWorld();
-            Vec2 h = sr->size * 0.5f;
-            Vec3 p4[4] = {Vec3(m * Vec4(-h.x, -h.y, 0, 1)), Vec3(m * Vec4(h.x, -h.y, 0, 1)),
-                          Vec3(m * Vec4(h.x, h.y, 0, 1)), Vec3(m * Vec4(-h.x, h.y, 0, 1))};
-            if (tex && *tex)
-                Impl::quad(I.worldQuads, I.worldBatches, tex->id, p4, Vec2(0, 1), Vec2(1, 0),
-                           rgba(sr->color));
-            else
-                Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv,
-                           rgba(sr->color));
-        }
-        for (TextMesh* tm : scene.findObjectsOfType<TextMesh>()) {
-            if (tm->text.empty() || tm->color.a <= 0.001f) continue;
-            float scale = tm->fontSize / atlas().lineHeight();
-            I.text(I.worldQuads, I.worldBatches, tm->text, tm->transform().drawnToWorld(), scale,
-                   rgba(tm->color), hAlign(tm->anchor), vAlign(tm->anchor), 0, tm->richText);
-        }
-        for (ParticleSystem* ps : scene.findObjectsOfType<ParticleSystem>()) {
-            const Mat4 m = ps->transform().drawnToWorld();
-            int k = 0;
-            for (auto& pt : ps->particles()) {
-                Vec3 c = ps->worldSpace ? pt.position : Vec3(m * Vec4(pt.position, 1));
-                // Confetti-like spin: each particle turns at its own rate.
-                float ang = float(k++) * 1.7f + pt.age * 6.0f;
-                Vec3 r = (I.camRight * std::cos(ang) + I.camUp * std::sin(ang)) * ps->size * 0.5f;
-                Vec3 u = (-I.camRight * std::sin(ang) + I.camUp * std::cos(ang)) * ps->size * 0.5f;
-                Vec3 p4[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
-                Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv,
-                           rgba(pt.color));
-            }
-        }
-    }
-    // Canvases, lowest sort order first, each in hierarchy order; then the overlays.
+    // Canvases, lowest sort order first, each in hierarchy order.
     auto canvases = scene.findObjectsOfType<Canvas>();
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
@@ -820,8 +831,6 @@ void Renderer::gatherQuads(Frame& f) {
         screenQuad(h - Vec2(k * 1.08f), h + Vec2(k * 1.08f), Color(0, 0, 0, 0.2f), &sh.discTex);
         screenQuad(h - Vec2(k), h + Vec2(k), Color(1, 1, 1, 0.7f), &sh.discTex);
     }
-    for (auto& o : overlays)
-        o(*this, f.width, f.height);
 }
 
 // Binds and clears the frame's target. With depth on, the camera gets fog and a sky from each

@@ -72,6 +72,8 @@ class Renderer : public Subsystem {
     void drawOpaque(Frame& f);
     void drawSky(Frame& f);
     void gatherQuads(Frame& f);
+    void gatherWorldQuads(Frame& f);
+    void gatherCanvasQuads(Frame& f);
     void drawBlended(Frame& f);
     void drawInterface(Frame& f);
     void endFrame(Frame& f);
