@@ -1,5 +1,6 @@
 // "lexirun author": creates or updates a level template from a word, a question, a picture,
 // a field size and spacing, a difficulty and a list of runners.
+#include "app/Cli.h"
 #include "app/Commands.h"
 #include "app/Seed.h"
 #include "platform/content/Content.h"
@@ -79,15 +80,7 @@ int author(std::vector<std::string> args) {
         "template of runners given without one (default: the player's for the first, the rivals' after)");
     cli.add_option("--seed", seed, "seed of the filler letters")->check(app::seedCheck());
     cli.add_flag("--new", fresh, "ignore an existing file instead of updating it");
-    std::vector<std::string> argv(args.rbegin(), args.rend());
-    try {
-        cli.parse(argv);
-    } catch (const CLI::CallForHelp& e) {
-        return cli.exit(e);
-    } catch (const CLI::ParseError& e) {
-        cli.exit(e);
-        return 2;
-    }
+    if (auto status = app::parseCommandLine(cli, args, "lexirun author")) return *status;
 
     try {
         if (!content.empty()) lx::Content::get().setRoot(std::filesystem::absolute(content));

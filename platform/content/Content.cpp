@@ -257,6 +257,25 @@ struct DepthGuard {
 };
 // Objects of the outermost build in progress: templates that each place the next twice would
 // otherwise double the count with every file.
+// The authored object a node stands for: its file and path, under the node that placed its template
+// (so two placements of one template are two objects, and every build of a node is the same one).
+thread_local uint64_t originPrefix = 0;
+uint64_t originOf(const LoadContext& ctx) {
+    uint64_t h = 14695981039346656037ull ^ originPrefix;
+    auto mix = [&h](std::string_view s) {
+        for (unsigned char c : s) {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+        h ^= 0xff;
+        h *= 1099511628211ull;
+    };
+    mix(ctx.file);
+    for (auto& seg : ctx.path)
+        mix(seg);
+    return h ? h : 1;
+}
+
 thread_local long builtObjects = 0;
 // A build counted on its own: the outermost one, and a template's trial build on its first load.
 thread_local const std::string* countedFile = nullptr;
@@ -376,6 +395,7 @@ GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadCon
                            std::to_string(limits::kTemplateObjects) +
                            " objects (counting those of the templates it places)");
     GameObject* go = nullptr;
+    const uint64_t origin = originOf(ctx);
     if (auto t = node.find("template"); t != node.end()) {
         LoadContext::Push p(ctx, "template");
         if (!t->is_string()) ctx.fail("expected a template path");
@@ -386,10 +406,16 @@ GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadCon
             ctx.fail(std::string("broken reference: ") + e.what());
         }
         auto* jp = dynamic_cast<const JsonPrefab*>(pref.get());
+        struct PrefixScope {
+            uint64_t saved = originPrefix;
+            explicit PrefixScope(uint64_t p) { originPrefix = p; }
+            ~PrefixScope() { originPrefix = saved; }
+        } prefix(origin);
         go = jp ? jp->buildAt(scene, parent, depth + 1) : pref->build(scene, parent);
     } else {
         go = scene.createObject("Object", parent);
     }
+    go->setOrigin(origin);
     GameObject* self = go;
     try {
         applyPose(go, node, ctx);

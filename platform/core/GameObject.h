@@ -100,6 +100,9 @@ public:
 
     const LifeToken& lifeToken() const { return life_; }
     bool isDestroyed() const { return destroying_; }
+    /// Which authored object it was built from (the same for every build of that object); 0: none.
+    uint64_t origin() const { return origin_; }
+    void setOrigin(uint64_t o) { origin_ = o; }
 
 private:
     friend class Scene;
@@ -117,6 +120,7 @@ private:
     bool destroying_ = false;
     bool persistent_ = false;
     size_t storageIndex_ = 0;
+    uint64_t origin_ = 0;
 };
 
 template <class T> T* Component::getComponent() const { return owner_->getComponent<T>(); }

@@ -82,12 +82,53 @@ GameObject* Scene::instantiate(const Prefab& prefab, Vec3 position, Quat rotatio
     return root;
 }
 
+void Scene::sortInHierarchyOrder(std::vector<GameObject*>& objs) const {
+    if (objs.size() < 2) return;
+    // Each object's place as sibling indices from its root down; builders may attach in any order.
+    std::vector<std::pair<std::vector<size_t>, GameObject*>> keyed;
+    keyed.reserve(objs.size());
+    for (GameObject* go : objs) {
+        std::vector<size_t> key;
+        const Transform* t = &go->transform_;
+        for (; t->parent_; t = t->parent_) {
+            auto& sib = t->parent_->children_;
+            key.push_back(static_cast<size_t>(std::find(sib.begin(), sib.end(), t) - sib.begin()));
+        }
+        key.push_back(static_cast<size_t>(std::find(roots_.begin(), roots_.end(), &t->gameObject()) -
+                                          roots_.begin()));
+        std::reverse(key.begin(), key.end());
+        keyed.emplace_back(std::move(key), go);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < objs.size(); ++i)
+        objs[i] = keyed[i].second;
+}
+
+void Scene::dropCopiesOfKept() {
+    if (!anyKept_) return;
+    std::vector<uint64_t> kept;
+    for (GameObject* r : roots_)
+        if (r->persistent_ && r->origin_ != 0) kept.push_back(r->origin_);
+    if (kept.empty()) return;
+    std::vector<Ref<GameObject>> copies;
+    for (GameObject* go : builtRoots_)
+        if (!go->persistent_ && go->origin_ != 0 &&
+            std::find(kept.begin(), kept.end(), go->origin_) != kept.end())
+            copies.emplace_back(go);
+    // Nothing of a copy has been created yet, so it goes without a single lifecycle step (freeing
+    // takes it and its children out of builtRoots_).
+    for (auto& r : copies)
+        if (r) destroyImmediate(r.get());
+}
+
 void Scene::endBuild() {
     if (--buildDepth_ > 0) return;
-    // Creation steps of the whole batch first, then its enable steps, in attachment (hierarchy) order.
+    // Creation steps of the whole batch first, then its enable steps, in hierarchy order.
+    dropCopiesOfKept();
     std::vector<Ref<Component>> batch;
     std::vector<GameObject*> objs;
     objs.swap(builtRoots_);
+    sortInHierarchyOrder(objs);
     for (GameObject* go : objs)
         for (auto& c : go->components_)
             batch.emplace_back(c.get());
@@ -275,6 +316,7 @@ void Scene::keepAcrossReloads(GameObject* go) {
     // Only roots survive a reload, so a kept child moves to the root first.
     if (go->transform_.parent_) go->transform_.setParent(nullptr, true);
     go->persistent_ = true;
+    anyKept_ = true;
 }
 
 void Scene::destroyComponentNow(Component* c) {

@@ -61,7 +61,8 @@ class Scene {
     /// Destroys at once: disable steps, destroy steps, then the memory goes.
     void destroyImmediate(GameObject* go);
     void destroyImmediate(Component* c);
-    /// Keeps a root object alive across scene reloads.
+    /// Keeps a root object alive across scene reloads. A later build of the same authored object
+    /// (same origin) is a copy: it is removed before any of its components is created.
     void keepAcrossReloads(GameObject* go);
 
     /// First active component of type T in hierarchy order, or nullptr.
@@ -171,6 +172,8 @@ class Scene {
     void destroyComponentNow(Component* c);
     void freeTree(GameObject* go);
     void removeRoot(GameObject* go);
+    void sortInHierarchyOrder(std::vector<GameObject*>& objs) const;
+    void dropCopiesOfKept();
 
     std::vector<std::unique_ptr<GameObject>> storage_;
     std::vector<GameObject*> roots_;
@@ -183,6 +186,7 @@ class Scene {
     std::vector<Ref<Component>> pendingComponents_;
     std::vector<GameObject*> builtRoots_;
     int buildDepth_ = 0;
+    bool anyKept_ = false;
     uint64_t structureVersion_ = 0;
     mutable std::unordered_map<std::type_index, TypeMatches> typeMatches_;
 };

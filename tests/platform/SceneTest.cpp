@@ -56,6 +56,29 @@ TEST(Scene, InstantiatingATemplateCreatesEverythingBeforeEnablingAnything) {
                                                    "b:start", "a:frame", "b:frame"}));
 }
 
+TEST(Scene, CreationStepsRunInHierarchyOrderWhateverTheOrderOfAttachment) {
+    lxtest::TestWorld tw;
+    CallLog log;
+    // Children get their components first, the second child before the first, the root last: the
+    // way a builder that fills leaves first, or a template node that adds to a nested root, attaches.
+    CodePrefab prefab("root", [](GameObject& root) {
+        Scene& s = root.scene();
+        GameObject* first = s.createObject("first", &root.transform());
+        GameObject* second = s.createObject("second", &root.transform());
+        GameObject* grandchild = s.createObject("grandchild", &first->transform());
+        second->addComponent<Counting>()->tag = "second";
+        grandchild->addComponent<Counting>()->tag = "grandchild";
+        first->addComponent<Counting>()->tag = "first";
+        root.addComponent<Counting>()->tag = "root1";
+        root.addComponent<Counting>()->tag = "root2";
+    });
+    tw.scene().instantiate(prefab);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"root1:create", "root2:create", "first:create",
+                                                   "grandchild:create", "second:create", "root1:enable",
+                                                   "root2:enable", "first:enable", "grandchild:enable",
+                                                   "second:enable"}));
+}
+
 TEST(Scene, DeactivationDisablesDescendantsAndDestroyRunsDisableThenDestroy) {
     lxtest::TestWorld tw;
     CallLog log;
