@@ -226,8 +226,7 @@ class Content {
     PrefabRef prefabFromJson(Json doc, std::string name);
     /// Makes loadPrefab(path) return `prefab` (a level built in memory by a tool or a benchmark).
     void addPrefab(std::string path, PrefabRef prefab) { prefabs_[std::move(path)] = std::move(prefab); }
-    /// Scene files by index; index 0 is "scenes/Main" unless set.
-    void setScenes(std::vector<std::string> scenes) { scenes_ = std::move(scenes); }
+    /// Scene files by index; index 0 is "scenes/Main".
     const std::vector<std::string>& scenes() const { return scenes_; }
     /// Builds scene `index` into the world's (empty) scene.
     void buildScene(World& world, int index);

@@ -124,7 +124,6 @@ class Scene {
     void runFrame();
     void runPhysicsStep();
     void flushDestroyed();
-    size_t pendingStarts() const { return startQueue_.size(); }
 
     // --- engine bookkeeping ------------------------------------------------------------
     void onActiveChanged(GameObject* go);
