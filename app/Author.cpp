@@ -20,8 +20,8 @@ namespace {
 namespace au = Code::Authoring;
 
 // "player" or "enemy=templates/EnemyRunner".
-au::RunnerSpec parseRunner(const std::string& s, const std::string& defaultTemplate) {
-    au::RunnerSpec r;
+au::RunnerPlan parseRunner(const std::string& s, const std::string& defaultTemplate) {
+    au::RunnerPlan r;
     auto eq = s.find('=');
     r.name = s.substr(0, eq);
     r.templatePath = eq == std::string::npos ? defaultTemplate : s.substr(eq + 1);
@@ -87,7 +87,7 @@ int author(std::vector<std::string> args) {
         lx::random::seed(seed);
         std::filesystem::path file = au::levelFile(out);
 
-        au::LevelSpec plan;
+        au::LevelPlan plan;
         // Whatever is there already must be a level, with --new too: nothing else is ever replaced.
         std::error_code ec;
         const bool there = std::filesystem::exists(std::filesystem::symlink_status(file, ec));

@@ -34,7 +34,7 @@ void RoundFrames(benchmark::State& state) {
     bounds.xmax = half;
     bounds.zmax = std::max(shipped.zmax, bounds.zmin + 1.5f * float(rows) + 4.0f * float(runners) + 8.0f);
 
-    Code::Authoring::LevelSpec plan;
+    Code::Authoring::LevelPlan plan;
     plan.name = "BenchLevel";
     plan.word = "ELEPHANT";
     plan.question = "Which animal has a trunk?";

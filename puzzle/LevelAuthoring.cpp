@@ -198,7 +198,7 @@ lx::Json rivalSoundZone() {
 }
 
 // The player's runner template for the first runner, the rivals' for the others.
-std::string runnerTemplate(const LevelSpec& s, size_t i) {
+std::string runnerTemplate(const LevelPlan& s, size_t i) {
     if (!s.runners[i].templatePath.empty()) return s.runners[i].templatePath;
     const char* preferred = i == 0 ? "templates/PlayerRunner" : "templates/EnemyRunner";
     return lx::Content::get().exists(preferred) ? preferred : "templates/Runner";
@@ -234,7 +234,7 @@ std::string checkedWord(const std::string& raw) {
     return word;
 }
 
-void validate(const LevelSpec& s) {
+void validate(const LevelPlan& s) {
     const std::string word = checkedWord(s.word);
     const size_t letters = Text::unitLength(word);
     if (letters > Limits::kWordLetters)
@@ -295,7 +295,7 @@ void validate(const LevelSpec& s) {
     }
 }
 
-lx::Json buildLevel(const LevelSpec& plan) {
+lx::Json buildLevel(const LevelPlan& plan) {
     validate(plan);
     const std::string word = checkedWord(plan.word);
     std::string upper;
@@ -377,7 +377,7 @@ lx::Json buildLevel(const LevelSpec& plan) {
         if (!config.letterAreaPrefab) config.letterAreaPrefab = lx::Content::get().loadPrefab(kSlotTemplate);
 
         for (int i = 0; i < runners; ++i) {
-            const RunnerSpec& r = plan.runners[static_cast<size_t>(i)];
+            const RunnerPlan& r = plan.runners[static_cast<size_t>(i)];
             lx::GameObject* board = sc.createObject("Board_" + r.name, &root->transform());
             board->transform().setLocalPosition({boardX, 0.5f, boardZ(i)});
             auto* area = board->addComponent<WordArea>();
@@ -453,7 +453,7 @@ lx::Json buildLevel(const LevelSpec& plan) {
     lx::Json fieldNode = kids.back();
     kids.erase(kids.size() - 1);
     for (size_t i = 0; i < plan.runners.size(); ++i) {
-        const RunnerSpec& r = plan.runners[i];
+        const RunnerPlan& r = plan.runners[i];
         if (carrierTemplate) {
             kids.push_back(
                 namedNode(kCarrierTemplate, "Transporter", "Carrier_" + r.name, r.name, starts[i]));
@@ -484,7 +484,7 @@ namespace {
 
 // What an existing level says, read field by field: a value of the wrong type is an error naming it.
 struct LevelReader {
-    LevelSpec& s;
+    LevelPlan& s;
     int poolSize = -1;
 
     static std::string join(const std::string& where, const std::string& key) {
@@ -558,7 +558,7 @@ struct LevelReader {
                 poolSize = static_cast<int>(std::min<size_t>(p->size(), std::numeric_limits<int>::max()));
             }
         } else if (type == "WordArea") {
-            RunnerSpec r;
+            RunnerPlan r;
             text(comp, "playerName", r.name, where);
             s.runners.push_back(r);
             number(comp, "space", s.slotSpacing, where);
@@ -591,8 +591,8 @@ struct LevelReader {
 
 } // namespace
 
-LevelSpec readLevel(const lx::Json& doc) {
-    LevelSpec s;
+LevelPlan readLevel(const lx::Json& doc) {
+    LevelPlan s;
     s.runners.clear();
     if (!doc.is_object()) throw AuthoringError("the file holds " + lx::jsonTypeName(doc) + ", not a level");
     LevelReader r{s};

@@ -36,7 +36,7 @@ Scene::~Scene() {
 }
 
 GameObject* Scene::createObject(std::string name, Transform* parent) {
-    touch();
+    markStructureChanged();
     auto obj = std::make_unique<GameObject>(this, std::move(name));
     GameObject* go = obj.get();
     go->storageIndex_ = storage_.size();
@@ -147,7 +147,7 @@ void Scene::endBuild() {
 }
 
 void Scene::onComponentAttached(Component* c) {
-    touch();
+    markStructureChanged();
     GameObject* go = c->owner_;
     if (building()) {
         if (builtRoots_.empty() || builtRoots_.back() != go) {
@@ -164,7 +164,7 @@ void Scene::onComponentAttached(Component* c) {
 }
 
 void Scene::onComponentEnabledChanged(Component* c) {
-    touch();
+    markStructureChanged();
     if (c->destroyed_ || !c->created_ || !c->owner_->activeInHierarchy_) return;
     if (c->enabled_ && !c->running_)
         enableComponent(c);
@@ -249,7 +249,7 @@ void Scene::activateTree(GameObject* root) {
         for (auto it = ch.rbegin(); it != ch.rend(); ++it)
             stack.push_back(&(*it)->gameObject());
     }
-    touch();
+    markStructureChanged();
     if (building()) {
         for (GameObject* g : objs)
             if (std::find(builtRoots_.begin(), builtRoots_.end(), g) == builtRoots_.end())
@@ -278,7 +278,7 @@ void Scene::activateTree(GameObject* root) {
 void Scene::deactivateTree(GameObject* root) {
     if (!root->activeInHierarchy_) return;
     root->activeInHierarchy_ = false;
-    touch();
+    markStructureChanged();
     // Copy: a disable step may change the component list.
     std::vector<Ref<Component>> comps;
     for (auto& c : root->components_)
@@ -291,7 +291,7 @@ void Scene::deactivateTree(GameObject* root) {
 }
 
 void Scene::onParentChanged(GameObject* go, Transform* oldParent) {
-    touch();
+    markStructureChanged();
     bool wasRoot = oldParent == nullptr;
     bool isRoot = go->transform_.parent_ == nullptr;
     if (wasRoot && !isRoot) removeRoot(go);
@@ -300,7 +300,7 @@ void Scene::onParentChanged(GameObject* go, Transform* oldParent) {
 }
 
 void Scene::removeRoot(GameObject* go) {
-    touch();
+    markStructureChanged();
     roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end());
 }
 
@@ -323,14 +323,14 @@ void Scene::destroyComponentNow(Component* c) {
     if (c->destroyed_) return;
     if (c->running_) disableComponent(c);
     c->destroyed_ = true;
-    touch();
+    markStructureChanged();
     unregisterHooks(c);
     if (c->created_) callSafely(c, &Component::onDestroy);
     if (World::hasCurrent()) World::current().coroutines().stopAll(c);
     auto& v = c->owner_->components_;
     auto it = std::find_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; });
     if (it != v.end()) v.erase(it);
-    touch();
+    markStructureChanged();
 }
 
 void Scene::destroyImmediate(Component* c) {
@@ -352,7 +352,7 @@ void Scene::destroyImmediate(GameObject* go) {
         for (auto& c : g->components_) {
             if (c->destroyed_) continue;
             c->destroyed_ = true;
-            touch();
+            markStructureChanged();
             unregisterHooks(c.get());
             if (World::hasCurrent()) World::current().coroutines().stopAll(c.get());
             if (c->created_) callSafely(c.get(), &Component::onDestroy);
@@ -362,7 +362,7 @@ void Scene::destroyImmediate(GameObject* go) {
         auto& ch = p->children_;
         ch.erase(std::remove(ch.begin(), ch.end(), &go->transform_), ch.end());
         go->transform_.parent_ = nullptr;
-        touch();
+        markStructureChanged();
     } else {
         removeRoot(go);
     }
@@ -370,7 +370,7 @@ void Scene::destroyImmediate(GameObject* go) {
 }
 
 void Scene::freeTree(GameObject* go) {
-    touch();
+    markStructureChanged();
     std::vector<Transform*> children = go->transform_.children_;
     for (Transform* c : children)
         freeTree(&c->gameObject());

@@ -160,7 +160,8 @@ class Scene {
         }
         return m.list;
     }
-    void touch() { ++structureVersion_; }
+    // Something a lookup by type could see has changed: cached matches are stale.
+    void markStructureChanged() { ++structureVersion_; }
     void activateTree(GameObject* root);
     void deactivateTree(GameObject* root);
     void refreshActive(GameObject* go);
