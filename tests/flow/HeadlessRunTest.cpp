@@ -1,4 +1,5 @@
 #include "tests/flow/FlowFixture.h"
+#include "tests/support/RunGame.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
+using RunResult = lxtest::GameRun;
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p);
@@ -28,19 +26,8 @@ std::string slurp(const fs::path& p) {
     return ss.str();
 }
 
-RunResult lexirun(const std::string& args, const fs::path& scratch) {
-    fs::path errFile = scratch / "stderr.txt";
-    std::string cmd = std::string(LEXIRUN_BINARY) + " " + args + " 2>" + errFile.string();
-    RunResult r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p))
-        r.out.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.err = slurp(errFile);
-    return r;
+RunResult lexirun(const std::string& args, const fs::path&) {
+    return lxtest::runGame(args);
 }
 
 int lines(const std::string& s) {
