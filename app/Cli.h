@@ -66,7 +66,8 @@ inline CLI::Validator decimalNumber(double lo, double hi) {
             } catch (const std::exception&) {
                 used = 0;
             }
-            if (used == 0 || used != text.size() || !(v >= lo && v <= hi)) return want + ", not \"" + text + "\"";
+            if (used == 0 || used != text.size() || !(v >= lo && v <= hi))
+                return want + ", not \"" + text + "\"";
             return std::string();
         },
         "NUMBER");

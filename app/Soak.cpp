@@ -60,7 +60,8 @@ int soak(std::vector<std::string> args) {
     std::uint64_t seed = 1;
     std::string dataDir, content;
     cli.add_option("--rounds", rounds, "rounds to play")->check(app::wholeNumber(1, app::kMaxCount));
-    cli.add_option("--warmup", warmup, "rounds before memory is measured")->check(app::wholeNumber(0, app::kMaxCount));
+    cli.add_option("--warmup", warmup, "rounds before memory is measured")
+        ->check(app::wholeNumber(0, app::kMaxCount));
     cli.add_option("--max-growth-mb", maxGrowthMb, "resident memory growth allowed after the warm-up")
         ->check(app::decimalNumber(0, 1e6));
     cli.add_option("--seed", seed, "seed of the game's random numbers")->check(app::seedCheck());

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     o.args.assign(argv + 1, argv + argc);
     CLI::App cli{"Lexirun: a word game of runners and letter cubes"};
     cli.add_flag("--headless", o.headless, "run without a window, frames as fast as the machine allows");
-    cli.add_option("--frames", o.frames, "frames to run, then exit")->check(app::wholeNumber(0, app::kMaxCount));
+    cli.add_option("--frames", o.frames, "frames to run, then exit")
+        ->check(app::wholeNumber(0, app::kMaxCount));
     std::uint64_t seed = 0;
     auto* seedOpt = cli.add_option("--seed", seed, "seed of the game's random numbers (reproducible runs)")
                         ->check(app::seedCheck());

@@ -56,7 +56,6 @@ class Task {
         std::function<void(std::exception_ptr)> fn;
         std::weak_ptr<Inbox> inbox;
         bool queued = false; ///< false: then() ran where no main loop was; it runs inline
-
     };
     struct State {
         std::mutex lock;

@@ -329,8 +329,9 @@ template <class T> struct EnumNames {
 template <class T> struct EnumFlags : std::false_type {};
 template <class T> struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void read(const Json& j, T& v, LoadContext& c) {
-        static_assert(!requires { typename EnumNames<T>::Unnamed; },
-                      "an authored enumeration needs EnumNames<T>, which also gives its range");
+        static_assert(
+            !requires { typename EnumNames<T>::Unnamed; },
+            "an authored enumeration needs EnumNames<T>, which also gives its range");
         if (j.is_string()) {
             for (auto& [n, e] : EnumNames<T>::names())
                 if (j.get<std::string>() == n) {

@@ -13,7 +13,7 @@ namespace lx {
 class Scene;
 
 class GameObject {
-public:
+  public:
     GameObject(Scene* scene, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -76,7 +76,8 @@ public:
     template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         visit(includeInactive, [&](const GameObject& g) {
-            for (auto* p : g.getComponents<T>()) out.push_back(p);
+            for (auto* p : g.getComponents<T>())
+                out.push_back(p);
             return true;
         });
         return out;
@@ -104,7 +105,7 @@ public:
     uint64_t origin() const { return origin_; }
     void setOrigin(uint64_t o) { origin_ = o; }
 
-private:
+  private:
     friend class Scene;
     friend class Transform;
     friend class Component;
@@ -123,13 +124,17 @@ private:
     uint64_t origin_ = 0;
 };
 
-template <class T> T* Component::getComponent() const { return owner_->getComponent<T>(); }
+template <class T> T* Component::getComponent() const {
+    return owner_->getComponent<T>();
+}
 template <class T> T* Component::getComponentInChildren(bool inc) const {
     return owner_->getComponentInChildren<T>(inc);
 }
 template <class T> std::vector<T*> Component::getComponentsInChildren(bool inc) const {
     return owner_->getComponentsInChildren<T>(inc);
 }
-template <class T> T* Component::getComponentInParent() const { return owner_->getComponentInParent<T>(); }
+template <class T> T* Component::getComponentInParent() const {
+    return owner_->getComponentInParent<T>();
+}
 
 } // namespace lx

@@ -94,8 +94,8 @@ void Scene::sortInHierarchyOrder(std::vector<GameObject*>& objs) const {
             auto& sib = t->parent_->children_;
             key.push_back(static_cast<size_t>(std::find(sib.begin(), sib.end(), t) - sib.begin()));
         }
-        key.push_back(static_cast<size_t>(std::find(roots_.begin(), roots_.end(), &t->gameObject()) -
-                                          roots_.begin()));
+        key.push_back(
+            static_cast<size_t>(std::find(roots_.begin(), roots_.end(), &t->gameObject()) - roots_.begin()));
         std::reverse(key.begin(), key.end());
         keyed.emplace_back(std::move(key), go);
     }

@@ -67,8 +67,8 @@ TEST(CommandLine, EveryCommandRefusesABadArgumentWithStatusTwoAndOneLine) {
 }
 
 TEST(CommandLine, HelpIsNotAnError) {
-    for (const char* args : {"--help", "author --help", "sim --help", "sim merge --help", "check --help",
-                             "soak --help"}) {
+    for (const char* args :
+         {"--help", "author --help", "sim --help", "sim merge --help", "check --help", "soak --help"}) {
         SCOPED_TRACE(args);
         lxtest::GameRun r = lxtest::runGame(args);
         EXPECT_EQ(r.status, 0);

@@ -54,8 +54,9 @@ struct Outcome {
 
 /// One autoplayed round (or as much of it as the content allows) in a separate process.
 Outcome play(const fs::path& content, const fs::path& data) {
-    lxtest::GameRun run = lxtest::runGame("--headless --autoplay --rounds 1 --frames 1500 --seed 7 --content '" +
-                                          content.string() + "' --data-dir '" + data.string() + "'");
+    lxtest::GameRun run =
+        lxtest::runGame("--headless --autoplay --rounds 1 --frames 1500 --seed 7 --content '" +
+                        content.string() + "' --data-dir '" + data.string() + "'");
     return {run, run.out + run.err};
 }
 

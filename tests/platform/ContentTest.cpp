@@ -18,7 +18,7 @@ struct Tuning {
 };
 
 class TestAsset : public DataAsset {
-public:
+  public:
     std::string title;
     Tuning tuning;
     std::shared_ptr<TestAsset> other;
@@ -29,15 +29,15 @@ public:
 LX_REGISTER_ASSET(TestAsset, "TestAsset")
 
 class Holder : public Component {
-public:
+  public:
     std::string label;
     std::vector<int> numbers;
     Ref<Transform> anchor;
     Ref<Holder> peer;
     std::shared_ptr<TestAsset> data;
     static void describe(Fields<Holder>& f) {
-        f("label", &Holder::label)("numbers", &Holder::numbers)("anchor", &Holder::anchor)("peer", &Holder::peer)(
-            "data", &Holder::data);
+        f("label", &Holder::label)("numbers", &Holder::numbers)("anchor", &Holder::anchor)(
+            "peer", &Holder::peer)("data", &Holder::data);
     }
 };
 LX_REGISTER_COMPONENT(Holder, "Holder")
@@ -58,7 +58,8 @@ struct ContentFixture : ::testing::Test {
 } // namespace
 
 TEST_F(ContentFixture, TemplatesResolveReferencesAndSharedAssets) {
-    write(root / "data/A.json", R"({"type": "TestAsset", "title": "a", "tuning": {"speed": 2.5}, "other": "B"})");
+    write(root / "data/A.json",
+          R"({"type": "TestAsset", "title": "a", "tuning": {"speed": 2.5}, "other": "B"})");
     write(root / "data/B.json", R"({"type": "TestAsset", "title": "b"})");
     write(root / "t/Tree.json", R"({"name": "Root", "components": [
         {"type": "Holder", "label": "top", "numbers": [1, 2], "anchor": "Arm/Hand", "peer": "Arm", "data": "A"}],
@@ -88,11 +89,13 @@ TEST_F(ContentFixture, BrokenFilesNameTheFileAndTheField) {
          "t/Bad.json: components[0](Holder).label: expected a text, found an integer"},
         {R"({"name": "R", "components": [{"type": "Holder", "colour": 3}]})",
          "t/Bad.json: components[0](Holder).colour: unknown field"},
-        {R"({"name": "R", "components": [{"type": "Nope"}]})", "t/Bad.json: components[0]: unknown component type \"Nope\""},
+        {R"({"name": "R", "components": [{"type": "Nope"}]})",
+         "t/Bad.json: components[0]: unknown component type \"Nope\""},
         {R"({"name": "R", "components": [{"type": "Holder", "anchor": "Missing"}]})",
          "t/Bad.json: components[0](Holder).anchor: broken reference: no object at \"Missing\""},
         {R"({"name": "R", "components": [{"type": "Holder", "data": "Absent"}]})",
-         "t/Bad.json: components[0](Holder).data: broken reference: data/Absent.json: file not found in the content root"},
+         "t/Bad.json: components[0](Holder).data: broken reference: data/Absent.json: file not found in the "
+         "content root"},
         {R"({"name": "R", "children": [{"name": "C", "scale": [1, 2]}]})",
          "t/Bad.json: children[0].scale: expected a list of 3 numbers, found a list"},
         {R"({"name": )", "t/Bad.json: bad JSON"},
@@ -152,5 +155,6 @@ TEST_F(ContentFixture, NestedTemplatesTakeFieldOverrides) {
     EXPECT_EQ(h->anchor->gameObject().name(), "Tip");
     Json out = Content::serialize(*top);
     EXPECT_EQ(out["children"][0]["components"][0]["label"], "custom");
-    EXPECT_EQ(out["children"][0]["components"][0]["anchor"], "L1/Tip") << "paths of a written tree start at its root";
+    EXPECT_EQ(out["children"][0]["components"][0]["anchor"], "L1/Tip")
+        << "paths of a written tree start at its root";
 }

@@ -12,7 +12,7 @@ std::vector<std::string>* gCalls = nullptr;
 
 // Counts every lifecycle call so the order can be checked exactly.
 class Counting : public Component {
-public:
+  public:
     std::string tag;
     void onCreate() override { note("create"); }
     void onEnable() override { note("enable"); }
@@ -28,7 +28,7 @@ public:
 class Plain : public Component {};
 
 class Physics : public Component {
-public:
+  public:
     int steps = 0;
     void onPhysicsStep() override { ++steps; }
 };
@@ -73,10 +73,10 @@ TEST(Scene, CreationStepsRunInHierarchyOrderWhateverTheOrderOfAttachment) {
         root.addComponent<Counting>()->tag = "root2";
     });
     tw.scene().instantiate(prefab);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"root1:create", "root2:create", "first:create",
-                                                   "grandchild:create", "second:create", "root1:enable",
-                                                   "root2:enable", "first:enable", "grandchild:enable",
-                                                   "second:enable"}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"root1:create", "root2:create", "first:create", "grandchild:create",
+                                        "second:create", "root1:enable", "root2:enable", "first:enable",
+                                        "grandchild:enable", "second:enable"}));
 }
 
 TEST(Scene, DeactivationDisablesDescendantsAndDestroyRunsDisableThenDestroy) {
@@ -146,7 +146,8 @@ TEST(Transform, ParentingKeepsOrReplacesTheWorldPose) {
     child->transform().setPosition({1, 2, 4});
     child->transform().setParent(&parent->transform(), true);
     EXPECT_NEAR(glm::distance(child->transform().position(), Vec3(1, 2, 4)), 0, 1e-5);
-    EXPECT_NEAR(glm::distance(child->transform().localPosition(), Vec3(-1, 0, 0)), 0, 1e-5) << "rotated 90° about Y";
+    EXPECT_NEAR(glm::distance(child->transform().localPosition(), Vec3(-1, 0, 0)), 0, 1e-5)
+        << "rotated 90° about Y";
     child->transform().setParent(nullptr, false);
     EXPECT_NEAR(glm::distance(child->transform().position(), Vec3(-1, 0, 0)), 0, 1e-5);
     // forward of a 90° yaw is +X
@@ -159,7 +160,7 @@ TEST(Transform, ParentingKeepsOrReplacesTheWorldPose) {
 
 namespace {
 class Seq : public Component {
-public:
+  public:
     std::vector<std::string> marks;
     Co run() {
         marks.push_back("begin");

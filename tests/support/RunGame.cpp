@@ -44,9 +44,9 @@ GameRun runGame(const std::string& args, const RunSettings& settings) {
     std::filesystem::path dir = makeTempDir("run");
     std::string cmd = settings.env;
     if (!settings.leakChecks) cmd += " ASAN_OPTIONS=detect_leaks=0";
-    cmd += " timeout -s KILL " + std::to_string(settings.timeoutSeconds) + " " + shellQuote(LEXIRUN_BINARY) + " " +
-           args + " >" + shellQuote((dir / "out").string()) + " 2>" + shellQuote((dir / "err").string()) +
-           " </dev/null";
+    cmd += " timeout -s KILL " + std::to_string(settings.timeoutSeconds) + " " + shellQuote(LEXIRUN_BINARY) +
+           " " + args + " >" + shellQuote((dir / "out").string()) + " 2>" +
+           shellQuote((dir / "err").string()) + " </dev/null";
     int st = std::system(cmd.c_str());
     GameRun r;
     if (st != -1) r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);

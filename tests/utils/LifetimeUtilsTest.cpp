@@ -56,15 +56,15 @@ struct StepCounter : lx::Component {
 // kept objects with the same name, and a plain one.
 lx::Json keptScene() {
     auto kept = [](const char* name) {
-        return lx::Json{{"name", name},
-                        {"components", lx::Json::array({{{"type", "LifetimeStepCounter"}}, {{"type", "DontDestroy"}}})}};
+        return lx::Json{
+            {"name", name},
+            {"components", lx::Json::array({{{"type", "LifetimeStepCounter"}}, {{"type", "DontDestroy"}}})}};
     };
-    return {{"objects",
-             lx::Json::array({kept("Music"),
-                              {{"name", "UI"}, {"children", lx::Json::array({kept("Click")})}},
-                              {{"name", "Plain"}},
-                              kept("Twin"),
-                              kept("Twin")})}};
+    return {{"objects", lx::Json::array({kept("Music"),
+                                         {{"name", "UI"}, {"children", lx::Json::array({kept("Click")})}},
+                                         {{"name", "Plain"}},
+                                         kept("Twin"),
+                                         kept("Twin")})}};
 }
 
 struct KeptScene : ::testing::Test {
