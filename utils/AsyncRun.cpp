@@ -54,6 +54,17 @@ void Task::finish(std::exception_ptr error) const {
         // else: the world that awaited it is gone, and so is everything the continuation would touch.
     }
 }
+bool Task::done() const {
+    if (!state_) return false;
+    std::lock_guard<std::mutex> g(state_->lock);
+    return state_->done;
+}
+std::exception_ptr Task::error() const {
+    if (!state_) return nullptr;
+    std::lock_guard<std::mutex> g(state_->lock);
+    return state_->error;
+}
+
 void Task::complete() const {
     finish(nullptr);
 }

@@ -40,9 +40,9 @@ class Task {
     static Task failed(std::exception_ptr error);
 
     bool valid() const { return state_ != nullptr; }
-    bool done() const { return state_ && state_->done; }
+    bool done() const;
     /// The error it failed with, or null.
-    std::exception_ptr error() const { return state_ ? state_->error : nullptr; }
+    std::exception_ptr error() const;
     /// Succeeds, from any thread; continuations are queued for the main thread's next frame.
     void complete() const;
     /// Fails, from any thread; continuations are queued for the main thread's next frame.
