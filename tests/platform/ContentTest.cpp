@@ -1,6 +1,7 @@
 #include "tests/support/TestWorld.h"
 
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/MaterialColor.h"
 #include "platform/ui/Text.h"
 
 #include <gtest/gtest.h>
@@ -157,4 +158,39 @@ TEST_F(ContentFixture, NestedTemplatesTakeFieldOverrides) {
     EXPECT_EQ(out["children"][0]["components"][0]["label"], "custom");
     EXPECT_EQ(out["children"][0]["components"][0]["anchor"], "L1/Tip")
         << "paths of a written tree start at its root";
+}
+
+TEST_F(ContentFixture, ColoursAreHexTextOrListsAndABadOneNamesTheField) {
+    struct Case {
+        const char* value;
+        Color want;
+        const char* error; // nullptr when the colour loads
+    } cases[] = {
+        {R"("#FF8000")", Color(1, 128.0f / 255, 0, 1), nullptr},
+        {R"("#00ff0080")", Color(0, 1, 0, 128.0f / 255), nullptr},
+        {"[0.5, 0.25, 1]", Color(0.5f, 0.25f, 1, 1), nullptr},
+        {R"("FF8000")", {}, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\""},
+        {R"("#FF80")", {}, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\""},
+        {R"("#FF80GG")", {}, "bad hexadecimal digit in colour"},
+        {"[1, 2]", {}, "expected a colour [r, g, b(, a)]"},
+    };
+    lxtest::TestWorld tw(root);
+    for (auto& c : cases) {
+        write(root / "t/Tint.json",
+              std::string(R"({"name": "R", "components": [{"type": "MaterialColor", "color": )") + c.value +
+                  "}]}");
+        Content::get().reset();
+        try {
+            GameObject* go = tw.scene().instantiate(*Content::get().loadPrefab("t/Tint"));
+            EXPECT_FALSE(c.error) << c.value << " loaded";
+            Color got = go->getComponent<MaterialColor>()->color;
+            EXPECT_EQ(Vec4(got.r, got.g, got.b, got.a), Vec4(c.want.r, c.want.g, c.want.b, c.want.a))
+                << c.value;
+            tw.scene().destroyImmediate(go);
+        } catch (const ContentError& e) {
+            ASSERT_TRUE(c.error) << c.value << ": " << e.what();
+            std::string want = std::string("t/Tint.json: components[0](MaterialColor).color: ") + c.error;
+            EXPECT_EQ(std::string(e.what()).rfind(want, 0), 0u) << e.what();
+        }
+    }
 }
