@@ -2,7 +2,6 @@
 
 #include "characters/Character.h"
 #include "characters/ControllerBase.h"
-#include "characters/Transporter.h"
 #include "characters/UserController.h"
 #include "flow/DataBehaviour.h"
 #include "flow/LevelLoader.h"
@@ -14,6 +13,7 @@
 #include "puzzle/AlphabetController.h"
 #include "puzzle/LetterArea.h"
 #include "puzzle/LetterBlock.h"
+#include "puzzle/Transporter.h"
 #include "puzzle/WordArea.h"
 
 #include <algorithm>
@@ -64,7 +64,8 @@ void Autoplay::OnEndGame(Orvix::DataContainerPtr data) {
         endTime_ = w.time().time;
         sceneLoadsAtEnd_ = w.sceneLoads();
     }
-    if (lx::World::hasCurrent()) std::tie(pending_.playerScore, pending_.rivalScore) = boardScores(lx::World::current().scene());
+    if (lx::World::hasCurrent())
+        std::tie(pending_.playerScore, pending_.rivalScore) = boardScores(lx::World::current().scene());
     phase_ = Phase::Ended;
     ++played_;
     if (onRound) onRound(pending_);
