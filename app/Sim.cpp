@@ -6,6 +6,7 @@
 #include "app/SimReport.h"
 
 #include "characters/Autoplay.h"
+#include "characters/SkillModel.h"
 #include "flow/GameConfig.h"
 #include "flow/LevelLoader.h"
 #include "flow/LevelsData.h"
@@ -45,18 +46,23 @@ uint64_t mix(uint64_t a, uint64_t b) {
 }
 
 struct Unit {
+    int skill; ///< index into the study's skills
     int level;
     int round;
 };
 
 // Plays one round of level `level` in a fresh world; the save store lives in `dataDir`.
-sim::RoundRecord playRound(const Unit& u, uint64_t seed, float frameDt, const fs::path& dataDir) {
+// The game's dice depend on (seed, level, round) only, so every skill meets the same fields and rivals.
+sim::RoundRecord playRound(const Unit& u, const Code::SkillModel& skill, uint64_t seed, float frameDt,
+                           const fs::path& dataDir) {
     sim::RoundRecord rec;
+    rec.skill = skill.name;
     rec.level = u.level;
     rec.round = u.round;
-    lx::random::seed(mix(mix(seed, static_cast<uint64_t>(u.level)), static_cast<uint64_t>(u.round)));
-    lx::stats::reset();
+    const uint64_t roundSeed = mix(mix(seed, static_cast<uint64_t>(u.level)), static_cast<uint64_t>(u.round));
+    lx::random::seed(roundSeed);
     lx::log::clear();
+    lx::stats::reset();
     lx::SaveStore::get().open(dataDir);
     Orvix::UserData ud;
     ud.levelNo = u.level;
@@ -81,6 +87,8 @@ sim::RoundRecord playRound(const Unit& u, uint64_t seed, float frameDt, const fs
 
     Code::Autoplay bot;
     bot.rounds = 1;
+    bot.skill = skill;
+    bot.seed = mix(roundSeed, 0x736b696c6cULL);
     bool ended = false;
     bot.onRound = [&](const Code::RoundResult& r) {
         ended = true;
@@ -97,6 +105,16 @@ sim::RoundRecord playRound(const Unit& u, uint64_t seed, float frameDt, const fs
     const long maxFrames = static_cast<long>(600.0 / frameDt);
     for (long f = 0; f < maxFrames && !ended; ++f) {
         world.frame(frameDt);
+        if (f == 0) {
+            // A level that did not load is an error of the study, not a round that ran out of time.
+            auto* loader = world.scene().findObjectOfType<Code::Base::LevelLoader>();
+            if (loader && loader->loadedLevelName().empty()) {
+                std::string why = "the level did not load";
+                for (auto& line : lx::log::lines())
+                    if (line.level == lx::LogLevel::Error) why += ": " + line.text;
+                throw std::runtime_error(why);
+            }
+        }
         bot.step(world);
     }
     rec.timedOut = !ended;
@@ -105,8 +123,8 @@ sim::RoundRecord playRound(const Unit& u, uint64_t seed, float frameDt, const fs
 }
 
 // Runs units i where i % jobs == worker and writes one JSON line per round to `fd`.
-void worker(const std::vector<Unit>& units, size_t workerIndex, size_t jobs, uint64_t seed, float frameDt,
-            int fd) {
+void worker(const std::vector<Unit>& units, const std::vector<Code::SkillModel>& skills, size_t workerIndex,
+            size_t jobs, uint64_t seed, float frameDt, int fd) {
     // A private, freshly made directory: a guessable name in the shared temp dir could be planted.
     std::string tmpl = (fs::temp_directory_path() / "lexirun-sim-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) {
@@ -117,8 +135,10 @@ void worker(const std::vector<Unit>& units, size_t workerIndex, size_t jobs, uin
     for (size_t i = workerIndex; i < units.size(); i += jobs) {
         sim::RoundRecord r;
         try {
-            r = playRound(units[i], seed, frameDt, dir);
+            r = playRound(units[i], skills[static_cast<size_t>(units[i].skill)], seed, frameDt, dir);
         } catch (const std::exception& e) {
+            r = {};
+            r.skill = skills[static_cast<size_t>(units[i].skill)].name;
             r.level = units[i].level;
             r.round = units[i].round;
             r.error = e.what();
@@ -142,7 +162,7 @@ int runSim(std::vector<std::string> args) {
         return sim::runMerge(args);
     }
     CLI::App cli{"lexirun sim: play many rounds headless and report how each level plays"};
-    std::vector<std::string> levelArgs;
+    std::vector<std::string> levelArgs, skillNames;
     int rounds = 20;
     uint64_t seed = 1;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -150,6 +170,9 @@ int runSim(std::vector<std::string> args) {
     float frameDt = 1.0f / 140.0f;
     cli.add_option("--levels", levelArgs,
                    "zero-based level numbers to play (default: every level of the list)")
+        ->delimiter(',');
+    cli.add_option("--skill", skillNames,
+                   "skill models of the simulated player, e.g. novice,casual,expert (default: expert)")
         ->delimiter(',');
     cli.add_option("--rounds", rounds, "rounds per level")->check(CLI::PositiveNumber);
     cli.add_option("--seed", seed, "seed; the same seed gives the same results")->check(app::seedCheck());
@@ -181,6 +204,7 @@ int runSim(std::vector<std::string> args) {
     if (!content.empty()) lx::Content::get().setRoot(content);
     lx::analytics::setSink(std::make_shared<lx::RecordingAnalytics>());
     int levelCount = 0;
+    std::vector<Code::SkillModel> skills;
     try {
         auto gd = lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData");
         if (!gd->levelsData) throw lx::ContentError("data/GameData.json: levelsData: no level list");
@@ -190,6 +214,12 @@ int runSim(std::vector<std::string> args) {
         for (auto& p : problems)
             std::fprintf(stderr, "lexirun sim: %s\n", p.c_str());
         if (!problems.empty()) return 2;
+        if (skillNames.empty()) skillNames = {"expert"};
+        for (auto& name : skillNames) {
+            for (auto& m : skills)
+                if (m.name == name) throw lx::ContentError("--skill: \"" + name + "\" is given twice");
+            skills.push_back(Code::SkillModels::load(name));
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lexirun sim: %s\n", e.what());
         return 2;
@@ -216,9 +246,10 @@ int runSim(std::vector<std::string> args) {
 
     // The whole study in a fixed order; a shard takes every N-th unit.
     std::vector<Unit> all, units;
-    for (int l : levels)
-        for (int r = 0; r < rounds; ++r)
-            all.push_back({l, r});
+    for (int k = 0; k < static_cast<int>(skills.size()); ++k)
+        for (int l : levels)
+            for (int r = 0; r < rounds; ++r)
+                all.push_back({k, l, r});
     for (size_t i = 0; i < all.size(); ++i)
         if (static_cast<int>(i % shardN) == shardK - 1) units.push_back(all[i]);
     jobs = std::min<unsigned>(jobs, std::max<size_t>(1, units.size()));
@@ -240,7 +271,7 @@ int runSim(std::vector<std::string> args) {
         }
         if (pid == 0) {
             ::close(p[0]);
-            worker(units, j, jobs, seed, frameDt, p[1]);
+            worker(units, skills, j, jobs, seed, frameDt, p[1]);
             ::close(p[1]);
             std::fflush(nullptr);
             ::_exit(0);
@@ -306,6 +337,7 @@ int runSim(std::vector<std::string> args) {
     study.seed = seed;
     study.roundsPerLevel = rounds;
     study.shard = shard;
+    study.skills = skillNames;
     study.rounds = std::move(results);
     study.sort();
     int status = sim::report(study, jsonOut, htmlOut);

@@ -191,6 +191,8 @@ int runWindow(std::vector<std::string> args) {
     cli.add_option("--content", o.content, "another content root")->check(CLI::ExistingDirectory);
     cli.add_option("--rounds", o.rounds, "rounds to play");
     cli.add_flag("--autoplay", o.autoplay, "let the computer steer the player");
+    cli.add_option("--skill", o.skill, "how the autoplay bot plays: novice, casual or expert")
+        ->check(CLI::IsMember({"novice", "casual", "expert"}));
     cli.add_option("--screenshot", o.screenshot,
                    "write the frame after --frames frames to FILE (PNG) and exit");
     cli.add_option("--width", a.width, "window width in points")->check(CLI::Range(100, 8192));

@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     cli.add_option("--frame-dt", o.frameDt, "seconds of game time per headless frame (0.001 to 0.1)");
     cli.add_option("--rounds", o.rounds, "rounds to play")->check(CLI::NonNegativeNumber);
     cli.add_flag("--autoplay", o.autoplay, "let the computer steer the player");
+    cli.add_option("--skill", o.skill, "how the autoplay bot plays: novice, casual or expert")
+        ->check(CLI::IsMember({"novice", "casual", "expert"}));
     cli.add_option("--screenshot", o.screenshot, "write a picture of the last frame to FILE");
     // Window options, passed on to the window; a headless run has no use for them.
     int width = 0, height = 0, volume = 0;

@@ -61,8 +61,9 @@ void Character::setInput(bool v) {
 
 void Character::onTriggerEnter(lx::Collider& other) {
     lx::GameObject& go = other.gameObject();
+    // A cube riding another stack (it passes through this runner's trigger in a bump) stays there.
     if (auto* cube = go.getComponent<LetterBlock>();
-        cube && transporter && !destructed && cube->speed() < 1) {
+        cube && !cube->stacked && transporter && !destructed && cube->speed() < 1) {
         // A full carrier refuses the cube, so no slot is reserved for a cube that stays on the field.
         if (transporter->CanTake(&cube->transform())) {
             if (auto* field = AlphabetController::Instance(); field && field->Check(playerName, cube->letter))

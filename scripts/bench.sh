@@ -53,7 +53,7 @@ levels=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["le
 per_level=$(((sim_rounds + levels - 1) / levels))
 echo "== sim: $per_level rounds on each of $levels levels, all cores" >&2
 start=$(date +%s.%N)
-"$build/lexirun" sim --rounds "$per_level" --seed 1 --json "$out/sim.json" >"$out/sim.txt" 2>"$out/sim.err" ||
+"$build/lexirun" sim --skill casual --rounds "$per_level" --seed 1 --json "$out/sim.json" >"$out/sim.txt" 2>"$out/sim.err" ||
     { echo "bench.sh: the sim failed:" >&2; tail -3 "$out/sim.err" >&2; }
 end=$(date +%s.%N)
 echo "$start $end" >"$out/sim.time"

@@ -10,7 +10,8 @@ PACKAGES=(
   nlohmann-json3-dev libcli11-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji libgl1-mesa-dri xvfb xauth
 )
-# Tools only CI needs (the fuzzers' clang) come in through LEXIRUN_EXTRA_PACKAGES.
+# Tools only CI needs (the fuzzers' clang, the Slurm test's slurm-wlm and munge) come in through
+# LEXIRUN_EXTRA_PACKAGES.
 read -r -a extra <<<"${LEXIRUN_EXTRA_PACKAGES:-}"
 PACKAGES+=("${extra[@]}")
 
