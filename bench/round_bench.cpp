@@ -27,7 +27,8 @@ void RoundFrames(benchmark::State& state) {
     lx::Content::get().setRoot(LEXIRUN_CONTENT_DIR);
 
     // A crowded level needs more room than the shipped levels' bounds give.
-    auto& bounds = lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData")->config.characterMovementBounds;
+    auto& bounds =
+        lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData")->config.characterMovementBounds;
     const Orvix::Utils::Boundaries shipped = bounds;
     float half = std::max(7.5f, 0.75f * float(cols) + 2.0f);
     bounds.xmin = -half;
