@@ -156,6 +156,175 @@ void worker(const std::vector<Unit>& units, const std::vector<Code::SkillModel>&
     fs::remove_all(dir, ec);
 }
 
+// The number of levels in the list and the skill models named (expert when none is); false, after
+// saying why on standard error, when the list or a level in it is broken (the game refuses such a
+// list at boot, and so does the simulator) or a skill is unknown or given twice.
+bool readStudySetup(int& count, std::vector<std::string>& skillNames, std::vector<Code::SkillModel>& skills) {
+    try {
+        auto gd = lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData");
+        if (!gd->levelsData) throw lx::ContentError("data/GameData.json: levelsData: no level list");
+        count = static_cast<int>(gd->levelsData->levels.size());
+        auto problems = Code::Base::LevelLoader::CheckLevelList(*gd->levelsData);
+        for (auto& p : problems)
+            std::fprintf(stderr, "lexirun sim: %s\n", p.c_str());
+        if (!problems.empty()) return false;
+        if (skillNames.empty()) skillNames = {"expert"};
+        for (auto& name : skillNames) {
+            for (auto& m : skills)
+                if (m.name == name) throw lx::ContentError("--skill: \"" + name + "\" is given twice");
+            skills.push_back(Code::SkillModels::load(name));
+        }
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lexirun sim: %s\n", e.what());
+        return false;
+    }
+}
+
+// The levels to play: the whole list, or the numbers given; false, after saying why, for a bad one.
+bool chooseLevels(const std::vector<std::string>& levelArgs, int levelCount, std::vector<int>& levels) {
+    if (levelArgs.empty() || (levelArgs.size() == 1 && levelArgs[0] == "all")) {
+        for (int i = 0; i < levelCount; ++i)
+            levels.push_back(i);
+    } else {
+        for (auto& s : levelArgs) {
+            char* end = nullptr;
+            long v = std::strtol(s.c_str(), &end, 10);
+            if (s.empty() || *end || v < 0 || v > 1000000) {
+                std::fprintf(stderr, "lexirun sim: \"%s\" is not a level number\n", s.c_str());
+                return false;
+            }
+            levels.push_back(static_cast<int>(v));
+        }
+    }
+    if (levels.empty()) {
+        std::fprintf(stderr, "lexirun sim: no level to play (the list is empty)\n");
+        return false;
+    }
+    return true;
+}
+
+// The whole study in a fixed order; a shard takes every N-th unit.
+std::vector<Unit> shardUnits(size_t skills, const std::vector<int>& levels, int rounds, int shardK,
+                             int shardN) {
+    std::vector<Unit> all, units;
+    for (int k = 0; k < static_cast<int>(skills); ++k)
+        for (int l : levels)
+            for (int r = 0; r < rounds; ++r)
+                all.push_back({k, l, r});
+    for (size_t i = 0; i < all.size(); ++i)
+        if (static_cast<int>(i % shardN) == shardK - 1) units.push_back(all[i]);
+    return units;
+}
+
+// Worker processes and the read ends of their pipes.
+struct Workers {
+    std::vector<pid_t> pids;
+    std::vector<int> fds;
+};
+
+// Forks `jobs` workers over the units; false, after saying why, when a pipe or a fork fails.
+bool startWorkers(const std::vector<Unit>& units, const std::vector<Code::SkillModel>& skills, unsigned jobs,
+                  uint64_t seed, float frameDt, Workers& w) {
+    std::fflush(nullptr);
+    for (unsigned j = 0; j < jobs; ++j) {
+        int p[2];
+        if (::pipe(p) != 0) {
+            std::perror("lexirun sim: pipe");
+            return false;
+        }
+        pid_t pid = ::fork();
+        if (pid < 0) {
+            std::perror("lexirun sim: fork");
+            return false;
+        }
+        if (pid == 0) {
+            ::close(p[0]);
+            worker(units, skills, j, jobs, seed, frameDt, p[1]);
+            ::close(p[1]);
+            std::fflush(nullptr);
+            ::_exit(0);
+        }
+        ::close(p[1]);
+        w.pids.push_back(pid);
+        w.fds.push_back(p[0]);
+    }
+    return true;
+}
+
+// Reads the workers' lines until every pipe closes, showing progress as rounds come in.
+std::vector<sim::RoundRecord> collectRecords(Workers& w, sim::Progress& progress) {
+    std::vector<sim::RoundRecord> results;
+    std::vector<int>& fds = w.fds;
+    std::vector<std::string> partial(fds.size());
+    size_t open = fds.size();
+    while (open > 0) {
+        std::vector<pollfd> pf;
+        std::vector<size_t> which;
+        for (size_t i = 0; i < fds.size(); ++i)
+            if (fds[i] >= 0) {
+                pf.push_back({fds[i], POLLIN, 0});
+                which.push_back(i);
+            }
+        if (::poll(pf.data(), pf.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (size_t k = 0; k < pf.size(); ++k) {
+            if (!(pf[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            size_t i = which[k];
+            char buf[4096];
+            ssize_t n = ::read(fds[i], buf, sizeof buf);
+            if (n <= 0) {
+                ::close(fds[i]);
+                fds[i] = -1;
+                --open;
+                continue;
+            }
+            partial[i].append(buf, static_cast<size_t>(n));
+            size_t nl;
+            while ((nl = partial[i].find('\n')) != std::string::npos) {
+                auto rec = sim::fromJson(nlohmann::json::parse(partial[i].substr(0, nl)));
+                partial[i].erase(0, nl + 1);
+                results.push_back(rec);
+                progress.done(rec);
+            }
+        }
+    }
+    return results;
+}
+
+// Waits for every worker; false when one crashed or failed.
+bool workersEndedWell(const Workers& w) {
+    bool well = true;
+    for (pid_t pid : w.pids) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) well = false;
+    }
+    return well;
+}
+
+// Writes the reports; a round that failed makes the status 2 (unless writing failed), after the
+// first failure and the count of them on standard error.
+int reportStudy(sim::Study& study, const std::string& jsonOut, const std::string& htmlOut) {
+    study.sort();
+    int status = sim::report(study, jsonOut, htmlOut);
+    size_t failed = 0;
+    for (auto& r : study.rounds)
+        if (!r.error.empty()) ++failed;
+    if (failed > 0) {
+        for (auto& r : study.rounds)
+            if (!r.error.empty()) {
+                std::fprintf(stderr, "lexirun sim: %s\n", r.error.c_str());
+                break;
+            }
+        std::fprintf(stderr, "lexirun sim: %zu of %zu rounds failed\n", failed, study.rounds.size());
+        return status != 0 ? status : 2;
+    }
+    return status;
+}
+
 int runSim(std::vector<std::string> args) {
     if (!args.empty() && args[0] == "merge") {
         args.erase(args.begin());
@@ -205,127 +374,20 @@ int runSim(std::vector<std::string> args) {
     lx::analytics::setSink(std::make_shared<lx::RecordingAnalytics>());
     int levelCount = 0;
     std::vector<Code::SkillModel> skills;
-    try {
-        auto gd = lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData");
-        if (!gd->levelsData) throw lx::ContentError("data/GameData.json: levelsData: no level list");
-        levelCount = static_cast<int>(gd->levelsData->levels.size());
-        // The game refuses a list with a broken level at boot; so does the simulator, before any round.
-        auto problems = Code::Base::LevelLoader::CheckLevelList(*gd->levelsData);
-        for (auto& p : problems)
-            std::fprintf(stderr, "lexirun sim: %s\n", p.c_str());
-        if (!problems.empty()) return 2;
-        if (skillNames.empty()) skillNames = {"expert"};
-        for (auto& name : skillNames) {
-            for (auto& m : skills)
-                if (m.name == name) throw lx::ContentError("--skill: \"" + name + "\" is given twice");
-            skills.push_back(Code::SkillModels::load(name));
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "lexirun sim: %s\n", e.what());
-        return 2;
-    }
     std::vector<int> levels;
-    if (levelArgs.empty() || (levelArgs.size() == 1 && levelArgs[0] == "all")) {
-        for (int i = 0; i < levelCount; ++i)
-            levels.push_back(i);
-    } else {
-        for (auto& s : levelArgs) {
-            char* end = nullptr;
-            long v = std::strtol(s.c_str(), &end, 10);
-            if (s.empty() || *end || v < 0 || v > 1000000) {
-                std::fprintf(stderr, "lexirun sim: \"%s\" is not a level number\n", s.c_str());
-                return 2;
-            }
-            levels.push_back(static_cast<int>(v));
-        }
-    }
-    if (levels.empty()) {
-        std::fprintf(stderr, "lexirun sim: no level to play (the list is empty)\n");
+    if (!readStudySetup(levelCount, skillNames, skills) || !chooseLevels(levelArgs, levelCount, levels))
         return 2;
-    }
 
-    // The whole study in a fixed order; a shard takes every N-th unit.
-    std::vector<Unit> all, units;
-    for (int k = 0; k < static_cast<int>(skills.size()); ++k)
-        for (int l : levels)
-            for (int r = 0; r < rounds; ++r)
-                all.push_back({k, l, r});
-    for (size_t i = 0; i < all.size(); ++i)
-        if (static_cast<int>(i % shardN) == shardK - 1) units.push_back(all[i]);
+    std::vector<Unit> units = shardUnits(skills.size(), levels, rounds, shardK, shardN);
     jobs = std::min<unsigned>(jobs, std::max<size_t>(1, units.size()));
-
-    std::vector<sim::RoundRecord> results;
-    std::vector<pid_t> pids;
-    std::vector<int> fds;
-    std::fflush(nullptr);
-    for (unsigned j = 0; j < jobs; ++j) {
-        int p[2];
-        if (::pipe(p) != 0) {
-            std::perror("lexirun sim: pipe");
-            return 1;
-        }
-        pid_t pid = ::fork();
-        if (pid < 0) {
-            std::perror("lexirun sim: fork");
-            return 1;
-        }
-        if (pid == 0) {
-            ::close(p[0]);
-            worker(units, skills, j, jobs, seed, frameDt, p[1]);
-            ::close(p[1]);
-            std::fflush(nullptr);
-            ::_exit(0);
-        }
-        ::close(p[1]);
-        pids.push_back(pid);
-        fds.push_back(p[0]);
-    }
-
+    Workers workers;
+    if (!startWorkers(units, skills, jobs, seed, frameDt, workers)) return 1;
     std::vector<int> unitLevels;
     for (auto& u : units)
         unitLevels.push_back(u.level);
     sim::Progress progress(unitLevels);
-    std::vector<std::string> partial(fds.size());
-    size_t open = fds.size();
-    while (open > 0) {
-        std::vector<pollfd> pf;
-        std::vector<size_t> which;
-        for (size_t i = 0; i < fds.size(); ++i)
-            if (fds[i] >= 0) {
-                pf.push_back({fds[i], POLLIN, 0});
-                which.push_back(i);
-            }
-        if (::poll(pf.data(), pf.size(), -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        for (size_t k = 0; k < pf.size(); ++k) {
-            if (!(pf[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            size_t i = which[k];
-            char buf[4096];
-            ssize_t n = ::read(fds[i], buf, sizeof buf);
-            if (n <= 0) {
-                ::close(fds[i]);
-                fds[i] = -1;
-                --open;
-                continue;
-            }
-            partial[i].append(buf, static_cast<size_t>(n));
-            size_t nl;
-            while ((nl = partial[i].find('\n')) != std::string::npos) {
-                auto rec = sim::fromJson(nlohmann::json::parse(partial[i].substr(0, nl)));
-                partial[i].erase(0, nl + 1);
-                results.push_back(rec);
-                progress.done(rec);
-            }
-        }
-    }
-    bool crashed = false;
-    for (pid_t pid : pids) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) crashed = true;
-    }
+    std::vector<sim::RoundRecord> results = collectRecords(workers, progress);
+    bool crashed = !workersEndedWell(workers);
     progress.finish();
     if (crashed || results.size() != units.size()) {
         std::fprintf(stderr, "lexirun sim: a worker ended early (%zu of %zu rounds reported)\n",
@@ -339,21 +401,7 @@ int runSim(std::vector<std::string> args) {
     study.shard = shard;
     study.skills = skillNames;
     study.rounds = std::move(results);
-    study.sort();
-    int status = sim::report(study, jsonOut, htmlOut);
-    size_t failed = 0;
-    for (auto& r : study.rounds)
-        if (!r.error.empty()) ++failed;
-    if (failed > 0) {
-        for (auto& r : study.rounds)
-            if (!r.error.empty()) {
-                std::fprintf(stderr, "lexirun sim: %s\n", r.error.c_str());
-                break;
-            }
-        std::fprintf(stderr, "lexirun sim: %zu of %zu rounds failed\n", failed, study.rounds.size());
-        return status != 0 ? status : 2;
-    }
-    return status;
+    return reportStudy(study, jsonOut, htmlOut);
 }
 
 const bool registered = registerCommand("sim", runSim);

@@ -9,13 +9,7 @@
 namespace lx {
 
 void callSafely(Component* c, void (Component::*step)()) {
-    try {
-        (c->*step)();
-    } catch (const std::exception& e) {
-        log::error(e.what(), &c->gameObject());
-    } catch (...) {
-        log::error("unknown error in " + c->typeName(), &c->gameObject());
-    }
+    log::failuresLogged([&] { (c->*step)(); }, [&] { return &c->gameObject(); }, c->typeName());
 }
 
 GameObject* CodePrefab::build(Scene& scene, Transform* parent) const {
@@ -53,26 +47,23 @@ GameObject* Scene::createObject(std::string name, Transform* parent) {
 }
 
 GameObject* Scene::instantiate(const Prefab& prefab, Transform* parent) {
-    beginBuild();
-    GameObject* root = nullptr;
-    try {
-        root = prefab.build(*this, parent);
-    } catch (...) {
-        endBuild();
-        throw;
-    }
-    endBuild();
-    return root;
+    return instantiatePlaced(prefab, parent, nullptr);
 }
 
 GameObject* Scene::instantiate(const Prefab& prefab, Vec3 position, Quat rotation, Transform* parent) {
+    std::pair<Vec3, Quat> pose{position, rotation};
+    return instantiatePlaced(prefab, parent, &pose);
+}
+
+GameObject* Scene::instantiatePlaced(const Prefab& prefab, Transform* parent,
+                                     const std::pair<Vec3, Quat>* pose) {
     beginBuild();
     GameObject* root = nullptr;
     try {
         root = prefab.build(*this, parent);
-        if (root) {
-            root->transform().setPosition(position);
-            root->transform().setRotation(rotation);
+        if (root && pose) {
+            root->transform().setPosition(pose->first);
+            root->transform().setRotation(pose->second);
         }
     } catch (...) {
         endBuild();
@@ -84,10 +75,14 @@ GameObject* Scene::instantiate(const Prefab& prefab, Vec3 position, Quat rotatio
 
 void Scene::endBuild() {
     if (--buildDepth_ > 0) return;
-    // Creation steps of the whole batch first, then its enable steps, in attachment (hierarchy) order.
-    std::vector<Ref<Component>> batch;
     std::vector<GameObject*> objs;
     objs.swap(builtRoots_);
+    createThenEnable(objs);
+}
+
+void Scene::createThenEnable(const std::vector<GameObject*>& objs) {
+    // Creation steps of the whole batch first, then its enable steps, in attachment (hierarchy) order.
+    std::vector<Ref<Component>> batch;
     for (GameObject* go : objs)
         for (auto& c : go->components_)
             batch.emplace_back(c.get());
@@ -99,20 +94,23 @@ void Scene::endBuild() {
     }
     for (auto& r : batch) {
         Component* c = r.get();
-        if (!c || !c->created_ || c->destroyed_ || c->running_ || !c->enabled_) continue;
-        if (!c->owner_->activeInHierarchy_) continue;
+        if (!c || !c->created_ || c->destroyed_ || c->running_ || !c->enabled_ ||
+            !c->owner_->activeInHierarchy_)
+            continue;
         enableComponent(c);
     }
+}
+
+void Scene::noteBuilt(GameObject* go) {
+    if (std::find(builtRoots_.begin(), builtRoots_.end(), go) == builtRoots_.end()) builtRoots_.push_back(go);
 }
 
 void Scene::onComponentAttached(Component* c) {
     touch();
     GameObject* go = c->owner_;
     if (building()) {
-        if (builtRoots_.empty() || builtRoots_.back() != go) {
-            if (std::find(builtRoots_.begin(), builtRoots_.end(), go) == builtRoots_.end())
-                builtRoots_.push_back(go);
-        }
+        // Components come in runs on one object: the last one noted is the likely match.
+        if (builtRoots_.empty() || builtRoots_.back() != go) noteBuilt(go);
         return;
     }
     if (!go->activeInHierarchy_) return;
@@ -211,27 +209,10 @@ void Scene::activateTree(GameObject* root) {
     touch();
     if (building()) {
         for (GameObject* g : objs)
-            if (std::find(builtRoots_.begin(), builtRoots_.end(), g) == builtRoots_.end())
-                builtRoots_.push_back(g);
+            noteBuilt(g);
         return;
     }
-    std::vector<Ref<Component>> batch;
-    for (GameObject* g : objs)
-        for (auto& c : g->components_)
-            batch.emplace_back(c.get());
-    for (auto& r : batch) {
-        Component* c = r.get();
-        if (!c || c->created_ || c->destroyed_ || !c->owner_->activeInHierarchy_) continue;
-        c->created_ = true;
-        callSafely(c, &Component::onCreate);
-    }
-    for (auto& r : batch) {
-        Component* c = r.get();
-        if (!c || !c->created_ || c->destroyed_ || c->running_ || !c->enabled_ ||
-            !c->owner_->activeInHierarchy_)
-            continue;
-        enableComponent(c);
-    }
+    createThenEnable(objs);
 }
 
 void Scene::deactivateTree(GameObject* root) {
@@ -401,32 +382,28 @@ void Scene::runStarts() {
     }
 }
 
-void Scene::runFrame() {
+template <void (Component::*step)()>
+void Scene::runHookList(std::vector<Component*>& list, bool& holes, int Component::*index) {
+    // Components enabled during the walk wait for the next one; disabled ones leave holes, closed after.
     ++iterating_;
-    size_t n = frameList_.size();
-    for (size_t i = 0; i < n && i < frameList_.size(); ++i) {
-        Component* c = frameList_[i];
-        if (c && c->started_) callSafely(c, &Component::onFrame);
+    size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        Component* c = list[i];
+        if (c && c->started_) callSafely(c, step);
     }
     --iterating_;
-    if (iterating_ == 0 && frameListHoles_) {
-        compactList(frameList_, &Component::frameIndex_);
-        frameListHoles_ = false;
+    if (iterating_ == 0 && holes) {
+        compactList(list, index);
+        holes = false;
     }
 }
 
+void Scene::runFrame() {
+    runHookList<&Component::onFrame>(frameList_, frameListHoles_, &Component::frameIndex_);
+}
+
 void Scene::runPhysicsStep() {
-    ++iterating_;
-    size_t n = physicsList_.size();
-    for (size_t i = 0; i < n && i < physicsList_.size(); ++i) {
-        Component* c = physicsList_[i];
-        if (c && c->started_) callSafely(c, &Component::onPhysicsStep);
-    }
-    --iterating_;
-    if (iterating_ == 0 && physicsListHoles_) {
-        compactList(physicsList_, &Component::physicsIndex_);
-        physicsListHoles_ = false;
-    }
+    runHookList<&Component::onPhysicsStep>(physicsList_, physicsListHoles_, &Component::physicsIndex_);
 }
 
 void Scene::flushDestroyed() {

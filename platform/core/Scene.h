@@ -9,6 +9,7 @@
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace lx {
@@ -171,6 +172,11 @@ class Scene {
     void destroyComponentNow(Component* c);
     void freeTree(GameObject* go);
     void removeRoot(GameObject* go);
+    GameObject* instantiatePlaced(const Prefab& prefab, Transform* parent, const std::pair<Vec3, Quat>* pose);
+    void createThenEnable(const std::vector<GameObject*>& objs);
+    void noteBuilt(GameObject* go);
+    template <void (Component::*step)()>
+    void runHookList(std::vector<Component*>& list, bool& holes, int Component::*index);
 
     std::vector<std::unique_ptr<GameObject>> storage_;
     std::vector<GameObject*> roots_;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Log.h"
+#include "platform/core/RichText.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/MaterialColor.h"
@@ -14,10 +15,6 @@
 #include <exception>
 
 namespace lx {
-
-namespace tween::detail {
-size_t tagLength(std::string_view s, size_t i);
-} // namespace tween::detail
 
 namespace {
 constexpr double kEps = 1e-6;
@@ -62,13 +59,8 @@ float punchCurve(float x, int vibrato, float elasticity) {
 
 void callSafe(const std::function<void()>& fn) {
     // A failing callback must not take the whole tween update down with it.
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        log::error(e.what());
-    } catch (...) {
-        log::error("unknown error in a tween callback");
-    }
+    log::failuresLogged(
+        fn, [] { return nullptr; }, "a tween callback");
 }
 } // namespace
 
@@ -230,7 +222,7 @@ void TweenSystem::begin(Data& d) {
         const std::string& old = *d.str;
         for (size_t k = 0; k < old.size();) {
             if (d.richText)
-                if (size_t t = tween::detail::tagLength(old, k)) {
+                if (size_t t = richtext::tagAt(std::string_view(old), k).length) {
                     k += t;
                     continue;
                 }
@@ -742,19 +734,6 @@ std::string groupThousands(long long v) {
     return out;
 }
 
-namespace detail {
-// Length of the markup tag starting at s[i] ('<'), or 0 when it is not a tag.
-size_t tagLength(std::string_view s, size_t i) {
-    if (s[i] != '<' || i + 1 >= s.size()) return 0;
-    char c = s[i + 1];
-    if (!(c == '/' || std::isalpha(static_cast<unsigned char>(c)))) return 0;
-    size_t close = s.find('>', i + 1);
-    if (close == std::string_view::npos) return 0;
-    size_t open = s.find('<', i + 1);
-    if (open != std::string_view::npos && open < close) return 0;
-    return close - i + 1;
-}
-} // namespace detail
 namespace {
 size_t codePointLength(std::string_view s, size_t i) {
     size_t n = 1;
@@ -762,24 +741,19 @@ size_t codePointLength(std::string_view s, size_t i) {
         ++n;
     return n;
 }
-std::string tagName(std::string_view tag) {
-    // "<color=#fff>" -> "color", "</b>" -> "b"
-    size_t start = tag[1] == '/' ? 2 : 1;
-    size_t end = start;
-    while (end < tag.size() - 1 && tag[end] != '=' && tag[end] != ' ' && tag[end] != '>')
-        ++end;
-    return std::string(tag.substr(start, end - start));
+// The markup tag at s[i], as text drawing reads it; length 0 when s[i] is a plain character.
+richtext::Tag<char> tagAt(std::string_view s, size_t i, bool richText) {
+    return richText ? richtext::tagAt(s, i) : richtext::Tag<char>{};
 }
 } // namespace
 
 size_t visibleLength(std::string_view s, bool richText) {
     size_t n = 0;
     for (size_t i = 0; i < s.size();) {
-        if (richText)
-            if (size_t t = detail::tagLength(s, i)) {
-                i += t;
-                continue;
-            }
+        if (size_t t = tagAt(s, i, richText).length) {
+            i += t;
+            continue;
+        }
         i += codePointLength(s, i);
         ++n;
     }
@@ -788,28 +762,25 @@ size_t visibleLength(std::string_view s, bool richText) {
 
 std::string visiblePrefix(std::string_view s, size_t n, bool richText) {
     std::string out;
-    std::vector<std::string> open;
+    std::vector<richtext::TagKind> open;
     size_t shown = 0;
     size_t i = 0;
     while (i < s.size()) {
-        if (richText)
-            if (size_t t = detail::tagLength(s, i)) {
-                std::string_view tag = s.substr(i, t);
-                if (shown >= n && tag[1] != '/') break; // a tag opening after the cut shows nothing
-                std::string name = tagName(tag);
-                if (tag[1] == '/') {
-                    for (size_t k = open.size(); k-- > 0;)
-                        if (open[k] == name) {
-                            open.erase(open.begin() + static_cast<long>(k));
-                            break;
-                        }
-                } else {
-                    open.push_back(name);
-                }
-                out.append(tag);
-                i += t;
-                continue;
+        if (richtext::Tag<char> tag = tagAt(s, i, richText); tag.length) {
+            if (shown >= n && !tag.closing) break; // a tag opening after the cut shows nothing
+            if (tag.closing) {
+                for (size_t k = open.size(); k-- > 0;)
+                    if (open[k] == tag.kind) {
+                        open.erase(open.begin() + static_cast<long>(k));
+                        break;
+                    }
+            } else {
+                open.push_back(tag.kind);
             }
+            out.append(s.substr(i, tag.length));
+            i += tag.length;
+            continue;
+        }
         if (shown >= n) break;
         size_t cp = codePointLength(s, i);
         out.append(s.substr(i, cp));
@@ -817,7 +788,7 @@ std::string visiblePrefix(std::string_view s, size_t n, bool richText) {
         ++shown;
     }
     for (size_t k = open.size(); k-- > 0;)
-        out += "</" + open[k] + ">";
+        out.append("</").append(richtext::tagName(open[k])).append(">");
     return out;
 }
 

@@ -314,7 +314,7 @@ TEST_F(AuthorTest, SizesPastTheirLimitsAreRefusedBeforeAnythingIsBuilt) {
     const std::string longWord(33, 'A');
     const std::string longQuestion(1001, 'a');
     std::vector<std::string> many;
-    for (int i = 0; i < 17; ++i) {
+    for (int i = 0; i < 33; ++i) {
         many.push_back("-r");
         many.push_back("r" + std::to_string(i));
     }
@@ -326,7 +326,7 @@ TEST_F(AuthorTest, SizesPastTheirLimitsAreRefusedBeforeAnythingIsBuilt) {
         {{"--size", "46", "46"}, "2048 cubes"}, {{"-d", "2147483647"}, "limit is 4096"},
         {{"-d", "1366"}, "limit is 4096"},      {{"--random-letters", "2147483647"}, "limit is 4096"},
         {{"-w", longWord}, "limit is 32"},      {{"-q", longQuestion}, "limit is 1000"},
-        {many, "at most 16 runners"},
+        {many, "at most 32 runners"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
