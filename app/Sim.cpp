@@ -1,6 +1,7 @@
 // `lexirun sim`: plays many rounds headless with autoplay and reports how each level plays.
 // Every round runs in a fresh world with its own seed derived from (seed, level, round), so the
 // figures do not depend on how rounds are split over jobs or shards.
+#include "app/Cli.h"
 #include "app/Commands.h"
 #include "app/Seed.h"
 #include "app/SimReport.h"
@@ -343,20 +344,15 @@ int runSim(std::vector<std::string> args) {
     cli.add_option("--skill", skillNames,
                    "skill models of the simulated player, e.g. novice,casual,expert (default: expert)")
         ->delimiter(',');
-    cli.add_option("--rounds", rounds, "rounds per level")->check(CLI::PositiveNumber);
+    cli.add_option("--rounds", rounds, "rounds per level")->check(app::wholeNumber(1, app::kMaxCount));
     cli.add_option("--seed", seed, "seed; the same seed gives the same results")->check(app::seedCheck());
-    cli.add_option("--jobs", jobs, "worker processes (default: all cores)")->check(CLI::PositiveNumber);
+    cli.add_option("--jobs", jobs, "worker processes (default: all cores)")->check(app::wholeNumber(1, 4096));
     cli.add_option("--shard", shard, "K/N: play only the K-th of N equal slices of the study");
     cli.add_option("--json", jsonOut, "write the results as JSON to FILE");
     cli.add_option("--html", htmlOut, "write a self-contained HTML report to FILE");
     cli.add_option("--content", content, "another content root")->check(CLI::ExistingDirectory);
     cli.add_option("--frame-dt", frameDt, "seconds of game time per frame (0.001 to 0.1)");
-    try {
-        std::vector<std::string> rev(args.rbegin(), args.rend());
-        cli.parse(rev);
-    } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
-    }
+    if (auto status = app::parseCommandLine(cli, args, "lexirun sim")) return *status;
     if (!app::frameDtAllowed(frameDt)) {
         std::fprintf(stderr, "lexirun sim: --frame-dt must be between %g and %g seconds (got %g)\n",
                      static_cast<double>(app::kMinFrameDt), static_cast<double>(app::kMaxFrameDt),

@@ -1,4 +1,5 @@
 // The "window" command: the game in an SDL window (or offscreen when there is no display).
+#include "app/Cli.h"
 #include "app/Commands.h"
 #include "app/Headless.h"
 #include "app/Seed.h"
@@ -558,31 +559,32 @@ int runWindow(std::vector<std::string> args) {
     o.args = args;
     CLI::App cli{"Lexirun in a window"};
     cli.add_option("--frames", o.frames, "frames to run, then exit (0: until the window closes)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(app::wholeNumber(0, app::kMaxCount));
     std::uint64_t seed = 0;
     auto* seedOpt =
         cli.add_option("--seed", seed, "seed of the game's random numbers")->check(app::seedCheck());
     cli.add_option("--data-dir", o.dataDir, "where progress and analytics are kept");
     cli.add_option("--content", o.content, "another content root")->check(CLI::ExistingDirectory);
-    cli.add_option("--rounds", o.rounds, "rounds to play");
+    cli.add_option("--rounds", o.rounds, "rounds to play")->check(app::wholeNumber(0, app::kMaxCount));
     cli.add_flag("--autoplay", o.autoplay, "let the computer steer the player");
     cli.add_option("--skill", o.skill, "how the autoplay bot plays: novice, casual or expert")
         ->check(CLI::IsMember({"novice", "casual", "expert"}));
     cli.add_option("--screenshot", o.screenshot,
                    "write the frame after --frames frames to FILE (PNG) and exit");
-    cli.add_option("--width", a.width, "window width in points")->check(CLI::Range(100, 8192));
-    cli.add_option("--height", a.height, "window height in points")->check(CLI::Range(100, 8192));
+    const CLI::Validator side = app::wholeNumber(app::kMinWindowSide, app::kMaxWindowSide);
+    cli.add_option("--width", a.width, "window width in points")->check(side);
+    cli.add_option("--height", a.height, "window height in points")->check(side);
     cli.add_flag("--fullscreen", a.fullscreen, "start in full screen (F11 toggles)");
     cli.add_flag("--mute", a.mute, "start without sound (M or the speaker button toggles)");
     cli.add_option("--volume", a.volume, "sound volume in percent, kept for later launches")
-        ->check(CLI::Range(0, 100));
-    cli.add_option("--frame-dt", a.frameDt, "seconds of game time per frame instead of the real time")
-        ->check(CLI::PositiveNumber);
-    try {
-        std::vector<std::string> rev(args.rbegin(), args.rend());
-        cli.parse(rev);
-    } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
+        ->check(app::wholeNumber(0, 100));
+    cli.add_option("--frame-dt", a.frameDt, "seconds of game time per frame instead of the real time");
+    if (auto status = app::parseCommandLine(cli, args, "lexirun")) return *status;
+    if (a.frameDt != 0 && !app::frameDtAllowed(a.frameDt)) {
+        std::fprintf(stderr, "lexirun: --frame-dt must be between %g and %g seconds (got %g)\n",
+                     static_cast<double>(app::kMinFrameDt), static_cast<double>(app::kMaxFrameDt),
+                     static_cast<double>(a.frameDt));
+        return 2;
     }
     if (*seedOpt) o.seed = seed;
     bool shooting = !o.screenshot.empty();

@@ -74,7 +74,7 @@ void BM_RenderStandardLevel(benchmark::State& state) {
     auto& content = lx::Content::get();
     content.setRoot(LEXIRUN_CONTENT_DIR);
 
-    Code::Authoring::LevelSpec plan;
+    Code::Authoring::LevelPlan plan;
     plan.name = "BenchStandard";
     plan.word = "APPLE";
     plan.question = "Which red fruit grows on trees?";

@@ -198,7 +198,7 @@ lx::Json rivalSoundZone() {
 }
 
 // The player's runner template for the first runner, the rivals' for the others.
-std::string runnerTemplate(const LevelSpec& s, size_t i) {
+std::string runnerTemplate(const LevelPlan& s, size_t i) {
     if (!s.runners[i].templatePath.empty()) return s.runners[i].templatePath;
     const char* preferred = i == 0 ? "templates/PlayerRunner" : "templates/EnemyRunner";
     return lx::Content::get().exists(preferred) ? preferred : "templates/Runner";
@@ -234,7 +234,7 @@ std::string checkedWord(const std::string& raw) {
     return word;
 }
 
-void validate(const LevelSpec& s) {
+void validate(const LevelPlan& s) {
     const std::string word = checkedWord(s.word);
     const size_t letters = Text::unitLength(word);
     if (letters > Limits::kWordLetters)
@@ -319,7 +319,7 @@ struct Layout {
 };
 
 // The layout of `plan` within the runners' movement bounds; an error when it does not fit them.
-Layout layOut(const LevelSpec& plan, int letters, const Orvix::Utils::Boundaries& bounds) {
+Layout layOut(const LevelPlan& plan, int letters, const Orvix::Utils::Boundaries& bounds) {
     Layout l;
     l.letters = letters;
     l.runners = static_cast<int>(plan.runners.size());
@@ -397,9 +397,9 @@ void addCarrier(lx::Scene& sc, lx::GameObject* root, const std::string& runnerNa
 // Runner i's board with its slots, its trash pile, the level's feedback for entering and leaving
 // the board, and (without the carrier template) its carrier.
 void addRunnerPieces(lx::Scene& sc, lx::GameObject* root, lx::GameObject* feelRoot, OrvixFeel& levelFeel,
-                     const LevelSpec& plan, const Layout& l, int i, const std::string& upper,
+                     const LevelPlan& plan, const Layout& l, int i, const std::string& upper,
                      bool carrierTemplate) {
-    const RunnerSpec& r = plan.runners[static_cast<size_t>(i)];
+    const RunnerPlan& r = plan.runners[static_cast<size_t>(i)];
     lx::GameObject* board = sc.createObject("Board_" + r.name, &root->transform());
     board->transform().setLocalPosition({l.boardX, 0.5f, l.boardZ(i)});
     auto* area = board->addComponent<WordArea>();
@@ -429,7 +429,7 @@ void addRunnerPieces(lx::Scene& sc, lx::GameObject* root, lx::GameObject* feelRo
 }
 
 // The letter field, last among the root's children, and the level record on the root.
-void addFieldAndLevel(lx::Scene& sc, lx::GameObject* root, OrvixFeel* levelFeel, const LevelSpec& plan,
+void addFieldAndLevel(lx::Scene& sc, lx::GameObject* root, OrvixFeel* levelFeel, const LevelPlan& plan,
                       const Layout& l, const std::string& word) {
     lx::GameObject* fieldGo = sc.createObject("Field", &root->transform());
     fieldGo->transform().setLocalPosition({-l.fieldW * 0.5f, 0.5f, l.fieldZ});
@@ -455,12 +455,12 @@ void addFieldAndLevel(lx::Scene& sc, lx::GameObject* root, OrvixFeel* levelFeel,
 
 // Carriers and runners come from their own templates; each carrier is a sibling placed before
 // its runner, and the field comes last.
-void placeRunners(lx::Json& doc, const LevelSpec& plan, const Layout& l, bool carrierTemplate) {
+void placeRunners(lx::Json& doc, const LevelPlan& plan, const Layout& l, bool carrierTemplate) {
     lx::Json& kids = doc["children"];
     lx::Json fieldNode = kids.back();
     kids.erase(kids.size() - 1);
     for (size_t i = 0; i < plan.runners.size(); ++i) {
-        const RunnerSpec& r = plan.runners[i];
+        const RunnerPlan& r = plan.runners[i];
         lx::Vec3 start = l.start(static_cast<int>(i));
         if (carrierTemplate) {
             kids.push_back(namedNode(kCarrierTemplate, "Transporter", "Carrier_" + r.name, r.name, start));
@@ -480,7 +480,7 @@ void placeRunners(lx::Json& doc, const LevelSpec& plan, const Layout& l, bool ca
 
 } // namespace
 
-lx::Json buildLevel(const LevelSpec& plan) {
+lx::Json buildLevel(const LevelPlan& plan) {
     validate(plan);
     const std::string word = checkedWord(plan.word);
     std::string upper;
@@ -524,7 +524,7 @@ namespace {
 
 // What an existing level says, read field by field: a value of the wrong type is an error naming it.
 struct LevelReader {
-    LevelSpec& s;
+    LevelPlan& s;
     int poolSize = -1;
 
     static std::string join(const std::string& where, const std::string& key) {
@@ -598,7 +598,7 @@ struct LevelReader {
                 poolSize = static_cast<int>(std::min<size_t>(p->size(), std::numeric_limits<int>::max()));
             }
         } else if (type == "WordArea") {
-            RunnerSpec r;
+            RunnerPlan r;
             text(comp, "playerName", r.name, where);
             s.runners.push_back(r);
             number(comp, "space", s.slotSpacing, where);
@@ -631,8 +631,8 @@ struct LevelReader {
 
 } // namespace
 
-LevelSpec readLevel(const lx::Json& doc) {
-    LevelSpec s;
+LevelPlan readLevel(const lx::Json& doc) {
+    LevelPlan s;
     s.runners.clear();
     if (!doc.is_object()) throw AuthoringError("the file holds " + lx::jsonTypeName(doc) + ", not a level");
     LevelReader r{s};

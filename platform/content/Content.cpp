@@ -244,6 +244,25 @@ struct DepthGuard {
     DepthGuard() { ++buildDepth; }
     ~DepthGuard() { --buildDepth; }
 };
+// The authored object a node stands for: its file and path, under the node that placed its template
+// (so two placements of one template are two objects, and every build of a node is the same one).
+thread_local uint64_t originPrefix = 0;
+uint64_t originOf(const LoadContext& ctx) {
+    uint64_t h = 14695981039346656037ull ^ originPrefix;
+    auto mix = [&h](std::string_view s) {
+        for (unsigned char c : s) {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+        h ^= 0xff;
+        h *= 1099511628211ull;
+    };
+    mix(ctx.file);
+    for (auto& seg : ctx.path)
+        mix(seg);
+    return h ? h : 1;
+}
+
 // Objects of the outermost build in progress: templates that each place the next twice would
 // otherwise double the count with every file.
 thread_local long builtObjects = 0;
@@ -367,8 +386,13 @@ GameObject* createNodeObject(Scene& scene, const Json& node, Transform* parent, 
         throw ContentError((countedFile ? *countedFile : ctx.file) + ": builds more than " +
                            std::to_string(limits::kTemplateObjects) +
                            " objects (counting those of the templates it places)");
+    const uint64_t origin = originOf(ctx);
     auto t = node.find("template");
-    if (t == node.end()) return scene.createObject("Object", parent);
+    if (t == node.end()) {
+        GameObject* go = scene.createObject("Object", parent);
+        go->setOrigin(origin);
+        return go;
+    }
     LoadContext::Push p(ctx, "template");
     if (!t->is_string()) ctx.fail("expected a template path");
     PrefabRef pref;
@@ -378,7 +402,14 @@ GameObject* createNodeObject(Scene& scene, const Json& node, Transform* parent, 
         ctx.fail(std::string("broken reference: ") + e.what());
     }
     auto* jp = dynamic_cast<const JsonPrefab*>(pref.get());
-    return jp ? jp->buildAt(scene, parent, depth + 1) : pref->build(scene, parent);
+    struct PrefixScope {
+        uint64_t saved = originPrefix;
+        explicit PrefixScope(uint64_t p) { originPrefix = p; }
+        ~PrefixScope() { originPrefix = saved; }
+    } prefix(origin);
+    GameObject* go = jp ? jp->buildAt(scene, parent, depth + 1) : pref->build(scene, parent);
+    go->setOrigin(origin);
+    return go;
 }
 
 // Field values set on components of a nested template: [{"path", "type", "fields"}].

@@ -30,7 +30,7 @@ Scene::~Scene() {
 }
 
 GameObject* Scene::createObject(std::string name, Transform* parent) {
-    touch();
+    markStructureChanged();
     auto obj = std::make_unique<GameObject>(this, std::move(name));
     GameObject* go = obj.get();
     go->storageIndex_ = storage_.size();
@@ -73,15 +73,57 @@ GameObject* Scene::instantiatePlaced(const Prefab& prefab, Transform* parent,
     return root;
 }
 
+void Scene::sortInHierarchyOrder(std::vector<GameObject*>& objs) const {
+    if (objs.size() < 2) return;
+    // Each object's place as sibling indices from its root down; builders may attach in any order.
+    std::vector<std::pair<std::vector<size_t>, GameObject*>> keyed;
+    keyed.reserve(objs.size());
+    for (GameObject* go : objs) {
+        std::vector<size_t> key;
+        const Transform* t = &go->transform_;
+        for (; t->parent_; t = t->parent_) {
+            auto& sib = t->parent_->children_;
+            key.push_back(static_cast<size_t>(std::find(sib.begin(), sib.end(), t) - sib.begin()));
+        }
+        key.push_back(
+            static_cast<size_t>(std::find(roots_.begin(), roots_.end(), &t->gameObject()) - roots_.begin()));
+        std::reverse(key.begin(), key.end());
+        keyed.emplace_back(std::move(key), go);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < objs.size(); ++i)
+        objs[i] = keyed[i].second;
+}
+
+void Scene::dropCopiesOfKept() {
+    if (!anyKept_) return;
+    std::vector<uint64_t> kept;
+    for (GameObject* r : roots_)
+        if (r->persistent_ && r->origin_ != 0) kept.push_back(r->origin_);
+    if (kept.empty()) return;
+    std::vector<Ref<GameObject>> copies;
+    for (GameObject* go : builtRoots_)
+        if (!go->persistent_ && go->origin_ != 0 &&
+            std::find(kept.begin(), kept.end(), go->origin_) != kept.end())
+            copies.emplace_back(go);
+    // Nothing of a copy has been created yet, so it goes without a single lifecycle step (freeing
+    // takes it and its children out of builtRoots_).
+    for (auto& r : copies)
+        if (r) destroyImmediate(r.get());
+}
+
 void Scene::endBuild() {
     if (--buildDepth_ > 0) return;
+    // Copies of a kept object go before any step; the rest run in hierarchy order.
+    dropCopiesOfKept();
     std::vector<GameObject*> objs;
     objs.swap(builtRoots_);
+    sortInHierarchyOrder(objs);
     createThenEnable(objs);
 }
 
 void Scene::createThenEnable(const std::vector<GameObject*>& objs) {
-    // Creation steps of the whole batch first, then its enable steps, in attachment (hierarchy) order.
+    // Creation steps of the whole batch first, then its enable steps, in the order given.
     std::vector<Ref<Component>> batch;
     for (GameObject* go : objs)
         for (auto& c : go->components_)
@@ -106,7 +148,7 @@ void Scene::noteBuilt(GameObject* go) {
 }
 
 void Scene::onComponentAttached(Component* c) {
-    touch();
+    markStructureChanged();
     GameObject* go = c->owner_;
     if (building()) {
         // Components come in runs on one object: the last one noted is the likely match.
@@ -121,7 +163,7 @@ void Scene::onComponentAttached(Component* c) {
 }
 
 void Scene::onComponentEnabledChanged(Component* c) {
-    touch();
+    markStructureChanged();
     if (c->destroyed_ || !c->created_ || !c->owner_->activeInHierarchy_) return;
     if (c->enabled_ && !c->running_)
         enableComponent(c);
@@ -206,7 +248,7 @@ void Scene::activateTree(GameObject* root) {
         for (auto it = ch.rbegin(); it != ch.rend(); ++it)
             stack.push_back(&(*it)->gameObject());
     }
-    touch();
+    markStructureChanged();
     if (building()) {
         for (GameObject* g : objs)
             noteBuilt(g);
@@ -218,7 +260,7 @@ void Scene::activateTree(GameObject* root) {
 void Scene::deactivateTree(GameObject* root) {
     if (!root->activeInHierarchy_) return;
     root->activeInHierarchy_ = false;
-    touch();
+    markStructureChanged();
     // Copy: a disable step may change the component list.
     std::vector<Ref<Component>> comps;
     for (auto& c : root->components_)
@@ -231,7 +273,7 @@ void Scene::deactivateTree(GameObject* root) {
 }
 
 void Scene::onParentChanged(GameObject* go, Transform* oldParent) {
-    touch();
+    markStructureChanged();
     bool wasRoot = oldParent == nullptr;
     bool isRoot = go->transform_.parent_ == nullptr;
     if (wasRoot && !isRoot) removeRoot(go);
@@ -240,7 +282,7 @@ void Scene::onParentChanged(GameObject* go, Transform* oldParent) {
 }
 
 void Scene::removeRoot(GameObject* go) {
-    touch();
+    markStructureChanged();
     roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end());
 }
 
@@ -256,20 +298,21 @@ void Scene::keepAcrossReloads(GameObject* go) {
     // Only roots survive a reload, so a kept child moves to the root first.
     if (go->transform_.parent_) go->transform_.setParent(nullptr, true);
     go->persistent_ = true;
+    anyKept_ = true;
 }
 
 void Scene::destroyComponentNow(Component* c) {
     if (c->destroyed_) return;
     if (c->running_) disableComponent(c);
     c->destroyed_ = true;
-    touch();
+    markStructureChanged();
     unregisterHooks(c);
     if (c->created_) callSafely(c, &Component::onDestroy);
     if (World::hasCurrent()) World::current().coroutines().stopAll(c);
     auto& v = c->owner_->components_;
     auto it = std::find_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; });
     if (it != v.end()) v.erase(it);
-    touch();
+    markStructureChanged();
 }
 
 void Scene::destroyImmediate(Component* c) {
@@ -291,7 +334,7 @@ void Scene::destroyImmediate(GameObject* go) {
         for (auto& c : g->components_) {
             if (c->destroyed_) continue;
             c->destroyed_ = true;
-            touch();
+            markStructureChanged();
             unregisterHooks(c.get());
             if (World::hasCurrent()) World::current().coroutines().stopAll(c.get());
             if (c->created_) callSafely(c.get(), &Component::onDestroy);
@@ -301,7 +344,7 @@ void Scene::destroyImmediate(GameObject* go) {
         auto& ch = p->children_;
         ch.erase(std::remove(ch.begin(), ch.end(), &go->transform_), ch.end());
         go->transform_.parent_ = nullptr;
-        touch();
+        markStructureChanged();
     } else {
         removeRoot(go);
     }
@@ -309,7 +352,7 @@ void Scene::destroyImmediate(GameObject* go) {
 }
 
 void Scene::freeTree(GameObject* go) {
-    touch();
+    markStructureChanged();
     std::vector<Transform*> children = go->transform_.children_;
     for (Transform* c : children)
         freeTree(&c->gameObject());

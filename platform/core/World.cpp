@@ -252,7 +252,6 @@ void World::loadSceneNow(int index) {
     for (Subsystem* s : std::vector<Subsystem*>(ordered_))
         s->onSceneCleared(*this);
     physicsAccumulator_ = 0;
-    sceneIndex_ = index;
     ++sceneLoads_;
     if (sceneBuilder_) sceneBuilder_(*this, index);
     gCurrent = prev ? prev : this;

@@ -1,6 +1,8 @@
 #include "tests/support/TestWorld.h"
 
+#include "platform/physics/Rigidbody.h"
 #include "platform/ui/MaterialColor.h"
+#include "platform/ui/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,12 @@ TEST_F(ContentFixture, BrokenFilesNameTheFileAndTheField) {
          "t/Bad.json: children[0].scale: expected a list of 3 numbers, found a list"},
         {R"({"name": )", "t/Bad.json: bad JSON"},
         {R"({"name": "R", "compo\nnents": []})", "t/Bad.json: compo\\nnents: unknown key"},
+        {R"({"name": "R", "components": [{"type": "Text", "alignment": 99}]})",
+         "t/Bad.json: components[0](Text).alignment: value 99 out of range"},
+        {R"({"name": "R", "components": [{"type": "Text", "alignment": -1}]})",
+         "t/Bad.json: components[0](Text).alignment: value -1 out of range"},
+        {R"({"name": "R", "components": [{"type": "Rigidbody", "constraints": 1}]})",
+         "t/Bad.json: components[0](Rigidbody).constraints: value 1 out of range"},
     };
     lxtest::TestWorld tw(root);
     for (auto& c : cases) {
@@ -112,6 +120,19 @@ TEST_F(ContentFixture, BrokenFilesNameTheFileAndTheField) {
         }
         EXPECT_EQ(tw.scene().objectCount(), 0u);
     }
+}
+
+TEST_F(ContentFixture, EnumerationsTakeTheirNamesTheirValuesAndCombinationsOfFlags) {
+    write(root / "t/Ok.json", R"({"name": "R", "components": [{"type": "Text", "alignment": 4},
+        {"type": "Text", "alignment": "BottomRight"}, {"type": "Rigidbody", "constraints": 6}]})");
+    lxtest::TestWorld tw(root);
+    GameObject* go = tw.scene().instantiate(*Content::get().loadPrefab("t/Ok"));
+    auto texts = go->getComponents<Text>();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->alignment, TextAlign::Center);
+    EXPECT_EQ(texts[1]->alignment, TextAlign::BottomRight);
+    EXPECT_EQ(go->getComponent<Rigidbody>()->constraints(),
+              RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezePositionY);
 }
 
 TEST_F(ContentFixture, NamesThatLeaveTheContentRootAreRefused) {
