@@ -3,7 +3,6 @@
 #include "tests/support/TestWorld.h"
 
 #include "characters/Character.h"
-#include "characters/Transporter.h"
 #include "flow/DataBehaviour.h"
 #include "flow/UserData.h"
 #include "platform/graphics/CameraRig.h"
@@ -11,6 +10,7 @@
 #include "platform/services/SaveStore.h"
 #include "platform/ui/RectTransform.h"
 #include "puzzle/LetterBlock.h"
+#include "puzzle/Transporter.h"
 
 #include <gtest/gtest.h>
 
