@@ -93,5 +93,5 @@ void RoundFrames(benchmark::State& state) {
 
 // The standard round: a 10 x 8 field and three runners.
 BENCHMARK(RoundFrames)->Args({10, 8, 3})->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-// A crowded field: 1,600 cubes and 24 runners.
-BENCHMARK(RoundFrames)->Args({40, 40, 24})->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// A crowded field: 1,600 cubes and as many runners as a level may hold.
+BENCHMARK(RoundFrames)->Args({40, 40, 16})->Unit(benchmark::kMicrosecond)->MinTime(2.0);
