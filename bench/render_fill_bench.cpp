@@ -5,9 +5,12 @@
 #include "bench/StandardLevel.h"
 
 #include "platform/graphics/Camera.h"
+#include "platform/graphics/DirectionalLight.h"
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/render/Gl.h"
 #include "platform/render/Meshes.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/TextMesh.h"
 
 #include <benchmark/benchmark.h>
 
@@ -163,6 +166,56 @@ void BM_RenderBareFill(benchmark::State& state) {
     glDeleteProgram(program);
 }
 
+// What each part of the game's frame costs: the standard level with one part left out (all of them
+// for the last argument), so the gap to the bare fill reads by subtraction.
+enum class Part { None, Shadows, DepthEffects, Letters, Interface, All };
+
+void leaveOut(lx::World& world, Part part) {
+    bool all = part == Part::All;
+    if (all || part == Part::Shadows)
+        for (auto* l : world.scene().findObjectsOfType<lx::DirectionalLight>())
+            l->shadows = false;
+    if (all || part == Part::DepthEffects)
+        for (auto* c : world.scene().findObjectsOfType<lx::Camera>())
+            c->depthTextureMode = lx::DepthTextureMode::None;
+    if (all || part == Part::Letters)
+        for (auto* t : world.scene().findObjectsOfType<lx::TextMesh>())
+            t->setEnabled(false);
+    if (all || part == Part::Interface)
+        for (auto* c : world.scene().findObjectsOfType<lx::Canvas>())
+            c->setEnabled(false);
+}
+
+void BM_RenderStandardLevelWithout(benchmark::State& state) {
+    lxbench::StandardLevel level;
+    if (!level.started()) {
+        state.SkipWithError("the round did not start");
+        return;
+    }
+    auto part = static_cast<Part>(state.range(0));
+    leaveOut(level.world(), part);
+    level.target().run(level.world(), 2, 1.0f / 140.0f);
+    lx::render::OffscreenTarget::finish();
+    double cpu0 = lxbench::processCpuSeconds();
+    for (auto _ : state) {
+        level.frame();
+        lx::render::OffscreenTarget::finish();
+    }
+    state.counters["cpuMsPerFrame"] = benchmark::Counter((lxbench::processCpuSeconds() - cpu0) * 1000.0 /
+                                                         double(std::max<int64_t>(1, state.iterations())));
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    const char* names[] = {"nothing", "shadows", "depth effects", "letters", "interface", "all four"};
+    state.SetLabel(std::string("without ") + names[state.range(0)]);
+    if (const char* shot = std::getenv("LEXIRUN_BENCH_PART_SHOT"))
+        lx::render::savePng(level.target().read(),
+                            std::string(shot) + std::to_string(state.range(0)) + ".png");
+}
+
 } // namespace
 
 BENCHMARK(BM_RenderBareFill)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RenderStandardLevelWithout)
+    ->DenseRange(0, 5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
