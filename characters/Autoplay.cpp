@@ -2,7 +2,6 @@
 
 #include "characters/Character.h"
 #include "characters/ControllerBase.h"
-#include "characters/Transporter.h"
 #include "characters/UserController.h"
 #include "flow/DataBehaviour.h"
 #include "flow/LevelLoader.h"
@@ -15,6 +14,7 @@
 #include "puzzle/LetterArea.h"
 #include "puzzle/LetterBlock.h"
 #include "puzzle/Level.h"
+#include "puzzle/Transporter.h"
 #include "puzzle/WordArea.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 #pragma once
 // A small scene kit for the word puzzle: boards with slots, trash piles, carriers, cubes, a HUD.
-#include "characters/Transporter.h"
 #include "flow/GameConfig.h"
 #include "flow/OrvixEvents.h"
 #include "platform/content/Content.h"
@@ -16,6 +15,7 @@
 #include "puzzle/LetterBlock.h"
 #include "puzzle/LevelAuthoring.h"
 #include "puzzle/TextUnits.h"
+#include "puzzle/Transporter.h"
 #include "puzzle/Trash.h"
 #include "puzzle/WordArea.h"
 #include "tests/support/TestWorld.h"

@@ -3,12 +3,12 @@
 #include "tests/support/TestWorld.h"
 
 #include "characters/Character.h"
-#include "characters/Transporter.h"
 #include "flow/DataBehaviour.h"
 #include "platform/graphics/CameraRig.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/RectTransform.h"
 #include "puzzle/LetterBlock.h"
+#include "puzzle/Transporter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "characters/Transporter.h"
+#include "puzzle/Transporter.h"
 
+#include "flow/OrvixFeel.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/input/Touch.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/tween/Tween.h"
-#include "presentation/OrvixFeel.h"
 #include "puzzle/AlphabetController.h"
 #include "puzzle/LetterBlock.h"
 #include "utils/VectorExtensionMethods.h"
