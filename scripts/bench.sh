@@ -44,7 +44,7 @@ run() {
 }
 run round-standard '^RoundFrames/10/8/3(/|$)'
 run round-crowded '^RoundFrames/40/40/16(/|$)'
-run physics '^BM_PhysicsStep/'
+run physics '^BM_PhysicsStep(RawBullet)?/'
 run tweens '^BM_TweenUpdate/5000(/|$)'
 run reload '^BM_SceneReloadWithALevel(/|$)'
 if [[ -z "${BENCH_SKIP_RENDER:-}" ]]; then
