@@ -103,12 +103,12 @@ def us(b):
 rows = []
 
 def row(figure, value, unit, target=None, ok=None, num=None):
-    was, ratio = "", ""
+    was, ratio, key = "", "", figure.strip()
     if num is not None:
-        figures[figure] = num
-        if figure in baseline and baseline[figure]:
-            was = f"{baseline[figure]:,.3g}" if baseline[figure] < 100 else f"{baseline[figure]:,.0f}"
-            ratio = f"{num / baseline[figure]:.2f}"
+        figures[key] = num
+        if baseline.get(key):
+            was = f"{baseline[key]:,.3g}" if baseline[key] < 100 else f"{baseline[key]:,.0f}"
+            ratio = f"{num / baseline[key]:.2f}"
     rows.append((figure, value, unit, was, ratio, target or "", "" if ok is None else ("yes" if ok else "NO")))
 
 def missing(figure, target=None):
