@@ -1,4 +1,5 @@
 #include "app/SimReport.h"
+#include "app/Cli.h"
 #include "platform/content/FileRead.h"
 
 #include <CLI/CLI.hpp>
@@ -460,12 +461,7 @@ int runMerge(const std::vector<std::string>& args) {
     cli.add_option("inputs", inputs, "shard result files")->required()->check(CLI::ExistingFile);
     cli.add_option("--json", jsonOut, "write the merged results as JSON to FILE");
     cli.add_option("--html", htmlOut, "write a self-contained HTML report to FILE");
-    try {
-        std::vector<std::string> rev(args.rbegin(), args.rend());
-        cli.parse(rev);
-    } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
-    }
+    if (auto status = app::parseCommandLine(cli, args, "lexirun sim merge")) return *status;
     Study merged;
     bool first = true;
     // Which shards of which split came in, so a missing one is not taken for the whole study.

@@ -44,7 +44,7 @@ class StandardLevel {
         lx::SaveStore::get().open(scratch_);
         auto& content = lx::Content::get();
         content.setRoot(LEXIRUN_CONTENT_DIR);
-        Code::Authoring::LevelSpec plan;
+        Code::Authoring::LevelPlan plan;
         plan.name = "BenchStandard";
         plan.word = "APPLE";
         plan.question = "Which red fruit grows on trees?";

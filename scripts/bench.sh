@@ -43,7 +43,7 @@ run() {
         { echo "bench.sh: the $name benchmarks failed" >&2; rm -f "$out/$name.json"; }
 }
 run round-standard '^RoundFrames/10/8/3(/|$)'
-run round-crowded '^RoundFrames/40/40/16(/|$)'
+run round-crowded '^RoundFrames/40/40/24(/|$)'
 run physics '^BM_PhysicsStep(RawBullet)?/'
 run tweens '^BM_TweenUpdate/5000(/|$)'
 run reload '^BM_SceneReloadWithALevel(/|$)'
@@ -115,7 +115,7 @@ def missing(figure, target=None):
     row(figure, "-", "(failed)", target, False if target else None)
 
 for args, label, goal in (("10/8/3", "standard round, 10 x 8 field, 3 runners", 8000),
-                          ("40/40/16", "1,600 cubes and 16 runners", 400)):
+                          ("40/40/24", "1,600 cubes and 24 runners", 400)):
     b = find("RoundFrames/" + args, "median") or find("RoundFrames/" + args)
     if b:
         fps = b["fps"]

@@ -15,8 +15,9 @@ level() { # name word question picture cols rows spacing difficulty extra-letter
 }
 
 # The curve: one rival and short words first, then a second rival (three runners: knock-outs start),
-# then longer words, then a third rival, and at the end words of five or six letters among few fillers,
-# which the rivals' random pick-ups complete soonest.
+# then longer words, then a third rival, and at the end words of five to seven letters whose pool holds
+# the answer's letters once among a few fillers (difficulty 1), which the rivals' random pick-ups
+# complete soonest; the shorter the word, the more fillers, so its rounds stay over ten seconds.
 #     name    word      question                                         picture  cols rows space diff extra runners
 level Level1  CAT      "Which pet says meow?"                            "emoji:🐱" 5 8 2.5 2 12 player enemy
 level Level2  SUN      "What shines in the sky by day?"                  "emoji:🌞" 6 6 2.3 2 12 player enemy
@@ -36,20 +37,20 @@ level Level15 UMBRELLA "What keeps you dry in the rain?"                 "emoji:
 level Level16 STAR     "What twinkles in the night sky?"                 "emoji:⭐" 9 8 1.6 2 14 player enemy rival2 rival3
 level Level17 RAINBOW  "What shines in the sky after the rain?"          "emoji:🌈" 10 9 1.5 3 5  player enemy rival2 rival3
 level Level18 OCTOPUS  "Which sea animal has eight arms?"                "emoji:🐙" 10 9 1.5 3 5  player enemy rival2 rival3
-level Level19 JALAPEÑO "Which hot pepper comes from Mexico?"             "emoji:🌶" 10 9 1.5 4 3  player enemy rival2 rival3
+level Level19 JALAPEÑO "Which hot pepper comes from Mexico?"             "emoji:🌶" 10 9 1.5 3 3  player enemy rival2 rival3
 level Level20 PIZZA    "Which round dish has cheese on top?"             "emoji:🍕" 9 9 1.5 2 11 player enemy rival2 rival3
 level Level21 LEMON    "Which yellow fruit tastes sour?"                 "emoji:🍋" 9 9 1.5 2 11 player enemy rival2 rival3
 level Level22 ROCKET   "What flies to the moon?"                         "emoji:🚀" 9 9 1.5 2 10 player enemy rival2 rival3
-level Level23 TIGER    "Which big cat has stripes?"                      "emoji:🐯" 10 9 1.5 2 10 player enemy rival2 rival3
-level Level24 ROBOT    "Which machine walks and talks like a person?"    "emoji:🤖" 10 9 1.5 2 10 player enemy rival2 rival3
-level Level25 PIANO    "Which instrument has black and white keys?"      "emoji:🎹" 10 9 1.5 2 9  player enemy rival2 rival3
-level Level26 CRÊPE    "Which thin pancake comes from France?"           "emoji:🥞" 10 9 1.5 2 9  player enemy rival2 rival3
-level Level27 CASTLE   "Where does a king live?"                         "emoji:🏰" 10 9 1.5 2 9  player enemy rival2 rival3
-level Level28 GUITAR   "Which instrument has six strings?"               "emoji:🎸" 10 9 1.5 2 8  player enemy rival2 rival3
-level Level29 CAMERA   "What takes photos?"                              "emoji:📷" 10 9 1.5 2 8  player enemy rival2 rival3
-level Level30 TENNIS   "Which sport uses a racket and a yellow ball?"    "emoji:🎾" 10 9 1.5 2 8  player enemy rival2 rival3
-level Level31 PIÑATA   "What do children break open at a party?"         "emoji:🪅" 10 9 1.5 2 7  player enemy rival2 rival3
-level Level32 VOLCANO  "Which mountain spits fire and lava?"             "emoji:🌋" 10 9 1.5 2 7  player enemy rival2 rival3
+level Level23 TIGER    "Which big cat has stripes?"                      "emoji:🐯" 10 9 1.5 1 6  player enemy rival2 rival3
+level Level24 ROBOT    "Which machine walks and talks like a person?"    "emoji:🤖" 10 9 1.5 1 6  player enemy rival2 rival3
+level Level25 PIANO    "Which instrument has black and white keys?"      "emoji:🎹" 10 9 1.5 1 5  player enemy rival2 rival3
+level Level26 CRÊPE    "Which thin pancake comes from France?"           "emoji:🥞" 10 9 1.5 1 5  player enemy rival2 rival3
+level Level27 CASTLE   "Where does a king live?"                         "emoji:🏰" 10 9 1.5 1 4  player enemy rival2 rival3
+level Level28 GUITAR   "Which instrument has six strings?"               "emoji:🎸" 10 9 1.5 1 4  player enemy rival2 rival3
+level Level29 CAMERA   "What takes photos?"                              "emoji:📷" 10 9 1.5 1 3  player enemy rival2 rival3
+level Level30 TENNIS   "Which sport uses a racket and a yellow ball?"    "emoji:🎾" 10 9 1.5 1 3  player enemy rival2 rival3
+level Level31 PIÑATA   "What do children break open at a party?"         "emoji:🪅" 10 9 1.5 1 3  player enemy rival2 rival3
+level Level32 VOLCANO  "Which mountain spits fire and lava?"             "emoji:🌋" 10 9 1.5 1 3  player enemy rival2 rival3
 
 python3 - <<'PY'
 import json

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libepoxy-dev libglm-dev libbullet-dev
   nlohmann-json3-dev libcli11-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-noto-color-emoji libgl1-mesa-dri xvfb xauth
+  fonts-dejavu-core fonts-noto-color-emoji libgl1-mesa-dri xvfb xauth clang-format
 )
 # Tools only CI needs (the fuzzers' clang, the Slurm test's slurm-wlm and munge) come in through
 # LEXIRUN_EXTRA_PACKAGES.

@@ -12,7 +12,7 @@ using CoroutineId = uint64_t;
 
 /// A sequence; returned by coroutine functions and passed to Component::startCoroutine.
 class Co {
-public:
+  public:
     struct promise_type {
         std::coroutine_handle<> continuation;
         std::exception_ptr error;
@@ -58,7 +58,7 @@ public:
         if (h_ && h_.promise().error) std::rethrow_exception(h_.promise().error);
     }
 
-private:
+  private:
     Handle h_;
 };
 
@@ -80,7 +80,11 @@ struct NextFrame {
     void await_suspend(std::coroutine_handle<> h) const { detail::suspendFor(h, 0, true); }
     void await_resume() const noexcept {}
 };
-inline WaitSeconds waitSeconds(double s) { return {s}; }
-inline NextFrame nextFrame() { return {}; }
+inline WaitSeconds waitSeconds(double s) {
+    return {s};
+}
+inline NextFrame nextFrame() {
+    return {};
+}
 
 } // namespace lx

@@ -1,9 +1,10 @@
 // The opening of the shipped level list stays winnable for a beginner: a content change that makes the
 // first levels too hard fails here instead of quietly in players' hands.
+#include "tests/support/RunGame.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,10 +18,10 @@ TEST(OpeningLevels, TheFirstThreeLevelsAreWonByANovicePlayer) {
     char tmpl[] = "/tmp/lexirun-opening-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     fs::path out = fs::path(tmpl) / "opening.json";
-    std::string cmd = std::string("'") + LEXIRUN_BINARY +
-                      "' sim --levels 0,1,2 --skill novice --rounds 12 --seed 1 --jobs 2 --json '" +
-                      out.string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    lxtest::GameRun run =
+        lxtest::runGame("sim --levels 0,1,2 --skill novice --rounds 12 --seed 1 --jobs 2 --json " +
+                        lxtest::shellQuote(out.string()));
+    ASSERT_EQ(run.status, 0) << run.err;
     std::ifstream f(out);
     auto j = nlohmann::json::parse(f);
     ASSERT_EQ(j["levels"].size(), 3u);

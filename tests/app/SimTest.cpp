@@ -1,4 +1,6 @@
 // `lexirun sim` through the real executable: reproducible figures, shards, merge and the reports.
+#include "tests/support/RunGame.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -21,18 +23,10 @@ struct Outcome {
     std::string out;
 };
 
-// Runs the executable with `args`, standard error folded into the output.
+// Runs the executable with `args`, standard error after the output.
 Outcome lexirun(const std::string& args) {
-    std::string cmd = std::string("'") + LEXIRUN_BINARY + "' " + args + " 2>&1";
-    Outcome r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 512> buf;
-    while (std::fgets(buf.data(), buf.size(), p))
-        r.out += buf.data();
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    lxtest::GameRun run = lxtest::runGame(args);
+    return {run.status, run.out + run.err};
 }
 
 std::string readFile(const fs::path& p) {

@@ -332,5 +332,9 @@ TEST(CameraRig, TheOpeningGlideCarriesAFixedBoardOneWayAcrossTheScreen) {
         }
         EXPECT_LT(largestBack, 4.0f);
         EXPECT_LT(beyond, 4.0f);
+        // The view has turned all the way to the setting's pitch by then.
+        auto setting = Content::get().load<CameraSetting>("CameraSetting");
+        Vec3 wantedForward = fromEuler(Vec3(setting->pitch, setting->yaw, setting->roll)) * kForward;
+        EXPECT_GT(glm::dot(cam->transform().forward(), wantedForward), std::cos(glm::radians(0.5f)));
     }
 }
