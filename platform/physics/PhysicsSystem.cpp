@@ -171,7 +171,13 @@ struct PhysicsSystem::Impl {
     std::vector<std::unique_ptr<ColliderRec>> colliders;
     std::vector<std::unique_ptr<BodyRec>> bodies;
     physics::PairTracker pairs;
-    std::vector<Candidate> candidates;
+    struct SortKey {
+        uint64_t a, b;
+        float distance;
+        uint32_t index;
+    };
+    std::vector<Candidate> candidates, ordered;
+    std::vector<SortKey> keys;
     std::vector<physics::PairTracker::Touch> touches;
     std::vector<physics::PairTracker::Notice> noticed;
     std::vector<Event> events;
@@ -460,21 +466,28 @@ struct PhysicsSystem::Impl {
                                                swap ? -normal : normal});
             }
         }
-        std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
+        // Sorted through small keys: the candidates themselves are too big to move about. The
+        // manifold order breaks ties, so the pick is the same on every run.
+        keys.clear();
+        for (size_t i = 0; i < candidates.size(); ++i)
+            keys.push_back(SortKey{candidates[i].a, candidates[i].b, candidates[i].distance, uint32_t(i)});
+        std::sort(keys.begin(), keys.end(), [](const SortKey& x, const SortKey& y) {
             if (x.a != y.a) return x.a < y.a;
             if (x.b != y.b) return x.b < y.b;
-            return x.distance < y.distance;
+            if (x.distance != y.distance) return x.distance < y.distance;
+            return x.index < y.index;
         });
         // One candidate per pair: the deepest point, touching when any point touches.
-        size_t w = 0;
-        for (size_t i = 0; i < candidates.size(); ++i) {
-            if (w > 0 && candidates[w - 1].a == candidates[i].a && candidates[w - 1].b == candidates[i].b) {
-                candidates[w - 1].touching = candidates[w - 1].touching || candidates[i].touching;
+        ordered.clear();
+        for (const SortKey& k : keys) {
+            const Candidate& c = candidates[k.index];
+            if (!ordered.empty() && ordered.back().a == c.a && ordered.back().b == c.b) {
+                ordered.back().touching = ordered.back().touching || c.touching;
                 continue;
             }
-            candidates[w++] = candidates[i];
+            ordered.push_back(c);
         }
-        candidates.resize(w);
+        candidates.swap(ordered);
     }
 
     static const ColliderRec* sideOf(const void* handle) { return static_cast<const ColliderRec*>(handle); }
