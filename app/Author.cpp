@@ -1,5 +1,6 @@
 // "lexirun author": creates or updates a level template from a word, a question, a picture,
 // a field size and spacing, a difficulty and a list of runners.
+#include "app/Cli.h"
 #include "app/Commands.h"
 #include "app/Seed.h"
 #include "platform/content/Content.h"
@@ -19,8 +20,8 @@ namespace {
 namespace au = Code::Authoring;
 
 // "player" or "enemy=templates/EnemyRunner".
-au::RunnerSpec parseRunner(const std::string& s, const std::string& defaultTemplate) {
-    au::RunnerSpec r;
+au::RunnerPlan parseRunner(const std::string& s, const std::string& defaultTemplate) {
+    au::RunnerPlan r;
     auto eq = s.find('=');
     r.name = s.substr(0, eq);
     r.templatePath = eq == std::string::npos ? defaultTemplate : s.substr(eq + 1);
@@ -79,22 +80,14 @@ int author(std::vector<std::string> args) {
         "template of runners given without one (default: the player's for the first, the rivals' after)");
     cli.add_option("--seed", seed, "seed of the filler letters")->check(app::seedCheck());
     cli.add_flag("--new", fresh, "ignore an existing file instead of updating it");
-    std::vector<std::string> argv(args.rbegin(), args.rend());
-    try {
-        cli.parse(argv);
-    } catch (const CLI::CallForHelp& e) {
-        return cli.exit(e);
-    } catch (const CLI::ParseError& e) {
-        cli.exit(e);
-        return 2;
-    }
+    if (auto status = app::parseCommandLine(cli, args, "lexirun author")) return *status;
 
     try {
         if (!content.empty()) lx::Content::get().setRoot(std::filesystem::absolute(content));
         lx::random::seed(seed);
         std::filesystem::path file = au::levelFile(out);
 
-        au::LevelSpec plan;
+        au::LevelPlan plan;
         // Whatever is there already must be a level, with --new too: nothing else is ever replaced.
         std::error_code ec;
         const bool there = std::filesystem::exists(std::filesystem::symlink_status(file, ec));

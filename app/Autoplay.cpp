@@ -3,6 +3,7 @@
 #include "app/Headless.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -12,6 +13,14 @@ const bool registered =
         if (!o.autoplay) return {};
         auto bot = std::make_shared<Code::Autoplay>();
         bot->rounds = o.rounds > 0 ? o.rounds : 1;
+        try {
+            bot->skill = Code::SkillModels::load(o.skill);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "lexirun: %s\n", e.what());
+            std::exit(2);
+        }
+        // The bot's own draws repeat with the game's seed.
+        bot->seed = o.seed.value_or(1);
         bot->onRound = [](const Code::RoundResult& r) {
             std::printf("round %d: %s  level %s  player %d  rivals %d  game seconds %.2f\n", r.round,
                         r.win ? "win" : "fail", r.level.empty() ? "-" : r.level.c_str(), r.playerScore,

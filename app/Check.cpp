@@ -1,5 +1,6 @@
 // `lexirun check`: validates a content root the way the game's boot does, and a little more,
 // printing every problem on a line of its own (designers run it before committing levels).
+#include "app/Cli.h"
 #include "app/Commands.h"
 
 #include "flow/GameConfig.h"
@@ -27,15 +28,7 @@ int runCheck(std::vector<std::string> args) {
     std::string content;
     cli.add_option("--content", content, "content root to check (default: the built-in one)")
         ->check(CLI::ExistingDirectory);
-    try {
-        std::vector<std::string> rev(args.rbegin(), args.rend());
-        cli.parse(rev);
-    } catch (const CLI::CallForHelp& e) {
-        return cli.exit(e);
-    } catch (const CLI::ParseError& e) {
-        cli.exit(e);
-        return 2;
-    }
+    if (auto status = app::parseCommandLine(cli, args, "lexirun check")) return *status;
     lx::log::setEcho(false);
     auto& c = lx::Content::get();
     if (!content.empty()) c.setRoot(content);

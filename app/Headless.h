@@ -22,6 +22,8 @@ struct Options {
     float frameDt = 1.0f / 140.0f;
     int rounds = 0;
     bool autoplay = false;
+    /// Skill model of the autoplay bot (data/SkillModels.json).
+    std::string skill = "expert";
     std::string screenshot;
     /// Arguments after the program name, as given.
     std::vector<std::string> args;

@@ -1,11 +1,13 @@
 // `lexirun sim`: plays many rounds headless with autoplay and reports how each level plays.
 // Every round runs in a fresh world with its own seed derived from (seed, level, round), so the
 // figures do not depend on how rounds are split over jobs or shards.
+#include "app/Cli.h"
 #include "app/Commands.h"
 #include "app/Seed.h"
 #include "app/SimReport.h"
 
 #include "characters/Autoplay.h"
+#include "characters/SkillModel.h"
 #include "flow/GameConfig.h"
 #include "flow/LevelLoader.h"
 #include "flow/LevelsData.h"
@@ -45,18 +47,23 @@ uint64_t mix(uint64_t a, uint64_t b) {
 }
 
 struct Unit {
+    int skill; ///< index into the study's skills
     int level;
     int round;
 };
 
 // Plays one round of level `level` in a fresh world; the save store lives in `dataDir`.
-sim::RoundRecord playRound(const Unit& u, uint64_t seed, float frameDt, const fs::path& dataDir) {
+// The game's dice depend on (seed, level, round) only, so every skill meets the same fields and rivals.
+sim::RoundRecord playRound(const Unit& u, const Code::SkillModel& skill, uint64_t seed, float frameDt,
+                           const fs::path& dataDir) {
     sim::RoundRecord rec;
+    rec.skill = skill.name;
     rec.level = u.level;
     rec.round = u.round;
-    lx::random::seed(mix(mix(seed, static_cast<uint64_t>(u.level)), static_cast<uint64_t>(u.round)));
-    lx::stats::reset();
+    const uint64_t roundSeed = mix(mix(seed, static_cast<uint64_t>(u.level)), static_cast<uint64_t>(u.round));
+    lx::random::seed(roundSeed);
     lx::log::clear();
+    lx::stats::reset();
     lx::SaveStore::get().open(dataDir);
     Orvix::UserData ud;
     ud.levelNo = u.level;
@@ -81,6 +88,8 @@ sim::RoundRecord playRound(const Unit& u, uint64_t seed, float frameDt, const fs
 
     Code::Autoplay bot;
     bot.rounds = 1;
+    bot.skill = skill;
+    bot.seed = mix(roundSeed, 0x736b696c6cULL);
     bool ended = false;
     bot.onRound = [&](const Code::RoundResult& r) {
         ended = true;
@@ -97,6 +106,16 @@ sim::RoundRecord playRound(const Unit& u, uint64_t seed, float frameDt, const fs
     const long maxFrames = static_cast<long>(600.0 / frameDt);
     for (long f = 0; f < maxFrames && !ended; ++f) {
         world.frame(frameDt);
+        if (f == 0) {
+            // A level that did not load is an error of the study, not a round that ran out of time.
+            auto* loader = world.scene().findObjectOfType<Code::Base::LevelLoader>();
+            if (loader && loader->loadedLevelName().empty()) {
+                std::string why = "the level did not load";
+                for (auto& line : lx::log::lines())
+                    if (line.level == lx::LogLevel::Error) why += ": " + line.text;
+                throw std::runtime_error(why);
+            }
+        }
         bot.step(world);
     }
     rec.timedOut = !ended;
@@ -105,8 +124,8 @@ sim::RoundRecord playRound(const Unit& u, uint64_t seed, float frameDt, const fs
 }
 
 // Runs units i where i % jobs == worker and writes one JSON line per round to `fd`.
-void worker(const std::vector<Unit>& units, size_t workerIndex, size_t jobs, uint64_t seed, float frameDt,
-            int fd) {
+void worker(const std::vector<Unit>& units, const std::vector<Code::SkillModel>& skills, size_t workerIndex,
+            size_t jobs, uint64_t seed, float frameDt, int fd) {
     // A private, freshly made directory: a guessable name in the shared temp dir could be planted.
     std::string tmpl = (fs::temp_directory_path() / "lexirun-sim-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) {
@@ -117,8 +136,10 @@ void worker(const std::vector<Unit>& units, size_t workerIndex, size_t jobs, uin
     for (size_t i = workerIndex; i < units.size(); i += jobs) {
         sim::RoundRecord r;
         try {
-            r = playRound(units[i], seed, frameDt, dir);
+            r = playRound(units[i], skills[static_cast<size_t>(units[i].skill)], seed, frameDt, dir);
         } catch (const std::exception& e) {
+            r = {};
+            r.skill = skills[static_cast<size_t>(units[i].skill)].name;
             r.level = units[i].level;
             r.round = units[i].round;
             r.error = e.what();
@@ -136,65 +157,33 @@ void worker(const std::vector<Unit>& units, size_t workerIndex, size_t jobs, uin
     fs::remove_all(dir, ec);
 }
 
-int runSim(std::vector<std::string> args) {
-    if (!args.empty() && args[0] == "merge") {
-        args.erase(args.begin());
-        return sim::runMerge(args);
-    }
-    CLI::App cli{"lexirun sim: play many rounds headless and report how each level plays"};
-    std::vector<std::string> levelArgs;
-    int rounds = 20;
-    uint64_t seed = 1;
-    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
-    std::string shard = "1/1", jsonOut, htmlOut, content;
-    float frameDt = 1.0f / 140.0f;
-    cli.add_option("--levels", levelArgs,
-                   "zero-based level numbers to play (default: every level of the list)")
-        ->delimiter(',');
-    cli.add_option("--rounds", rounds, "rounds per level")->check(CLI::PositiveNumber);
-    cli.add_option("--seed", seed, "seed; the same seed gives the same results")->check(app::seedCheck());
-    cli.add_option("--jobs", jobs, "worker processes (default: all cores)")->check(CLI::PositiveNumber);
-    cli.add_option("--shard", shard, "K/N: play only the K-th of N equal slices of the study");
-    cli.add_option("--json", jsonOut, "write the results as JSON to FILE");
-    cli.add_option("--html", htmlOut, "write a self-contained HTML report to FILE");
-    cli.add_option("--content", content, "another content root")->check(CLI::ExistingDirectory);
-    cli.add_option("--frame-dt", frameDt, "seconds of game time per frame (0.001 to 0.1)");
-    try {
-        std::vector<std::string> rev(args.rbegin(), args.rend());
-        cli.parse(rev);
-    } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
-    }
-    if (!app::frameDtAllowed(frameDt)) {
-        std::fprintf(stderr, "lexirun sim: --frame-dt must be between %g and %g seconds (got %g)\n",
-                     static_cast<double>(app::kMinFrameDt), static_cast<double>(app::kMaxFrameDt),
-                     static_cast<double>(frameDt));
-        return 2;
-    }
-    int shardK = 1, shardN = 1;
-    if (!sim::parseShard(shard, shardK, shardN)) {
-        std::fprintf(stderr, "lexirun sim: --shard wants K/N with 1 <= K <= N, got \"%s\"\n", shard.c_str());
-        return 2;
-    }
-
-    lx::log::setEcho(false);
-    if (!content.empty()) lx::Content::get().setRoot(content);
-    lx::analytics::setSink(std::make_shared<lx::RecordingAnalytics>());
-    int levelCount = 0;
+// The number of levels in the list and the skill models named (expert when none is); false, after
+// saying why on standard error, when the list or a level in it is broken (the game refuses such a
+// list at boot, and so does the simulator) or a skill is unknown or given twice.
+bool readStudySetup(int& count, std::vector<std::string>& skillNames, std::vector<Code::SkillModel>& skills) {
     try {
         auto gd = lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData");
         if (!gd->levelsData) throw lx::ContentError("data/GameData.json: levelsData: no level list");
-        levelCount = static_cast<int>(gd->levelsData->levels.size());
-        // The game refuses a list with a broken level at boot; so does the simulator, before any round.
+        count = static_cast<int>(gd->levelsData->levels.size());
         auto problems = Code::Base::LevelLoader::CheckLevelList(*gd->levelsData);
         for (auto& p : problems)
             std::fprintf(stderr, "lexirun sim: %s\n", p.c_str());
-        if (!problems.empty()) return 2;
+        if (!problems.empty()) return false;
+        if (skillNames.empty()) skillNames = {"expert"};
+        for (auto& name : skillNames) {
+            for (auto& m : skills)
+                if (m.name == name) throw lx::ContentError("--skill: \"" + name + "\" is given twice");
+            skills.push_back(Code::SkillModels::load(name));
+        }
+        return true;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lexirun sim: %s\n", e.what());
-        return 2;
+        return false;
     }
-    std::vector<int> levels;
+}
+
+// The levels to play: the whole list, or the numbers given; false, after saying why, for a bad one.
+bool chooseLevels(const std::vector<std::string>& levelArgs, int levelCount, std::vector<int>& levels) {
     if (levelArgs.empty() || (levelArgs.size() == 1 && levelArgs[0] == "all")) {
         for (int i = 0; i < levelCount; ++i)
             levels.push_back(i);
@@ -204,56 +193,70 @@ int runSim(std::vector<std::string> args) {
             long v = std::strtol(s.c_str(), &end, 10);
             if (s.empty() || *end || v < 0 || v > 1000000) {
                 std::fprintf(stderr, "lexirun sim: \"%s\" is not a level number\n", s.c_str());
-                return 2;
+                return false;
             }
             levels.push_back(static_cast<int>(v));
         }
     }
     if (levels.empty()) {
         std::fprintf(stderr, "lexirun sim: no level to play (the list is empty)\n");
-        return 2;
+        return false;
     }
+    return true;
+}
 
-    // The whole study in a fixed order; a shard takes every N-th unit.
+// The whole study in a fixed order; a shard takes every N-th unit.
+std::vector<Unit> shardUnits(size_t skills, const std::vector<int>& levels, int rounds, int shardK,
+                             int shardN) {
     std::vector<Unit> all, units;
-    for (int l : levels)
-        for (int r = 0; r < rounds; ++r)
-            all.push_back({l, r});
+    for (int k = 0; k < static_cast<int>(skills); ++k)
+        for (int l : levels)
+            for (int r = 0; r < rounds; ++r)
+                all.push_back({k, l, r});
     for (size_t i = 0; i < all.size(); ++i)
         if (static_cast<int>(i % shardN) == shardK - 1) units.push_back(all[i]);
-    jobs = std::min<unsigned>(jobs, std::max<size_t>(1, units.size()));
+    return units;
+}
 
-    std::vector<sim::RoundRecord> results;
+// Worker processes and the read ends of their pipes.
+struct Workers {
     std::vector<pid_t> pids;
     std::vector<int> fds;
+};
+
+// Forks `jobs` workers over the units; false, after saying why, when a pipe or a fork fails.
+bool startWorkers(const std::vector<Unit>& units, const std::vector<Code::SkillModel>& skills, unsigned jobs,
+                  uint64_t seed, float frameDt, Workers& w) {
     std::fflush(nullptr);
     for (unsigned j = 0; j < jobs; ++j) {
         int p[2];
         if (::pipe(p) != 0) {
             std::perror("lexirun sim: pipe");
-            return 1;
+            return false;
         }
         pid_t pid = ::fork();
         if (pid < 0) {
             std::perror("lexirun sim: fork");
-            return 1;
+            return false;
         }
         if (pid == 0) {
             ::close(p[0]);
-            worker(units, j, jobs, seed, frameDt, p[1]);
+            worker(units, skills, j, jobs, seed, frameDt, p[1]);
             ::close(p[1]);
             std::fflush(nullptr);
             ::_exit(0);
         }
         ::close(p[1]);
-        pids.push_back(pid);
-        fds.push_back(p[0]);
+        w.pids.push_back(pid);
+        w.fds.push_back(p[0]);
     }
+    return true;
+}
 
-    std::vector<int> unitLevels;
-    for (auto& u : units)
-        unitLevels.push_back(u.level);
-    sim::Progress progress(unitLevels);
+// Reads the workers' lines until every pipe closes, showing progress as rounds come in.
+std::vector<sim::RoundRecord> collectRecords(Workers& w, sim::Progress& progress) {
+    std::vector<sim::RoundRecord> results;
+    std::vector<int>& fds = w.fds;
     std::vector<std::string> partial(fds.size());
     size_t open = fds.size();
     while (open > 0) {
@@ -289,24 +292,23 @@ int runSim(std::vector<std::string> args) {
             }
         }
     }
-    bool crashed = false;
-    for (pid_t pid : pids) {
+    return results;
+}
+
+// Waits for every worker; false when one crashed or failed.
+bool workersEndedWell(const Workers& w) {
+    bool well = true;
+    for (pid_t pid : w.pids) {
         int status = 0;
         ::waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) crashed = true;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) well = false;
     }
-    progress.finish();
-    if (crashed || results.size() != units.size()) {
-        std::fprintf(stderr, "lexirun sim: a worker ended early (%zu of %zu rounds reported)\n",
-                     results.size(), units.size());
-        return 1;
-    }
+    return well;
+}
 
-    sim::Study study;
-    study.seed = seed;
-    study.roundsPerLevel = rounds;
-    study.shard = shard;
-    study.rounds = std::move(results);
+// Writes the reports; a round that failed makes the status 2 (unless writing failed), after the
+// first failure and the count of them on standard error.
+int reportStudy(sim::Study& study, const std::string& jsonOut, const std::string& htmlOut) {
     study.sort();
     int status = sim::report(study, jsonOut, htmlOut);
     size_t failed = 0;
@@ -322,6 +324,80 @@ int runSim(std::vector<std::string> args) {
         return status != 0 ? status : 2;
     }
     return status;
+}
+
+int runSim(std::vector<std::string> args) {
+    if (!args.empty() && args[0] == "merge") {
+        args.erase(args.begin());
+        return sim::runMerge(args);
+    }
+    CLI::App cli{"lexirun sim: play many rounds headless and report how each level plays"};
+    std::vector<std::string> levelArgs, skillNames;
+    int rounds = 20;
+    uint64_t seed = 1;
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    std::string shard = "1/1", jsonOut, htmlOut, content;
+    float frameDt = 1.0f / 140.0f;
+    cli.add_option("--levels", levelArgs,
+                   "zero-based level numbers to play (default: every level of the list)")
+        ->delimiter(',');
+    cli.add_option("--skill", skillNames,
+                   "skill models of the simulated player, e.g. novice,casual,expert (default: expert)")
+        ->delimiter(',');
+    cli.add_option("--rounds", rounds, "rounds per level")->check(app::wholeNumber(1, app::kMaxCount));
+    cli.add_option("--seed", seed, "seed; the same seed gives the same results")->check(app::seedCheck());
+    cli.add_option("--jobs", jobs, "worker processes (default: all cores)")->check(app::wholeNumber(1, 4096));
+    cli.add_option("--shard", shard, "K/N: play only the K-th of N equal slices of the study");
+    cli.add_option("--json", jsonOut, "write the results as JSON to FILE");
+    cli.add_option("--html", htmlOut, "write a self-contained HTML report to FILE");
+    cli.add_option("--content", content, "another content root")->check(CLI::ExistingDirectory);
+    cli.add_option("--frame-dt", frameDt, "seconds of game time per frame (0.001 to 0.1)");
+    if (auto status = app::parseCommandLine(cli, args, "lexirun sim")) return *status;
+    if (!app::frameDtAllowed(frameDt)) {
+        std::fprintf(stderr, "lexirun sim: --frame-dt must be between %g and %g seconds (got %g)\n",
+                     static_cast<double>(app::kMinFrameDt), static_cast<double>(app::kMaxFrameDt),
+                     static_cast<double>(frameDt));
+        return 2;
+    }
+    int shardK = 1, shardN = 1;
+    if (!sim::parseShard(shard, shardK, shardN)) {
+        std::fprintf(stderr, "lexirun sim: --shard wants K/N with 1 <= K <= N, got \"%s\"\n", shard.c_str());
+        return 2;
+    }
+
+    lx::log::setEcho(false);
+    if (!content.empty()) lx::Content::get().setRoot(content);
+    lx::analytics::setSink(std::make_shared<lx::RecordingAnalytics>());
+    int levelCount = 0;
+    std::vector<Code::SkillModel> skills;
+    std::vector<int> levels;
+    if (!readStudySetup(levelCount, skillNames, skills) || !chooseLevels(levelArgs, levelCount, levels))
+        return 2;
+
+    std::vector<Unit> units = shardUnits(skills.size(), levels, rounds, shardK, shardN);
+    jobs = std::min<unsigned>(jobs, std::max<size_t>(1, units.size()));
+    Workers workers;
+    if (!startWorkers(units, skills, jobs, seed, frameDt, workers)) return 1;
+    std::vector<int> unitLevels;
+    for (auto& u : units)
+        unitLevels.push_back(u.level);
+    sim::Progress progress(unitLevels);
+    std::vector<sim::RoundRecord> results = collectRecords(workers, progress);
+    bool crashed = !workersEndedWell(workers);
+    progress.finish();
+    if (crashed || results.size() != units.size()) {
+        std::fprintf(stderr, "lexirun sim: a worker ended early (%zu of %zu rounds reported)\n",
+                     results.size(), units.size());
+        return 1;
+    }
+
+    sim::Study study;
+    study.seed = seed;
+    study.roundsPerLevel = rounds;
+    study.shard = shard;
+    study.skills = skillNames;
+    study.rounds = std::move(results);
+    return reportStudy(study, jsonOut, htmlOut);
 }
 
 const bool registered = registerCommand("sim", runSim);

@@ -1,4 +1,5 @@
 #include "app/SimReport.h"
+#include "app/Cli.h"
 #include "platform/content/FileRead.h"
 
 #include <CLI/CLI.hpp>
@@ -13,12 +14,14 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
 #include <unistd.h>
 
 namespace app::sim {
 
 nlohmann::json toJson(const RoundRecord& r) {
-    nlohmann::json j{{"level", r.level},
+    nlohmann::json j{{"skill", r.skill},
+                     {"level", r.level},
                      {"round", r.round},
                      {"levelName", r.levelName},
                      {"win", r.win},
@@ -50,6 +53,7 @@ constexpr long long kLongMax = std::numeric_limits<long>::max();
 
 RoundRecord fromJson(const nlohmann::json& j) {
     RoundRecord r;
+    r.skill = j.value("skill", std::string("expert"));
     r.level = whole<int>(j, "level", 0, kIntMax);
     r.round = whole<int>(j, "round", 0, kIntMax);
     r.levelName = j.value("levelName", std::string());
@@ -85,10 +89,25 @@ bool parseShard(const std::string& text, int& k, int& n) {
     return true;
 }
 
+// Position of a skill in the study's order (unknown ones last, by name).
+static size_t skillRank(const std::vector<std::string>& skills, const std::string& skill) {
+    auto it = std::find(skills.begin(), skills.end(), skill);
+    return static_cast<size_t>(it - skills.begin());
+}
+
 void Study::sort() {
-    std::sort(rounds.begin(), rounds.end(), [](const RoundRecord& a, const RoundRecord& b) {
-        return std::tie(a.level, a.round) < std::tie(b.level, b.round);
+    std::stable_sort(rounds.begin(), rounds.end(), [this](const RoundRecord& a, const RoundRecord& b) {
+        size_t ka = skillRank(skills, a.skill), kb = skillRank(skills, b.skill);
+        return std::tie(ka, a.skill, a.level, a.round) < std::tie(kb, b.skill, b.level, b.round);
     });
+}
+
+std::pair<double, double> wilson(int wins, int n) {
+    if (n <= 0) return {0.0, 1.0};
+    const double z = 1.959963984540054, nn = n, p = wins / nn;
+    double centre = (p + z * z / (2 * nn)) / (1 + z * z / nn);
+    double half = z / (1 + z * z / nn) * std::sqrt(p * (1 - p) / nn + z * z / (4 * nn * nn));
+    return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
 }
 
 static double percentile(std::vector<double> v, double p) {
@@ -100,13 +119,14 @@ static double percentile(std::vector<double> v, double p) {
 }
 
 std::vector<LevelSummary> Study::summarize() const {
-    std::map<int, std::vector<const RoundRecord*>> by;
+    std::map<std::tuple<size_t, std::string, int>, std::vector<const RoundRecord*>> by;
     for (auto& r : rounds)
-        by[r.level].push_back(&r);
+        by[{skillRank(skills, r.skill), r.skill, r.level}].push_back(&r);
     std::vector<LevelSummary> out;
-    for (auto& [level, rs] : by) {
+    for (auto& [key, rs] : by) {
         LevelSummary s;
-        s.level = level;
+        s.skill = std::get<1>(key);
+        s.level = std::get<2>(key);
         std::vector<double> secs;
         int played = 0, wins = 0;
         for (auto* r : rs) {
@@ -125,6 +145,8 @@ std::vector<LevelSummary> Study::summarize() const {
             s.cubesSpawned += static_cast<double>(r->cubesSpawned);
         }
         s.rounds = played;
+        s.wins = wins;
+        std::tie(s.winLow, s.winHigh) = wilson(wins, played);
         if (played > 0) {
             s.winRate = static_cast<double>(wins) / played;
             double sum = 0;
@@ -147,10 +169,13 @@ nlohmann::json Study::toJson() const {
     nlohmann::json levels = nlohmann::json::array();
     for (auto& s : summarize())
         levels.push_back(
-            {{"level", s.level},
+            {{"skill", s.skill},
+             {"level", s.level},
              {"name", s.name},
              {"rounds", s.rounds},
+             {"wins", s.wins},
              {"winRate", s.winRate},
+             {"winInterval", {s.winLow, s.winHigh}},
              {"seconds", {{"mean", s.meanSeconds}, {"median", s.medianSeconds}, {"p95", s.p95Seconds}}},
              {"playerScore", s.playerScore},
              {"rivalScore", s.rivalScore},
@@ -161,11 +186,9 @@ nlohmann::json Study::toJson() const {
     nlohmann::json rs = nlohmann::json::array();
     for (auto& r : rounds)
         rs.push_back(sim::toJson(r));
-    return {{"seed", seed},
-            {"roundsPerLevel", roundsPerLevel},
-            {"shard", shard},
-            {"levels", levels},
-            {"rounds", rs}};
+    return {{"seed", seed},     {"roundsPerLevel", roundsPerLevel},
+            {"shard", shard},   {"skills", skills},
+            {"levels", levels}, {"rounds", rs}};
 }
 
 Study Study::fromJson(const nlohmann::json& j) {
@@ -177,6 +200,7 @@ Study Study::fromJson(const nlohmann::json& j) {
     s.seed = seed.get<uint64_t>();
     s.roundsPerLevel = whole<int>(j, "roundsPerLevel", 1, kIntMax);
     s.shard = j.value("shard", std::string("1/1"));
+    if (j.contains("skills")) s.skills = j.at("skills").get<std::vector<std::string>>();
     for (auto& r : j.at("rounds"))
         s.rounds.push_back(sim::fromJson(r));
     return s;
@@ -185,14 +209,17 @@ Study Study::fromJson(const nlohmann::json& j) {
 std::string table(const std::vector<LevelSummary>& levels) {
     std::ostringstream o;
     char line[256];
-    std::snprintf(line, sizeof line, "%-6s %-14s %6s %6s %8s %8s %8s %7s %7s %6s %6s\n", "level", "name",
-                  "rounds", "win%", "mean s", "median", "p95 s", "player", "rivals", "KOs", "cubes");
+    std::snprintf(line, sizeof line, "%-7s %-6s %-14s %6s %6s %13s %8s %8s %8s %7s %7s %6s %6s\n", "skill",
+                  "level", "name", "rounds", "win%", "95% interval", "mean s", "median", "p95 s", "player",
+                  "rivals", "KOs", "cubes");
     o << line;
     for (auto& s : levels) {
         std::snprintf(line, sizeof line,
-                      "%-6d %-14.14s %6d %5.1f%% %8.1f %8.1f %8.1f %7.1f %7.1f %6.2f %6.1f\n", s.level,
-                      s.name.c_str(), s.rounds, 100.0 * s.winRate, s.meanSeconds, s.medianSeconds,
-                      s.p95Seconds, s.playerScore, s.rivalScore, s.knockouts, s.cubesSpawned);
+                      "%-7.7s %-6d %-14.14s %6d %5.1f%% %5.1f%%-%5.1f%% %8.1f %8.1f %8.1f %7.1f %7.1f %6.2f "
+                      "%6.1f\n",
+                      s.skill.c_str(), s.level, s.name.c_str(), s.rounds, 100.0 * s.winRate, 100.0 * s.winLow,
+                      100.0 * s.winHigh, s.meanSeconds, s.medianSeconds, s.p95Seconds, s.playerScore,
+                      s.rivalScore, s.knockouts, s.cubesSpawned);
         o << line;
         if (s.timedOut || s.errors) {
             std::snprintf(line, sizeof line, "       (%d rounds ran out of time, %d failed)\n", s.timedOut,
@@ -226,80 +253,184 @@ static std::string escape(const std::string& s) {
     return o;
 }
 
-// One horizontal bar chart as inline SVG.
-static std::string chart(const std::string& title, const std::vector<LevelSummary>& levels,
-                         double (*value)(const LevelSummary&), const char* unit, const char* colour) {
-    double maxv = 0;
-    for (auto& s : levels)
-        maxv = std::max(maxv, value(s));
-    if (maxv <= 0) maxv = 1;
-    const int rowH = 22, left = 150, width = 420;
-    int h = static_cast<int>(levels.size()) * rowH + 10;
+static const char* skillColour(size_t i, const std::string& skill) {
+    if (skill == "novice") return "#c8502a";
+    if (skill == "casual") return "#3b6fb6";
+    if (skill == "expert") return "#3a8f5c";
+    static const char* more[] = {"#8a4fb0", "#b8943c", "#2b9aa0", "#7a7a7a"};
+    return more[i % 4];
+}
+
+static std::string num(double v, const char* fmt = "%.1f") {
+    char b[64];
+    std::snprintf(b, sizeof b, fmt, v);
+    return b;
+}
+
+// The skills of the summaries in their order, and the levels they cover.
+struct Axes {
+    std::vector<std::string> skills;
+    std::vector<int> levels;
+};
+static Axes axesOf(const std::vector<LevelSummary>& sums) {
+    Axes a;
+    std::set<int> levels;
+    for (auto& s : sums) {
+        if (std::find(a.skills.begin(), a.skills.end(), s.skill) == a.skills.end())
+            a.skills.push_back(s.skill);
+        levels.insert(s.level);
+    }
+    a.levels.assign(levels.begin(), levels.end());
+    return a;
+}
+
+// Win rate across levels, one line per skill over its 95% band.
+static std::string curveChart(const std::vector<LevelSummary>& sums) {
+    Axes ax = axesOf(sums);
+    const int left = 50, top = 20, w = std::max(360, 26 * static_cast<int>(ax.levels.size())), h = 260;
+    const int width = left + w + 130, height = top + h + 50;
+    auto xOf = [&](int level) {
+        size_t i =
+            static_cast<size_t>(std::find(ax.levels.begin(), ax.levels.end(), level) - ax.levels.begin());
+        return ax.levels.size() < 2 ? left + w / 2.0 : left + w * double(i) / double(ax.levels.size() - 1);
+    };
+    auto yOf = [&](double rate) { return top + h * (1 - rate); };
     std::ostringstream o;
-    o << "<h2>" << escape(title) << "</h2>\n<svg width=\"" << left + width + 90 << "\" height=\"" << h
-      << "\" role=\"img\" aria-label=\"" << escape(title) << "\">\n";
-    int y = 5;
-    for (auto& s : levels) {
-        double v = value(s);
-        int w = static_cast<int>(width * v / maxv);
-        char num[64];
-        std::snprintf(num, sizeof num, "%.2f%s", v, unit);
-        o << "<text x=\"" << left - 6 << "\" y=\"" << y + 15 << "\" text-anchor=\"end\">" << s.level << " "
-          << escape(s.name) << "</text>"
-          << "<rect x=\"" << left << "\" y=\"" << y + 3 << "\" width=\"" << w << "\" height=\"" << rowH - 6
-          << "\" fill=\"" << colour << "\"/>"
-          << "<text x=\"" << left + w + 6 << "\" y=\"" << y + 15 << "\">" << num << "</text>\n";
-        y += rowH;
+    o << "<h2>Difficulty curve: win rate per level</h2>\n<svg width=\"" << width << "\" height=\"" << height
+      << "\" role=\"img\" aria-label=\"Win rate per level and skill, with 95% intervals\">\n";
+    for (int p = 0; p <= 100; p += 20) {
+        double y = yOf(p / 100.0);
+        o << "<line x1=\"" << left << "\" x2=\"" << left + w << "\" y1=\"" << y << "\" y2=\"" << y
+          << "\" stroke=\"#ddd\"/><text x=\"" << left - 6 << "\" y=\"" << y + 4 << "\" text-anchor=\"end\">"
+          << p << "%</text>\n";
+    }
+    size_t every = std::max<size_t>(1, ax.levels.size() / 20);
+    for (size_t i = 0; i < ax.levels.size(); i += every)
+        o << "<text x=\"" << xOf(ax.levels[i]) << "\" y=\"" << top + h + 18 << "\" text-anchor=\"middle\">"
+          << ax.levels[i] << "</text>";
+    o << "<text x=\"" << left + w / 2 << "\" y=\"" << top + h + 40
+      << "\" text-anchor=\"middle\">level</text>\n";
+    for (size_t k = 0; k < ax.skills.size(); ++k) {
+        const char* colour = skillColour(k, ax.skills[k]);
+        std::vector<const LevelSummary*> line;
+        for (auto& s : sums)
+            if (s.skill == ax.skills[k] && s.rounds > 0) line.push_back(&s);
+        if (line.empty()) continue;
+        std::ostringstream band, rate;
+        for (auto* s : line)
+            band << num(xOf(s->level)) << "," << num(yOf(s->winHigh)) << " ";
+        for (auto it = line.rbegin(); it != line.rend(); ++it)
+            band << num(xOf((*it)->level)) << "," << num(yOf((*it)->winLow)) << " ";
+        for (auto* s : line)
+            rate << num(xOf(s->level)) << "," << num(yOf(s->winRate)) << " ";
+        o << "<polygon class=\"band\" points=\"" << band.str() << "\" fill=\"" << colour
+          << "\" fill-opacity=\"0.18\" stroke=\"none\"/>\n"
+          << "<polyline class=\"curve\" points=\"" << rate.str() << "\" fill=\"none\" stroke=\"" << colour
+          << "\" stroke-width=\"2\"/>\n";
+        for (auto* s : line)
+            o << "<circle cx=\"" << num(xOf(s->level)) << "\" cy=\"" << num(yOf(s->winRate))
+              << "\" r=\"3\" fill=\"" << colour << "\"><title>" << escape(s->skill) << ", level " << s->level
+              << ": " << num(100 * s->winRate) << "% (" << num(100 * s->winLow) << "-"
+              << num(100 * s->winHigh) << "%)</title></circle>";
+        int ly = top + 10 + 22 * static_cast<int>(k);
+        o << "\n<rect x=\"" << left + w + 20 << "\" y=\"" << ly - 9 << "\" width=\"14\" height=\"10\" fill=\""
+          << colour << "\"/><text x=\"" << left + w + 40 << "\" y=\"" << ly << "\">" << escape(ax.skills[k])
+          << "</text>\n";
     }
     o << "</svg>\n";
     return o.str();
 }
 
+// Round lengths per level as small multiples; each skill's bars side by side in shared bins.
+static std::string histograms(const Study& st, const std::vector<LevelSummary>& sums) {
+    Axes ax = axesOf(sums);
+    // The bins span the 99th percentile of all rounds, so one stray long round does not squash the
+    // rest; the last bin also holds everything longer.
+    std::vector<double> lengths;
+    for (auto& r : st.rounds)
+        if (r.error.empty()) lengths.push_back(r.seconds);
+    const double longest = percentile(lengths, 0.99);
+    const int bins = 12;
+    double binWidth = std::max(2.0, 2.0 * std::ceil(longest / bins / 2.0));
+    const int cw = 220, ch = 120, pad = 24;
+    std::ostringstream o;
+    o << "<h2>Round lengths per level (game seconds, bins of " << num(binWidth, "%.0f")
+      << " s; the last bin holds all longer rounds)</h2>\n<div>";
+    for (int level : ax.levels) {
+        std::vector<std::vector<int>> counts(ax.skills.size(), std::vector<int>(bins, 0));
+        int most = 1;
+        std::string name;
+        for (auto& r : st.rounds) {
+            if (r.level != level || !r.error.empty()) continue;
+            if (name.empty()) name = r.levelName;
+            size_t k = static_cast<size_t>(std::find(ax.skills.begin(), ax.skills.end(), r.skill) -
+                                           ax.skills.begin());
+            if (k >= ax.skills.size()) continue;
+            int b = std::min(bins - 1, static_cast<int>(r.seconds / binWidth));
+            most = std::max(most, ++counts[k][static_cast<size_t>(b)]);
+        }
+        o << "<svg class=\"hist\" width=\"" << cw << "\" height=\"" << ch + pad
+          << "\" role=\"img\" aria-label=\"Round lengths of level " << level << "\"><text x=\"4\" y=\"14\">"
+          << level << " " << escape(name) << "</text>";
+        const double plotW = cw - 10, barW = plotW / bins / std::max<size_t>(1, ax.skills.size());
+        for (size_t k = 0; k < ax.skills.size(); ++k)
+            for (int b = 0; b < bins; ++b) {
+                int c = counts[k][static_cast<size_t>(b)];
+                if (!c) continue;
+                double bh = (ch - 24) * double(c) / most;
+                o << "<rect x=\"" << num(5 + plotW * b / bins + barW * double(k)) << "\" y=\"" << num(ch - bh)
+                  << "\" width=\"" << num(std::max(1.0, barW - 0.5)) << "\" height=\"" << num(bh)
+                  << "\" fill=\"" << skillColour(k, ax.skills[k]) << "\"><title>" << escape(ax.skills[k])
+                  << ", " << num(b * binWidth, "%.0f")
+                  << (b == bins - 1 ? std::string(" s and longer")
+                                    : "-" + num((b + 1) * binWidth, "%.0f") + " s")
+                  << ": " << c << "</title></rect>";
+            }
+        o << "<line x1=\"5\" x2=\"" << cw - 5 << "\" y1=\"" << ch << "\" y2=\"" << ch
+          << "\" stroke=\"#888\"/><text x=\"5\" y=\"" << ch + 16 << "\">0</text><text x=\"" << cw - 5
+          << "\" y=\"" << ch + 16 << "\" text-anchor=\"end\">" << num((bins - 1) * binWidth, "%.0f")
+          << "+ s</text></svg>\n";
+    }
+    o << "</div>\n";
+    return o.str();
+}
+
 std::string html(const Study& s) {
     auto levels = s.summarize();
+    std::string skills;
+    for (auto& k : s.skills)
+        skills += (skills.empty() ? "" : ", ") + k;
     std::ostringstream o;
     o << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Lexirun balance "
          "report</title>\n"
          "<style>body{font-family:sans-serif;margin:2em;color:#222}table{border-collapse:collapse}"
          "td,th{border:1px solid #ccc;padding:4px 8px;text-align:right}th{background:#f3f3f3}"
-         "svg text{font-size:13px;font-family:sans-serif}</style></head><body>\n"
+         "td{white-space:nowrap}svg{margin:4px}svg "
+         "text{font-size:12px;font-family:sans-serif}</style></head><body>\n"
       << "<h1>Lexirun balance report</h1>\n<p>Seed " << s.seed << ", " << s.roundsPerLevel
-      << " rounds per level, shard " << escape(s.shard) << ", " << s.rounds.size()
+      << " rounds per level and skill (" << escape(skills) << "), shard " << escape(s.shard) << ", "
+      << s.rounds.size()
       << " rounds in all. Levels are numbered from 0, as <code>--levels</code> takes them;"
-         " scores and counts are means per round.</p>\n"
-      << "<table><tr><th>level</th><th>name</th><th>rounds</th><th>win rate</th><th>mean s</th><th>median "
-         "s</th>"
-         "<th>p95 s</th><th>player score</th><th>rival score</th><th>knock-outs</th><th>cubes "
-         "spawned</th></tr>\n";
+         " scores and counts are means per round; intervals are 95% Wilson intervals.</p>\n";
+    o << curveChart(levels);
+    o << histograms(s, levels);
+    o << "<h2>Table</h2>\n<table><tr><th>skill</th><th>level</th><th>name</th><th>rounds</th><th>win "
+         "rate</th>"
+         "<th>95% interval</th><th>median s</th><th>p95 s</th><th>player points</th><th>rival points</th>"
+         "<th>knock-outs</th><th>cubes spawned</th><th>time-outs</th><th>errors</th></tr>\n";
     for (auto& l : levels) {
-        char row[512];
+        char row[1024];
         std::snprintf(
             row, sizeof row,
-            "<tr><td>%d</td><td>%s</td><td>%d</td><td>%.1f%%</td><td>%.1f</td><td>%.1f</td><td>%.1f</td>"
-            "<td>%.1f</td><td>%.1f</td><td>%.2f</td><td>%.1f</td></tr>\n",
-            l.level, escape(l.name).c_str(), l.rounds, 100 * l.winRate, l.meanSeconds, l.medianSeconds,
-            l.p95Seconds, l.playerScore, l.rivalScore, l.knockouts, l.cubesSpawned);
+            "<tr><td>%s</td><td>%d</td><td>%s</td><td>%d</td><td>%.1f%%</td><td>%.1f&ndash;%.1f%%</td>"
+            "<td>%.1f</td><td>%.1f</td><td>%.1f</td><td>%.1f</td><td>%.2f</td><td>%.1f</td><td>%d</td>"
+            "<td>%d</td></tr>\n",
+            escape(l.skill).c_str(), l.level, escape(l.name).c_str(), l.rounds, 100 * l.winRate,
+            100 * l.winLow, 100 * l.winHigh, l.medianSeconds, l.p95Seconds, l.playerScore, l.rivalScore,
+            l.knockouts, l.cubesSpawned, l.timedOut, l.errors);
         o << row;
     }
-    o << "</table>\n";
-    o << chart(
-        "Win rate", levels, [](const LevelSummary& l) { return 100 * l.winRate; }, "%", "#3a8f5c");
-    o << chart(
-        "Median round length (game seconds)", levels, [](const LevelSummary& l) { return l.medianSeconds; },
-        " s", "#3b6fb6");
-    o << chart(
-        "95th percentile round length (game seconds)", levels,
-        [](const LevelSummary& l) { return l.p95Seconds; }, " s", "#6a4fb0");
-    o << chart(
-        "Player score per round", levels, [](const LevelSummary& l) { return l.playerScore; }, "", "#d08a1e");
-    o << chart(
-        "Rivals' score per round", levels, [](const LevelSummary& l) { return l.rivalScore; }, "", "#b8483c");
-    o << chart(
-        "Knock-outs per round", levels, [](const LevelSummary& l) { return l.knockouts; }, "", "#7a7a7a");
-    o << chart(
-        "Cubes spawned per round", levels, [](const LevelSummary& l) { return l.cubesSpawned; }, "",
-        "#2b9aa0");
-    o << "</body></html>\n";
+    o << "</table>\n</body></html>\n";
     return o.str();
 }
 
@@ -330,12 +461,7 @@ int runMerge(const std::vector<std::string>& args) {
     cli.add_option("inputs", inputs, "shard result files")->required()->check(CLI::ExistingFile);
     cli.add_option("--json", jsonOut, "write the merged results as JSON to FILE");
     cli.add_option("--html", htmlOut, "write a self-contained HTML report to FILE");
-    try {
-        std::vector<std::string> rev(args.rbegin(), args.rend());
-        cli.parse(rev);
-    } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
-    }
+    if (auto status = app::parseCommandLine(cli, args, "lexirun sim merge")) return *status;
     Study merged;
     bool first = true;
     // Which shards of which split came in, so a missing one is not taken for the whole study.
@@ -357,9 +483,14 @@ int runMerge(const std::vector<std::string>& args) {
         if (first) {
             merged.seed = s.seed;
             merged.roundsPerLevel = s.roundsPerLevel;
+            merged.skills = s.skills;
             first = false;
         } else if (s.seed != merged.seed || s.roundsPerLevel != merged.roundsPerLevel) {
             std::fprintf(stderr, "lexirun sim merge: %s comes from another study (seed or rounds differ)\n",
+                         in.c_str());
+            return 2;
+        } else if (s.skills != merged.skills) {
+            std::fprintf(stderr, "lexirun sim merge: %s comes from another study (skills differ)\n",
                          in.c_str());
             return 2;
         }
@@ -383,10 +514,11 @@ int runMerge(const std::vector<std::string>& args) {
     merged.sort();
     // A round present twice means a shard was given twice.
     for (size_t i = 1; i < merged.rounds.size(); ++i)
-        if (merged.rounds[i].level == merged.rounds[i - 1].level &&
+        if (merged.rounds[i].skill == merged.rounds[i - 1].skill &&
+            merged.rounds[i].level == merged.rounds[i - 1].level &&
             merged.rounds[i].round == merged.rounds[i - 1].round) {
-            std::fprintf(stderr, "lexirun sim merge: round %d of level %d appears twice\n",
-                         merged.rounds[i].round, merged.rounds[i].level);
+            std::fprintf(stderr, "lexirun sim merge: round %d of level %d (%s) appears twice\n",
+                         merged.rounds[i].round, merged.rounds[i].level, merged.rounds[i].skill.c_str());
             return 2;
         }
     if (!complete)

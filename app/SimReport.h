@@ -11,6 +11,8 @@ namespace app::sim {
 
 /// One simulated round.
 struct RoundRecord {
+    /// Skill model of the simulated player.
+    std::string skill = "expert";
     int level = 0;
     int round = 0;
     std::string levelName;
@@ -30,10 +32,14 @@ RoundRecord fromJson(const nlohmann::json& j);
 
 /// Figures of one level over its rounds.
 struct LevelSummary {
+    std::string skill;
     int level = 0;
     std::string name;
     int rounds = 0;
+    int wins = 0;
     double winRate = 0;
+    /// 95% interval of the win rate (Wilson score interval).
+    double winLow = 0, winHigh = 1;
     double meanSeconds = 0, medianSeconds = 0, p95Seconds = 0;
     double playerScore = 0, rivalScore = 0;
     double knockouts = 0, cubesSpawned = 0;
@@ -45,12 +51,17 @@ struct Study {
     uint64_t seed = 0;
     int roundsPerLevel = 0;
     std::string shard = "1/1";
+    /// Skill models in the order they were asked for.
+    std::vector<std::string> skills{"expert"};
     std::vector<RoundRecord> rounds;
     void sort();
     std::vector<LevelSummary> summarize() const;
     nlohmann::json toJson() const;
     static Study fromJson(const nlohmann::json& j);
 };
+
+/// The 95% Wilson score interval of `wins` out of `n` (0..1 when n is 0).
+std::pair<double, double> wilson(int wins, int n);
 
 /// Reads "K/N" (digits only, 1 <= K <= N); false for anything else.
 bool parseShard(const std::string& text, int& k, int& n);
@@ -59,7 +70,7 @@ bool parseShard(const std::string& text, int& k, int& n);
 int report(const Study& s, const std::string& jsonOut, const std::string& htmlOut);
 /// The table as text.
 std::string table(const std::vector<LevelSummary>& levels);
-/// A self-contained HTML page with bar charts in inline SVG.
+/// A self-contained HTML page: the difficulty curve, round-length histograms and the table, in inline SVG.
 std::string html(const Study& s);
 /// `lexirun sim merge A.json B.json ... [--json OUT] [--html OUT]`.
 int runMerge(const std::vector<std::string>& args);

@@ -1,6 +1,7 @@
 // "lexirun soak": many autoplayed rounds in one process, a reload after each, checking that
 // nothing piles up across reloads (objects, components, hub subscribers, tweens, sequences,
 // resident memory).
+#include "app/Cli.h"
 #include "app/Commands.h"
 #include "app/Headless.h"
 #include "app/Seed.h"
@@ -58,18 +59,15 @@ int soak(std::vector<std::string> args) {
     double maxGrowthMb = 2.0;
     std::uint64_t seed = 1;
     std::string dataDir, content;
-    cli.add_option("--rounds", rounds, "rounds to play")->check(CLI::PositiveNumber);
-    cli.add_option("--warmup", warmup, "rounds before memory is measured")->check(CLI::NonNegativeNumber);
-    cli.add_option("--max-growth-mb", maxGrowthMb, "resident memory growth allowed after the warm-up");
+    cli.add_option("--rounds", rounds, "rounds to play")->check(app::wholeNumber(1, app::kMaxCount));
+    cli.add_option("--warmup", warmup, "rounds before memory is measured")
+        ->check(app::wholeNumber(0, app::kMaxCount));
+    cli.add_option("--max-growth-mb", maxGrowthMb, "resident memory growth allowed after the warm-up")
+        ->check(app::decimalNumber(0, 1e6));
     cli.add_option("--seed", seed, "seed of the game's random numbers")->check(app::seedCheck());
     cli.add_option("--data-dir", dataDir, "where progress goes (default: a fresh temporary directory)");
     cli.add_option("--content", content, "another content root")->check(CLI::ExistingDirectory);
-    std::vector<std::string> rev(args.rbegin(), args.rend());
-    try {
-        cli.parse(rev);
-    } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
-    }
+    if (auto status = app::parseCommandLine(cli, args, "lexirun soak")) return *status;
 
     // Never the player's own progress: hundreds of saves go here.
     std::filesystem::path tmp;

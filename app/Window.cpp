@@ -1,4 +1,5 @@
 // The "window" command: the game in an SDL window (or offscreen when there is no display).
+#include "app/Cli.h"
 #include "app/Commands.h"
 #include "app/Headless.h"
 #include "app/Seed.h"
@@ -177,120 +178,116 @@ std::vector<std::string> wrapped(const std::string& text, size_t width) {
     return lines;
 }
 
-int runWindow(std::vector<std::string> args) {
-    WindowArgs a;
-    app::Options& o = a.o;
-    o.args = args;
-    CLI::App cli{"Lexirun in a window"};
-    cli.add_option("--frames", o.frames, "frames to run, then exit (0: until the window closes)")
-        ->check(CLI::NonNegativeNumber);
-    std::uint64_t seed = 0;
-    auto* seedOpt =
-        cli.add_option("--seed", seed, "seed of the game's random numbers")->check(app::seedCheck());
-    cli.add_option("--data-dir", o.dataDir, "where progress and analytics are kept");
-    cli.add_option("--content", o.content, "another content root")->check(CLI::ExistingDirectory);
-    cli.add_option("--rounds", o.rounds, "rounds to play");
-    cli.add_flag("--autoplay", o.autoplay, "let the computer steer the player");
-    cli.add_option("--screenshot", o.screenshot,
-                   "write the frame after --frames frames to FILE (PNG) and exit");
-    cli.add_option("--width", a.width, "window width in points")->check(CLI::Range(100, 8192));
-    cli.add_option("--height", a.height, "window height in points")->check(CLI::Range(100, 8192));
-    cli.add_flag("--fullscreen", a.fullscreen, "start in full screen (F11 toggles)");
-    cli.add_flag("--mute", a.mute, "start without sound (M or the speaker button toggles)");
-    cli.add_option("--volume", a.volume, "sound volume in percent, kept for later launches")
-        ->check(CLI::Range(0, 100));
-    cli.add_option("--frame-dt", a.frameDt, "seconds of game time per frame instead of the real time")
-        ->check(CLI::PositiveNumber);
-    try {
-        std::vector<std::string> rev(args.rbegin(), args.rend());
-        cli.parse(rev);
-    } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
-    }
-    if (*seedOpt) o.seed = seed;
-    bool shooting = !o.screenshot.empty();
-    if (shooting && o.frames <= 0) o.frames = 3;
-
+// With no display the window goes offscreen: a screenshot is still taken; with nothing asked for,
+// the job that plays one round and takes its pictures.
+std::unique_ptr<NoDisplayJob> planWithoutDisplay(app::Options& o, bool shooting) {
     std::unique_ptr<NoDisplayJob> job;
-    if (!lx::render::displayAvailable()) {
-        if (shooting) {
-            std::printf("lexirun: no display found; rendering offscreen\n");
-        } else {
-            std::printf(
-                "lexirun: no display found; playing one round with autoplay and saving screenshots\n");
-            job = std::make_unique<NoDisplayJob>();
-            o.autoplay = false; // the job runs its own bot
-            o.frames = 0;
-        }
-        std::fflush(stdout);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (lx::render::displayAvailable()) return job;
+    if (shooting) {
+        std::printf("lexirun: no display found; rendering offscreen\n");
+    } else {
+        std::printf("lexirun: no display found; playing one round with autoplay and saving screenshots\n");
+        job = std::make_unique<NoDisplayJob>();
+        o.autoplay = false; // the job runs its own bot
+        o.frames = 0;
     }
-    bool offscreen = lx::render::displayAvailable() && std::getenv("SDL_VIDEODRIVER") &&
-                     std::string(std::getenv("SDL_VIDEODRIVER")) == "offscreen";
+    std::fflush(stdout);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    return job;
+}
 
-    app::setUpServices(o);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "lexirun: cannot start SDL: %s\n", SDL_GetError());
-        return 1;
-    }
+// The window at the size asked for, else at the remembered one when `remembered`; null, after
+// saying why, when it cannot open.
+std::unique_ptr<lx::render::Window> openWindow(const WindowArgs& a, bool remembered, bool vsync) {
     lx::render::WindowOptions wo;
-    if (!shooting && !job) loadSize(wo.width, wo.height);
+    if (remembered) loadSize(wo.width, wo.height);
     if (a.width) wo.width = a.width;
     if (a.height) wo.height = a.height;
     wo.fullscreen = a.fullscreen;
-    // The display's refresh paces the frames where it can; the frame cap below stays as a ceiling.
-    wo.vsync = !offscreen && !shooting && !job;
-    std::unique_ptr<lx::render::Window> window;
+    wo.vsync = vsync;
     try {
-        window = std::make_unique<lx::render::Window>(wo);
+        return std::make_unique<lx::render::Window>(wo);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lexirun: %s\n", e.what());
-        SDL_Quit();
-        return 1;
+        return nullptr;
     }
+}
 
-    // Sound settings outlive the run; --mute silences this run only.
+// What the sound file holds, and the state this run last saw (they differ in a --mute run).
+struct SoundChoice {
+    bool savedMuted = false;
+    float savedVolume = 1;
+    bool runMuted = false;
+};
+
+// Sound settings outlive the run; --volume is kept for later launches, --mute silences this run only.
+SoundChoice loadSoundSettings(const WindowArgs& a) {
     if (!lx::audio::loadSettings(soundFile()))
         lx::log::warning("damaged " + soundFile().string() + "; default sound settings");
     if (a.volume >= 0) {
         lx::audio::setVolume(float(a.volume) / 100.0f);
         lx::audio::saveSettings(soundFile(), lx::audio::volume(), lx::audio::muted());
     }
-    // What the file holds, and the state this run last saw (they differ in a --mute run).
-    bool savedMuted = lx::audio::muted();
-    float savedVolume = lx::audio::volume();
+    SoundChoice c;
+    c.savedMuted = lx::audio::muted();
+    c.savedVolume = lx::audio::volume();
     if (a.mute) lx::audio::setMuted(true);
-    bool runMuted = lx::audio::muted();
-    std::shared_ptr<lx::render::SdlAudio> sound;
-    if (!offscreen && !shooting && !job) {
-        sound = std::make_shared<lx::render::SdlAudio>();
-        lx::audio::setBackend(sound);
-    }
-    // The volume shown for a moment after a change.
-    double volumeShownUntil = -1;
+    c.runMuted = lx::audio::muted();
+    return c;
+}
 
-    int status = 0;
-    {
-        lx::World world;
-        auto& content = lx::Content::get();
-        content.attach(world);
-        auto& renderer = world.system<lx::render::Renderer>();
-        renderer.drawEveryFrame = !job;
-        auto syncSize = [&] {
-            lx::render::setScreenSize(world, window->drawableWidth(), window->drawableHeight());
-            world.system<lx::Screen>().pixelRatio =
-                window->width() > 0 ? float(window->drawableWidth()) / float(window->width()) : 1.0f;
-            lx::input::setScreenSize(float(window->drawableWidth()), float(window->drawableHeight()));
-        };
+// A toggle or a volume change, also during a --mute run, is the player's choice and is kept.
+void keepSoundChoice(SoundChoice& c) {
+    if (lx::audio::muted() == c.runMuted && lx::audio::volume() == c.savedVolume) return;
+    if (lx::audio::muted() != c.runMuted) c.savedMuted = c.runMuted = lx::audio::muted();
+    c.savedVolume = lx::audio::volume();
+    if (!lx::audio::saveSettings(soundFile(), c.savedVolume, c.savedMuted))
+        lx::log::warning("cannot write " + soundFile().string());
+}
+
+// The game in an open window: boot, then frames until the window closes or the run is done.
+class WindowGame {
+  public:
+    WindowGame(lx::World& world, lx::render::Window& window, WindowArgs& a, NoDisplayJob* job,
+               SoundChoice& sound, bool offscreen)
+        : world_(world), window_(window), a_(a), o_(a.o), job_(job), sound_(sound),
+          shooting_(!a.o.screenshot.empty()), offscreen_(offscreen), renderer_(nullptr) {}
+
+    int run() {
+        lx::Content::get().attach(world_);
+        renderer_ = &world_.system<lx::render::Renderer>();
+        renderer_->drawEveryFrame = !job_;
         syncSize();
-        // A level list the game cannot play is shown in the window rather than a boot with no level.
-        std::vector<std::string> blocked;
+        boot();
+        unsaved_ = lx::SaveStore::get().otherInstance();
+        for (auto& ext : app::headlessExtensions())
+            if (status_ == 0)
+                if (auto h = ext(world_, o_)) hooks_.push_back(std::move(h));
+        addOverlays();
+        last_ = Clock::now();
+        for (long long frame = 1; status_ == 0; ++frame)
+            if (!runFrame(frame)) break;
+        renderer_->overlays.clear();
+        if (!blocked_.empty()) status_ = 2;
+        return status_;
+    }
+
+  private:
+    void syncSize() {
+        lx::render::setScreenSize(world_, window_.drawableWidth(), window_.drawableHeight());
+        world_.system<lx::Screen>().pixelRatio =
+            window_.width() > 0 ? float(window_.drawableWidth()) / float(window_.width()) : 1.0f;
+        lx::input::setScreenSize(float(window_.drawableWidth()), float(window_.drawableHeight()));
+    }
+
+    // A level list the game cannot play is shown in the window rather than a boot with no level.
+    void boot() {
         try {
-            auto config =
-                content.load<Orvix::SOCodes::GameConfig>(Orvix::Editor::OrvixConsts::currentGameDataName);
-            world.loadSceneNow(0);
-            world.scene().runStarts();
-            auto* loader = world.scene().findObjectOfType<Code::Base::LevelLoader>();
+            auto config = lx::Content::get().load<Orvix::SOCodes::GameConfig>(
+                Orvix::Editor::OrvixConsts::currentGameDataName);
+            world_.loadSceneNow(0);
+            world_.scene().runStarts();
+            auto* loader = world_.scene().findObjectOfType<Code::Base::LevelLoader>();
             if (config->autoLevelLoad && (!loader || loader->loadedLevelName().empty())) {
                 std::string why = "the scene has no LevelLoader";
                 for (auto it = lx::log::lines().rbegin(); it != lx::log::lines().rend(); ++it)
@@ -298,51 +295,45 @@ int runWindow(std::vector<std::string> args) {
                         why = it->text;
                         break;
                     }
-                if (job || shooting) {
+                if (job_ || shooting_) {
                     std::fprintf(stderr, "lexirun: %s\n", why.c_str());
-                    status = 2;
+                    status_ = 2;
                 } else {
-                    blocked = wrapped("This game's levels cannot be played. " + why, 36);
+                    blocked_ = wrapped("This game's levels cannot be played. " + why, 36);
                 }
             }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "lexirun: %s\n", e.what());
-            status = 2;
+            status_ = 2;
         }
-        const bool unsaved = lx::SaveStore::get().otherInstance();
+    }
 
-        std::vector<app::FrameHook> hooks;
-        for (auto& ext : app::headlessExtensions())
-            if (status == 0)
-                if (auto h = ext(world, o)) hooks.push_back(std::move(h));
-
-        bool paused = false;
-        float pausedScale = 1;
-        renderer.overlays.push_back([&](lx::render::Renderer& r, int w, int h) {
+    void addOverlays() {
+        renderer_->overlays.push_back([this](lx::render::Renderer& r, int w, int h) {
             float u = float(h) / 1280.0f;
-            if (volumeShownUntil > world.time().unscaledTime) {
+            if (volumeShownUntil_ > world_.time().unscaledTime) {
                 char text[32];
                 std::snprintf(text, sizeof text, "VOLUME %d%%", int(std::lround(lx::audio::volume() * 100)));
                 r.screenText(text, lx::Vec2(float(w) * 0.5f, float(h) * 0.7f), 56 * u, lx::Color::white());
             }
-            if (!paused) return;
+            if (!paused_) return;
             r.screenQuad(lx::Vec2(0), lx::Vec2(float(w), float(h)), lx::Color(0.05f, 0.06f, 0.1f, 0.6f));
             r.screenText("PAUSED", lx::Vec2(float(w) * 0.5f, float(h) * 0.55f), 110 * u, lx::Color::white());
             r.screenText("Esc to play on", lx::Vec2(float(w) * 0.5f, float(h) * 0.47f), 44 * u,
                          lx::Color(1, 1, 1, 0.8f));
         });
-        renderer.overlays.push_back([&](lx::render::Renderer& r, int w, int h) {
+        renderer_->overlays.push_back([this](lx::render::Renderer& r, int w, int h) {
             float u = float(h) / 1280.0f;
-            if (!blocked.empty()) {
+            if (!blocked_.empty()) {
                 r.screenQuad(lx::Vec2(0), lx::Vec2(float(w), float(h)), lx::Color(0.08f, 0.06f, 0.08f, 1));
                 float y = float(h) * 0.62f;
-                for (auto& line : blocked) {
+                for (auto& line : blocked_) {
                     r.screenText(line, lx::Vec2(float(w) * 0.5f, y), 26 * u, lx::Color::white());
                     y -= 36 * u;
                 }
                 r.screenText("Close the window to quit", lx::Vec2(float(w) * 0.5f, y - 40 * u), 30 * u,
                              lx::Color(1, 1, 1, 0.7f));
-            } else if (unsaved && world.time().unscaledTime < 8) {
+            } else if (unsaved_ && world_.time().unscaledTime < 8) {
                 // Along the bottom edge, clear of the menu and the HUD.
                 r.screenQuad(lx::Vec2(0), lx::Vec2(float(w), 110 * u), lx::Color(0.1f, 0.08f, 0.05f, 0.85f));
                 r.screenText("Another game uses this data folder:", lx::Vec2(float(w) * 0.5f, 72 * u), 30 * u,
@@ -351,183 +342,286 @@ int runWindow(std::vector<std::string> args) {
                              lx::Color::white());
             }
         });
-        auto pixel = [&](float x, float y) {
-            float ratio = world.system<lx::Screen>().pixelRatio;
-            return lx::Vec2(x * ratio, y * ratio);
-        };
+    }
 
-        auto last = Clock::now();
-        for (long long frame = 1; status == 0; ++frame) {
-            // A paused game draws a few frames a second, and at once on any input.
-            if (paused && !job && !shooting) SDL_WaitEventTimeout(nullptr, 250);
-            SDL_Event e;
-            bool quit = false;
-            while (SDL_PollEvent(&e)) {
-                if (!blocked.empty() && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT) continue;
-                switch (e.type) {
-                case SDL_QUIT:
-                    quit = true;
-                    break;
-                case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                        syncSize();
-                        if (!window->fullscreen()) saveSize(window->width(), window->height());
-                    }
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-                        auto p = pixel(float(e.button.x), float(e.button.y));
-                        lx::input::mouseDown(p.x, p.y);
-                    }
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK)) {
-                        auto p = pixel(float(e.motion.x), float(e.motion.y));
-                        lx::input::mouseMove(p.x, p.y);
-                    }
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-                        auto p = pixel(float(e.button.x), float(e.button.y));
-                        lx::input::mouseUp(p.x, p.y);
-                    }
-                    break;
-                case SDL_FINGERDOWN:
-                case SDL_FINGERMOTION:
-                case SDL_FINGERUP: {
-                    // Touch positions come normalised to the window.
-                    float x = e.tfinger.x * float(window->drawableWidth());
-                    float y = e.tfinger.y * float(window->drawableHeight());
-                    auto id = static_cast<long long>(e.tfinger.fingerId);
-                    if (e.type == SDL_FINGERDOWN)
-                        lx::input::touchDown(id, x, y);
-                    else if (e.type == SDL_FINGERMOTION)
-                        lx::input::touchMove(id, x, y);
-                    else
-                        lx::input::touchUp(id, x, y);
-                    break;
-                }
-                case SDL_KEYDOWN:
-                    if (e.key.repeat) break;
-                    if (e.key.keysym.sym == SDLK_ESCAPE) {
-                        // Nothing runs on the end screen, so pausing is not offered there.
-                        if (!paused && Orvix::OrvixEvents::endGame) break;
-                        paused = !paused;
-                        auto& t = world.time();
-                        if (paused) {
-                            pausedScale = t.timeScale;
-                            t.timeScale = 0;
-                        } else {
-                            t.timeScale = pausedScale;
-                        }
-                    } else if (e.key.keysym.sym == SDLK_F11) {
-                        window->setFullscreen(!window->fullscreen());
-                    } else if (e.key.keysym.sym == SDLK_m) {
-                        lx::audio::setMuted(!lx::audio::muted());
-                    } else if (e.key.keysym.sym == SDLK_MINUS || e.key.keysym.sym == SDLK_KP_MINUS ||
-                               e.key.keysym.sym == SDLK_EQUALS || e.key.keysym.sym == SDLK_PLUS ||
-                               e.key.keysym.sym == SDLK_KP_PLUS) {
-                        bool up = e.key.keysym.sym != SDLK_MINUS && e.key.keysym.sym != SDLK_KP_MINUS;
-                        float v = std::round(lx::audio::volume() * 10 + (up ? 1 : -1)) / 10;
-                        lx::audio::setVolume(v);
-                        volumeShownUntil = world.time().unscaledTime + 1.5;
-                    } else if (auto k = keyOf(e.key.keysym.sym)) {
-                        lx::input::keyDown(*k);
-                    }
-                    break;
-                case SDL_KEYUP:
-                    if (auto k = keyOf(e.key.keysym.sym)) lx::input::keyUp(*k);
-                    break;
-                default:
-                    break;
-                }
+    // One frame: input, the world, the job's pictures, the screenshot, the swap and the pacing.
+    // False when the run ends.
+    bool runFrame(long long frame) {
+        // A paused game draws a few frames a second, and at once on any input.
+        if (paused_ && !job_ && !shooting_) SDL_WaitEventTimeout(nullptr, 250);
+        if (!handleEvents()) return false;
+        keepSoundChoice(sound_);
+
+        auto now = Clock::now();
+        world_.frame(frameSeconds(now));
+        bool go = true;
+        for (auto& h : hooks_)
+            go = h(world_) && go;
+        if (job_ && !stepJob()) return false;
+
+        // A hook that ends the run early still gets its last frame written.
+        if (shooting_ && (frame >= o_.frames || !go)) {
+            auto img = window_.readPixels();
+            if (!lx::render::savePng(img, o_.screenshot)) {
+                status_ = 1;
+            } else {
+                std::printf("screenshot: %s\n", o_.screenshot.c_str());
             }
-            if (quit) break;
-            if (lx::audio::muted() != runMuted || lx::audio::volume() != savedVolume) {
-                // A toggle, also during a --mute run, is the player's choice and is kept.
-                if (lx::audio::muted() != runMuted) savedMuted = runMuted = lx::audio::muted();
-                savedVolume = lx::audio::volume();
-                if (!lx::audio::saveSettings(soundFile(), savedVolume, savedMuted))
-                    lx::log::warning("cannot write " + soundFile().string());
-            }
+            return false;
+        }
+        window_.swap();
+        if (!go || (o_.frames > 0 && frame >= o_.frames)) return false;
+        pace(now);
+        return true;
+    }
 
-            // Real elapsed time drives the game (or --frame-dt); screenshots step a fixed 1/60 s so
-            // they repeat.
-            auto now = Clock::now();
-            float dt = a.frameDt > 0 ? a.frameDt
-                       : job         ? 1.0f / 60.0f
-                       : shooting    ? 1.0f / 60.0f
-                                     : std::chrono::duration<float>(now - last).count();
-            last = now;
-            dt = std::min(dt, 0.25f);
-            world.frame(dt);
-            bool go = true;
-            for (auto& h : hooks)
-                go = h(world) && go;
+    // Real elapsed time drives the game (or --frame-dt); screenshots step a fixed 1/60 s so they
+    // repeat.
+    float frameSeconds(Clock::time_point now) {
+        float dt = a_.frameDt > 0 ? a_.frameDt
+                   : job_         ? 1.0f / 60.0f
+                   : shooting_    ? 1.0f / 60.0f
+                                  : std::chrono::duration<float>(now - last_).count();
+        last_ = now;
+        return std::min(dt, 0.25f);
+    }
 
-            if (job) {
-                std::string name = job->step(world);
-                if (!name.empty()) {
-                    // Only the pictures are drawn: the round itself plays at headless speed.
-                    const lx::Screen& screen = world.system<lx::Screen>();
-                    renderer.draw(world, screen.width, screen.height);
-                    auto file = lx::SaveStore::get().dataDir() / (name + ".png");
-                    if (!lx::render::savePng(window->readPixels(), file.string())) {
-                        std::fprintf(stderr, "lexirun: cannot write %s\n", file.string().c_str());
-                        status = 1;
-                        break;
-                    }
-                    std::printf("screenshot: %s\n", file.string().c_str());
-                    std::fflush(stdout);
-                }
-                if (job->done()) {
-                    if (job->failed()) {
-                        std::printf("result: unfinished (the round did not end in time)\n");
-                        status = 1;
-                    } else {
-                        const auto& r = job->result();
-                        std::printf("result: %s on %s, player %d, rivals %d, %.1f s\n",
-                                    r.win ? "win" : "fail", r.level.empty() ? "-" : r.level.c_str(),
-                                    r.playerScore, r.rivalScore, r.gameSeconds);
-                    }
-                    break;
-                }
-            }
+    // Pace to the game's frame rate; the fixed physics steps catch up on slow frames. The menu and
+    // the end screen move little, so they are drawn at a calmer rate.
+    void pace(Clock::time_point now) {
+        int target = world_.time().targetFrameRate;
+        auto state = Orvix::OrvixEvents::gameState;
+        int calm = state == GameState::Boot              ? kMenuFrameRate
+                   : state != GameState::Game || paused_ ? kCalmFrameRate
+                                                         : 0;
+        if (calm) target = target > 0 ? std::min(target, calm) : calm;
+        if (target > 0 && !offscreen_ && !job_) {
+            auto next = now + std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::duration<double>(1.0 / target));
+            auto left = next - Clock::now();
+            if (left > Clock::duration::zero()) std::this_thread::sleep_for(left);
+        }
+    }
 
-            // A hook that ends the run early still gets its last frame written.
-            if (shooting && (frame >= o.frames || !go)) {
-                auto img = window->readPixels();
-                if (!lx::render::savePng(img, o.screenshot)) {
-                    status = 1;
-                } else {
-                    std::printf("screenshot: %s\n", o.screenshot.c_str());
+    // False when the window is closed.
+    bool handleEvents() {
+        SDL_Event e;
+        bool quit = false;
+        while (SDL_PollEvent(&e)) {
+            if (!blocked_.empty() && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT) continue;
+            switch (e.type) {
+            case SDL_QUIT:
+                quit = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    syncSize();
+                    if (!window_.fullscreen()) saveSize(window_.width(), window_.height());
                 }
                 break;
-            }
-            window->swap();
-            if (!go || (o.frames > 0 && frame >= o.frames)) break;
-
-            // Pace to the game's frame rate; the fixed physics steps catch up on slow frames. The
-            // menu and the end screen move little, so they are drawn at a calmer rate.
-            int target = world.time().targetFrameRate;
-            auto state = Orvix::OrvixEvents::gameState;
-            int calm = state == GameState::Boot             ? kMenuFrameRate
-                       : state != GameState::Game || paused ? kCalmFrameRate
-                                                            : 0;
-            if (calm) target = target > 0 ? std::min(target, calm) : calm;
-            if (target > 0 && !offscreen && !job) {
-                auto next = now + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(1.0 / target));
-                auto left = next - Clock::now();
-                if (left > Clock::duration::zero()) std::this_thread::sleep_for(left);
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) keyDown(e.key.keysym.sym);
+                break;
+            case SDL_KEYUP:
+                if (auto k = keyOf(e.key.keysym.sym)) lx::input::keyUp(*k);
+                break;
+            default:
+                pointer(e);
+                break;
             }
         }
-        renderer.overlays.clear();
-        if (!blocked.empty()) status = 2;
+        return !quit;
+    }
+
+    // Mouse and touch events to the game's input.
+    void pointer(const SDL_Event& e) {
+        auto pixel = [&](float x, float y) {
+            float ratio = world_.system<lx::Screen>().pixelRatio;
+            return lx::Vec2(x * ratio, y * ratio);
+        };
+        switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                auto p = pixel(float(e.button.x), float(e.button.y));
+                lx::input::mouseDown(p.x, p.y);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK)) {
+                auto p = pixel(float(e.motion.x), float(e.motion.y));
+                lx::input::mouseMove(p.x, p.y);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                auto p = pixel(float(e.button.x), float(e.button.y));
+                lx::input::mouseUp(p.x, p.y);
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Touch positions come normalised to the window.
+            float x = e.tfinger.x * float(window_.drawableWidth());
+            float y = e.tfinger.y * float(window_.drawableHeight());
+            auto id = static_cast<long long>(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN)
+                lx::input::touchDown(id, x, y);
+            else if (e.type == SDL_FINGERMOTION)
+                lx::input::touchMove(id, x, y);
+            else
+                lx::input::touchUp(id, x, y);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // Pause, full screen, mute and volume; the rest goes to the game.
+    void keyDown(SDL_Keycode key) {
+        if (key == SDLK_ESCAPE) {
+            // Nothing runs on the end screen, so pausing is not offered there.
+            if (!paused_ && Orvix::OrvixEvents::endGame) return;
+            paused_ = !paused_;
+            auto& t = world_.time();
+            if (paused_) {
+                pausedScale_ = t.timeScale;
+                t.timeScale = 0;
+            } else {
+                t.timeScale = pausedScale_;
+            }
+        } else if (key == SDLK_F11) {
+            window_.setFullscreen(!window_.fullscreen());
+        } else if (key == SDLK_m) {
+            lx::audio::setMuted(!lx::audio::muted());
+        } else if (key == SDLK_MINUS || key == SDLK_KP_MINUS || key == SDLK_EQUALS || key == SDLK_PLUS ||
+                   key == SDLK_KP_PLUS) {
+            bool up = key != SDLK_MINUS && key != SDLK_KP_MINUS;
+            float v = std::round(lx::audio::volume() * 10 + (up ? 1 : -1)) / 10;
+            lx::audio::setVolume(v);
+            volumeShownUntil_ = world_.time().unscaledTime + 1.5;
+        } else if (auto k = keyOf(key)) {
+            lx::input::keyDown(*k);
+        }
+    }
+
+    // The no-display job's pictures and its result; false when it is done (or a picture failed).
+    bool stepJob() {
+        std::string name = job_->step(world_);
+        if (!name.empty()) {
+            // Only the pictures are drawn: the round itself plays at headless speed.
+            const lx::Screen& screen = world_.system<lx::Screen>();
+            renderer_->draw(world_, screen.width, screen.height);
+            auto file = lx::SaveStore::get().dataDir() / (name + ".png");
+            if (!lx::render::savePng(window_.readPixels(), file.string())) {
+                std::fprintf(stderr, "lexirun: cannot write %s\n", file.string().c_str());
+                status_ = 1;
+                return false;
+            }
+            std::printf("screenshot: %s\n", file.string().c_str());
+            std::fflush(stdout);
+        }
+        if (!job_->done()) return true;
+        if (job_->failed()) {
+            std::printf("result: unfinished (the round did not end in time)\n");
+            status_ = 1;
+        } else {
+            const auto& r = job_->result();
+            std::printf("result: %s on %s, player %d, rivals %d, %.1f s\n", r.win ? "win" : "fail",
+                        r.level.empty() ? "-" : r.level.c_str(), r.playerScore, r.rivalScore, r.gameSeconds);
+        }
+        return false;
+    }
+
+    lx::World& world_;
+    lx::render::Window& window_;
+    WindowArgs& a_;
+    app::Options& o_;
+    NoDisplayJob* job_;
+    SoundChoice& sound_;
+    const bool shooting_, offscreen_;
+    lx::render::Renderer* renderer_;
+    std::vector<app::FrameHook> hooks_;
+    std::vector<std::string> blocked_;
+    bool unsaved_ = false;
+    bool paused_ = false;
+    float pausedScale_ = 1;
+    // The volume shown for a moment after a change.
+    double volumeShownUntil_ = -1;
+    Clock::time_point last_;
+    int status_ = 0;
+};
+
+int runWindow(std::vector<std::string> args) {
+    WindowArgs a;
+    app::Options& o = a.o;
+    o.args = args;
+    CLI::App cli{"Lexirun in a window"};
+    cli.add_option("--frames", o.frames, "frames to run, then exit (0: until the window closes)")
+        ->check(app::wholeNumber(0, app::kMaxCount));
+    std::uint64_t seed = 0;
+    auto* seedOpt =
+        cli.add_option("--seed", seed, "seed of the game's random numbers")->check(app::seedCheck());
+    cli.add_option("--data-dir", o.dataDir, "where progress and analytics are kept");
+    cli.add_option("--content", o.content, "another content root")->check(CLI::ExistingDirectory);
+    cli.add_option("--rounds", o.rounds, "rounds to play")->check(app::wholeNumber(0, app::kMaxCount));
+    cli.add_flag("--autoplay", o.autoplay, "let the computer steer the player");
+    cli.add_option("--skill", o.skill, "how the autoplay bot plays: novice, casual or expert")
+        ->check(CLI::IsMember({"novice", "casual", "expert"}));
+    cli.add_option("--screenshot", o.screenshot,
+                   "write the frame after --frames frames to FILE (PNG) and exit");
+    const CLI::Validator side = app::wholeNumber(app::kMinWindowSide, app::kMaxWindowSide);
+    cli.add_option("--width", a.width, "window width in points")->check(side);
+    cli.add_option("--height", a.height, "window height in points")->check(side);
+    cli.add_flag("--fullscreen", a.fullscreen, "start in full screen (F11 toggles)");
+    cli.add_flag("--mute", a.mute, "start without sound (M or the speaker button toggles)");
+    cli.add_option("--volume", a.volume, "sound volume in percent, kept for later launches")
+        ->check(app::wholeNumber(0, 100));
+    cli.add_option("--frame-dt", a.frameDt, "seconds of game time per frame instead of the real time");
+    if (auto status = app::parseCommandLine(cli, args, "lexirun")) return *status;
+    if (a.frameDt != 0 && !app::frameDtAllowed(a.frameDt)) {
+        std::fprintf(stderr, "lexirun: --frame-dt must be between %g and %g seconds (got %g)\n",
+                     static_cast<double>(app::kMinFrameDt), static_cast<double>(app::kMaxFrameDt),
+                     static_cast<double>(a.frameDt));
+        return 2;
+    }
+    if (*seedOpt) o.seed = seed;
+    bool shooting = !o.screenshot.empty();
+    if (shooting && o.frames <= 0) o.frames = 3;
+
+    std::unique_ptr<NoDisplayJob> job = planWithoutDisplay(o, shooting);
+    bool offscreen = lx::render::displayAvailable() && std::getenv("SDL_VIDEODRIVER") &&
+                     std::string(std::getenv("SDL_VIDEODRIVER")) == "offscreen";
+
+    app::setUpServices(o);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "lexirun: cannot start SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    // The display's refresh paces the frames where it can; the frame cap stays as a ceiling.
+    std::unique_ptr<lx::render::Window> window =
+        openWindow(a, !shooting && !job, !offscreen && !shooting && !job);
+    if (!window) {
+        SDL_Quit();
+        return 1;
+    }
+    SoundChoice sound = loadSoundSettings(a);
+    std::shared_ptr<lx::render::SdlAudio> speaker;
+    if (!offscreen && !shooting && !job) {
+        speaker = std::make_shared<lx::render::SdlAudio>();
+        lx::audio::setBackend(speaker);
+    }
+
+    int status = 0;
+    {
+        lx::World world;
+        WindowGame game(world, *window, a, job.get(), sound, offscreen);
+        status = game.run();
     }
     lx::audio::music("");
     lx::audio::setBackend(nullptr);
-    sound.reset();
+    speaker.reset();
     lx::render::releaseSharedResources();
     window.reset();
     SDL_Quit();

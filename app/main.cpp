@@ -1,3 +1,4 @@
+#include "app/Cli.h"
 #include "app/Commands.h"
 #include "app/Headless.h"
 #include "app/Seed.h"
@@ -20,26 +21,32 @@ int main(int argc, char** argv) {
     o.args.assign(argv + 1, argv + argc);
     CLI::App cli{"Lexirun: a word game of runners and letter cubes"};
     cli.add_flag("--headless", o.headless, "run without a window, frames as fast as the machine allows");
-    cli.add_option("--frames", o.frames, "frames to run, then exit")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frames", o.frames, "frames to run, then exit")
+        ->check(app::wholeNumber(0, app::kMaxCount));
     std::uint64_t seed = 0;
     auto* seedOpt = cli.add_option("--seed", seed, "seed of the game's random numbers (reproducible runs)")
                         ->check(app::seedCheck());
     cli.add_option("--data-dir", o.dataDir, "where progress and analytics are kept");
     cli.add_option("--content", o.content, "another content root")->check(CLI::ExistingDirectory);
     cli.add_option("--frame-dt", o.frameDt, "seconds of game time per headless frame (0.001 to 0.1)");
-    cli.add_option("--rounds", o.rounds, "rounds to play")->check(CLI::NonNegativeNumber);
+    cli.add_option("--rounds", o.rounds, "rounds to play")->check(app::wholeNumber(0, app::kMaxCount));
     cli.add_flag("--autoplay", o.autoplay, "let the computer steer the player");
+    cli.add_option("--skill", o.skill, "how the autoplay bot plays: novice, casual or expert")
+        ->check(CLI::IsMember({"novice", "casual", "expert"}));
     cli.add_option("--screenshot", o.screenshot, "write a picture of the last frame to FILE");
-    // Window options, passed on to the window; a headless run has no use for them.
+    // Window options, passed on to the window; a headless run has no use for them. They are checked
+    // here as the window checks them, so a bad one is refused before anything starts.
     int width = 0, height = 0, volume = 0;
     bool fullscreen = false, mute = false;
+    const CLI::Validator side = app::wholeNumber(app::kMinWindowSide, app::kMaxWindowSide);
     std::vector<CLI::Option*> windowOnly = {
-        cli.add_option("--width", width, "window width in points"),
-        cli.add_option("--height", height, "window height in points"),
+        cli.add_option("--width", width, "window width in points")->check(side),
+        cli.add_option("--height", height, "window height in points")->check(side),
         cli.add_flag("--fullscreen", fullscreen, "start in full screen (F11 toggles)"),
         cli.add_flag("--mute", mute, "start without sound (M or the speaker button toggles)"),
-        cli.add_option("--volume", volume, "sound volume in percent, kept for later launches")};
-    CLI11_PARSE(cli, argc, argv);
+        cli.add_option("--volume", volume, "sound volume in percent, kept for later launches")
+            ->check(app::wholeNumber(0, 100))};
+    if (auto status = app::parseCommandLine(cli, o.args, "lexirun")) return *status;
     if (o.headless)
         for (auto* opt : windowOnly)
             if (*opt) {

@@ -27,14 +27,15 @@ void RoundFrames(benchmark::State& state) {
     lx::Content::get().setRoot(LEXIRUN_CONTENT_DIR);
 
     // A crowded level needs more room than the shipped levels' bounds give.
-    auto& bounds = lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData")->config.characterMovementBounds;
+    auto& bounds =
+        lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData")->config.characterMovementBounds;
     const Orvix::Utils::Boundaries shipped = bounds;
     float half = std::max(7.5f, 0.75f * float(cols) + 2.0f);
     bounds.xmin = -half;
     bounds.xmax = half;
     bounds.zmax = std::max(shipped.zmax, bounds.zmin + 1.5f * float(rows) + 4.0f * float(runners) + 8.0f);
 
-    Code::Authoring::LevelSpec plan;
+    Code::Authoring::LevelPlan plan;
     plan.name = "BenchLevel";
     plan.word = "ELEPHANT";
     plan.question = "Which animal has a trunk?";

@@ -1,8 +1,10 @@
 #pragma once
 // A bot for headless rounds: it steers the player's runner through the joystick only and starts
 // each round with a touch in the lower part of the screen, like a player would.
+#include "characters/SkillModel.h"
 #include "flow/DataContainer.h"
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 #include "platform/core/World.h"
 
 #include <functional>
@@ -11,6 +13,7 @@
 namespace Code {
 
 class Character;
+class LetterBlock;
 
 /// One finished round as the bot saw it.
 struct RoundResult {
@@ -39,6 +42,11 @@ class Autoplay {
     double advanceAfter = 3.0;
     /// Game seconds a round may last before the bot gives up on it.
     double roundLimit = 600.0;
+    /// How the bot plays; the default is the perfect bot ("expert").
+    SkillModel skill;
+    /// Seed of the bot's own draws (reading, reactions, errors); each round reseeds from it and the
+    /// round's number, apart from the game's generator so a skill never changes the level's dice.
+    uint64_t seed = 1;
     /// Called with each finished round (the headless runner prints it).
     std::function<void(const RoundResult&)> onRound;
 
@@ -58,6 +66,29 @@ class Autoplay {
     static lx::Vec2 steer(Character& runner);
 
   private:
+    /// What a person steering the runner is going for.
+    struct Goal {
+        bool board = false;
+        lx::Ref<LetterBlock> cube;
+        bool any() const { return board || cube; }
+        bool operator==(const Goal& o) const { return board == o.board && cube == o.cube; }
+    };
+    lx::Vec2 humanSteer(Character& runner, double now);
+    bool goalValid(Character& runner, const Goal& g) const;
+    Goal decide(Character& runner);
+    lx::Vec3 goalPosition(Character& runner, const Goal& g) const;
+    double uniform();
+    double normal();
+    void startRound(double now);
+
+    uint64_t rng_ = 0;
+    double readUntil_ = 0, lastStep_ = 0, pauseUntil_ = 0;
+    Goal goal_, pendingGoal_;
+    bool pendingSet_ = false;
+    double pendingAt_ = 0, goalSince_ = 0, headingError_ = 0;
+    int goalStack_ = -1;
+    lx::Vec2 dir_{0};
+
     enum class Phase { WaitBoot, Touching, Playing, Ended };
     Phase phase_ = Phase::WaitBoot;
     int touchFrames_ = 0;

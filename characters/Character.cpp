@@ -2,7 +2,8 @@
 
 #include "characters/CollisionController.h"
 #include "characters/ControllerBase.h"
-#include "characters/Transporter.h"
+#include "characters/EnemyController.h"
+#include "flow/OrvixFeel.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -10,10 +11,11 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Contact.h"
 #include "platform/tween/Tween.h"
-#include "presentation/OrvixFeel.h"
 #include "puzzle/AlphabetController.h"
+#include "puzzle/BoardLinks.h"
 #include "puzzle/LetterBlock.h"
 #include "puzzle/Level.h"
+#include "puzzle/Transporter.h"
 #include "puzzle/WordArea.h"
 #include "utils/VelocityUtil.h"
 
@@ -22,6 +24,18 @@
 namespace Code {
 
 LX_REGISTER_COMPONENT(Code::Character, "Character")
+
+namespace {
+// The boards ask which runners are rivals: those a rival controller drives.
+const bool rivalsKnown = [] {
+    BoardLinks::rivalRunner() = [](const std::string& playerName) {
+        for (auto* c : lx::scene().findObjectsOfType<Character>())
+            if (c->playerName == playerName) return c->getComponent<EnemyController>() != nullptr;
+        return false;
+    };
+    return true;
+}();
+} // namespace
 
 Character::Character() = default;
 Character::~Character() = default;
@@ -47,8 +61,9 @@ void Character::setInput(bool v) {
 
 void Character::onTriggerEnter(lx::Collider& other) {
     lx::GameObject& go = other.gameObject();
+    // A cube riding another stack (it passes through this runner's trigger in a bump) stays there.
     if (auto* cube = go.getComponent<LetterBlock>();
-        cube && transporter && !destructed && cube->speed() < 1) {
+        cube && !cube->stacked && transporter && !destructed && cube->speed() < 1) {
         // A full carrier refuses the cube, so no slot is reserved for a cube that stays on the field.
         if (transporter->CanTake(&cube->transform())) {
             if (auto* field = AlphabetController::Instance(); field && field->Check(playerName, cube->letter))

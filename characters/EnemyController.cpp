@@ -1,7 +1,6 @@
 #include "characters/EnemyController.h"
 
 #include "characters/Character.h"
-#include "characters/Transporter.h"
 #include "flow/OrvixEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
@@ -10,6 +9,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "puzzle/AlphabetController.h"
+#include "puzzle/Transporter.h"
 #include "puzzle/WordArea.h"
 
 namespace Code {

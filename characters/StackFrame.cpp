@@ -1,7 +1,7 @@
 #include "characters/StackFrame.h"
 
-#include "characters/Transporter.h"
 #include "platform/core/GameObject.h"
+#include "puzzle/Transporter.h"
 
 #include <algorithm>
 

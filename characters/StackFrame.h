@@ -1,7 +1,7 @@
 #pragma once
-// A point the camera keeps in view (tag it like the field's frame corners), held a little under the
-// top of its carrier's stack: the camera leaves room above a tall stack, so the stack stays clear of
-// the question panel, and it does not move back for the air over a short one.
+// A point the camera keeps in view (tag it like the field's frame corners), held at (or `below` under)
+// the top of its carrier's stack: the camera leaves room above a tall stack, so the stack stays clear
+// of the question panel, and it does not move back for the air over a short one.
 #include "flow/DataBehaviour.h"
 #include "platform/content/Content.h"
 #include "platform/core/Ref.h"

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         false);
     if (doc.is_discarded() || tooDeep || !au::isLevel(doc)) return 0;
     try {
-        au::LevelSpec plan = au::readLevel(doc);
+        au::LevelPlan plan = au::readLevel(doc);
         if (plan.runners.empty()) plan.runners = {{"player", ""}};
         au::validate(plan);
         const long long pool =

@@ -3,6 +3,7 @@
 #include "flow/OrvixEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/tween/Tween.h"
+#include "puzzle/BoardLinks.h"
 #include "puzzle/Level.h"
 #include "puzzle/TextUnits.h"
 #include "puzzle/WordArea.h"
@@ -92,6 +93,21 @@ void InGameUI::Fail() {
     c->Add("state", false);
     Orvix::OrvixEvents::EndGame(c);
 }
+
+namespace {
+// The counter is the player's own; a rival's delivery only moves that rival's progress.
+const bool deliveriesShown = [] {
+    BoardLinks::delivered() = [](WordArea& board) {
+        if (auto* ui = InGameUI::Instance()) {
+            if (&board == WordArea::PlayerBoard())
+                ui->UpdatePoint(board.truePoint + board.failPoint);
+            else
+                ui->UpdateRivals();
+        }
+    };
+    return true;
+}();
+} // namespace
 
 } // namespace Code
 

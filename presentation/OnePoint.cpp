@@ -3,6 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/TextMesh.h"
+#include "puzzle/BoardLinks.h"
 
 namespace Code {
 
@@ -29,6 +30,16 @@ void OnePoint::Show(int point) {
     lx::tween::moveY(t, t.position().y + 2, 0.25f);
     if (label) lx::tween::fade(*label, 0, 0.25f).setDelay(0.25f);
 }
+
+namespace {
+// The boards' popups carry a OnePoint somewhere in their tree.
+const bool popupsShown = [] {
+    BoardLinks::showPoints() = [](lx::GameObject& popup, int points) {
+        if (auto* p = popup.getComponentInChildren<OnePoint>()) p->Show(points);
+    };
+    return true;
+}();
+} // namespace
 
 } // namespace Code
 

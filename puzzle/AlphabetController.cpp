@@ -1,11 +1,11 @@
 #include "puzzle/AlphabetController.h"
 
+#include "flow/OrvixFeel.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Stats.h"
 #include "platform/core/World.h"
-#include "presentation/OrvixFeel.h"
 #include "puzzle/LetterBlock.h"
 #include "puzzle/TextUnits.h"
 #include "puzzle/WordArea.h"

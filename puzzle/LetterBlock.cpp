@@ -1,11 +1,11 @@
 #include "puzzle/LetterBlock.h"
 
+#include "flow/OrvixFeel.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/TextMesh.h"
-#include "presentation/OrvixFeel.h"
 #include "utils/VelocityUtil.h"
 
 #include <algorithm>

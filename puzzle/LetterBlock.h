@@ -55,8 +55,6 @@ class LetterBlock : public Orvix::DataBehaviour<> {
     /// Plays "CorrectLetter" the first time only.
     void DoCorrect();
 
-    /// Whether "CorrectLetter" has played.
-    bool isCorrectPlayed() const { return correct; }
     /// Speed in world units per second, 0 before the first sample.
     float speed() const;
 

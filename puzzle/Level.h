@@ -1,9 +1,9 @@
 #pragma once
 // The level record: answer word, question, picture and the level-wide feedback player.
 #include "flow/DataBehaviour.h"
+#include "flow/OrvixFeel.h"
 #include "platform/content/Content.h"
 #include "platform/core/Ref.h"
-#include "presentation/OrvixFeel.h"
 #include "puzzle/LevelLimits.h"
 
 #include <string>

@@ -1,17 +1,17 @@
 #include "puzzle/LevelAuthoring.h"
 
-#include "characters/Transporter.h"
+#include "flow/OrvixFeel.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/feedback/FeedbackPlayer.h"
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/physics/BoxCollider.h"
-#include "presentation/OrvixFeel.h"
 #include "puzzle/AlphabetController.h"
 #include "puzzle/Level.h"
 #include "puzzle/LevelLimits.h"
 #include "puzzle/TextUnits.h"
+#include "puzzle/Transporter.h"
 #include "puzzle/Trash.h"
 #include "puzzle/WordArea.h"
 
@@ -198,7 +198,7 @@ lx::Json rivalSoundZone() {
 }
 
 // The player's runner template for the first runner, the rivals' for the others.
-std::string runnerTemplate(const LevelSpec& s, size_t i) {
+std::string runnerTemplate(const LevelPlan& s, size_t i) {
     if (!s.runners[i].templatePath.empty()) return s.runners[i].templatePath;
     const char* preferred = i == 0 ? "templates/PlayerRunner" : "templates/EnemyRunner";
     return lx::Content::get().exists(preferred) ? preferred : "templates/Runner";
@@ -234,7 +234,7 @@ std::string checkedWord(const std::string& raw) {
     return word;
 }
 
-void validate(const LevelSpec& s) {
+void validate(const LevelPlan& s) {
     const std::string word = checkedWord(s.word);
     const size_t letters = Text::unitLength(word);
     if (letters > Limits::kWordLetters)
@@ -295,172 +295,178 @@ void validate(const LevelSpec& s) {
     }
 }
 
-lx::Json buildLevel(const LevelSpec& plan) {
-    validate(plan);
-    const std::string word = checkedWord(plan.word);
-    std::string upper;
-    for (auto& u : upperUnits(word))
-        upper += u;
-    const int letters = static_cast<int>(Text::unitLength(word));
-    const int runners = static_cast<int>(plan.runners.size());
-    const bool carrierTemplate = lx::Content::get().exists(kCarrierTemplate);
+namespace {
 
-    lx::Json doc;
-    std::vector<lx::Vec3> starts;
-    {
-        lx::World scratch;
-        lx::Scene& sc = scratch.scene();
-        lx::GameObject* root = sc.createObject(plan.name);
-        auto* levelFeel = root->addComponent<OrvixFeel>();
-        Orvix::SOCodes::Config& config = levelFeel->Data().config;
+// Where the pieces of a level go. Seen from the camera (which looks along +z): the runners start
+// in a row at the near edge of the movement bounds, the field begins a little beyond them, and the
+// boards follow the field in one column, one row per runner, each with its trash pile to its
+// right. One column keeps the layout narrow, which suits a portrait screen.
+struct Layout {
+    int letters = 0, runners = 0;
+    float fieldW = 0, fieldD = 0;
+    float startZ = 0, fieldZ = 0;
+    float boardW = 0, firstBoardZ = 0, lastBoardZ = 0;
+    float boardX = 0, trashX = 0;
+    // The whole layout, for the ground and the camera.
+    float left = 0, right = 0, nearZ = 0, farZ = 0;
 
-        // Seen from the camera (which looks along +z): the runners start in a row at the near edge
-        // of the movement bounds, the field begins a little beyond them, and the boards follow the
-        // field in one column, one row per runner, each with its trash pile to its right. One column
-        // keeps the layout narrow, which suits a portrait screen.
-        const float fieldW = static_cast<float>(plan.size.x - 1) * plan.spacing.x;
-        const float fieldD = static_cast<float>(plan.size.y - 1) * plan.spacing.y;
-        const auto& bounds = config.characterMovementBounds;
-        const float startZ = std::isfinite(bounds.zmin) ? bounds.zmin + 1.0f : -fieldD * 0.5f - 2.5f;
-        const float fieldZ = startZ + kFieldGap;
-        const float boardW = static_cast<float>(letters) * plan.slotSpacing + 0.6f;
-        const float firstBoardZ = fieldZ + fieldD + kBoardGap;
-        auto boardZ = [&](int i) { return firstBoardZ + static_cast<float>(i) * kBoardPitch; };
-        const float lastBoardZ = boardZ(runners - 1);
-        // The board and its pile are centred together on the field's axis.
-        const float boardX = -(kTrashGap + kTrashSize) * 0.5f;
-        const float trashX = boardX + boardW * 0.5f + kTrashGap + kTrashSize * 0.5f;
-        if (std::isfinite(bounds.zmax) && lastBoardZ - 1.0f > bounds.zmax)
-            throw AuthoringError("the last board would lie beyond the runners' reach (its z is " +
-                                 std::to_string(lastBoardZ) + ", the movement bounds end at " +
-                                 std::to_string(bounds.zmax) + "); use a smaller field or fewer runners");
-        if (std::isfinite(bounds.xmax) && std::isfinite(bounds.xmin) &&
-            (fieldW * 0.5f > bounds.xmax || -fieldW * 0.5f < bounds.xmin))
-            throw AuthoringError("the field is wider than the runners' movement bounds; use fewer columns");
-        auto across = [&](int i, float step) {
-            return (static_cast<float>(i) - static_cast<float>(runners - 1) * 0.5f) * step;
-        };
-
-        // The whole layout, for the ground and the camera.
-        const float left = std::min({-fieldW * 0.5f - 0.5f, boardX - boardW * 0.5f, across(0, 2.0f) - 0.5f});
-        const float right =
-            std::max({fieldW * 0.5f + 0.5f, trashX + kTrashSize * 0.5f, across(runners - 1, 2.0f) + 0.5f});
-        const float nearZ = startZ - 1.0f;
-        const float farZ = lastBoardZ + 1.0f;
-
-        lx::GameObject* ground = sc.createObject("Ground", &root->transform());
-        // It reaches the movement bounds too, so a runner never walks off it.
-        float groundL = std::isfinite(bounds.xmin) ? std::min(left, bounds.xmin) : left;
-        float groundR = std::isfinite(bounds.xmax) ? std::max(right, bounds.xmax) : right;
-        float groundN = std::isfinite(bounds.zmin) ? std::min(nearZ, bounds.zmin) : nearZ;
-        float groundF = std::isfinite(bounds.zmax) ? std::max(farZ, bounds.zmax) : farZ;
-        ground->transform().setLocalPosition({(groundL + groundR) * 0.5f, -0.5f, (groundN + groundF) * 0.5f});
-        ground->transform().setLocalScale({groundR - groundL + 4.0f, 1, groundF - groundN + 4.0f});
-        ground->addComponent<lx::BoxCollider>();
-        auto* groundLook = ground->addComponent<lx::MeshRenderer>();
-        groundLook->color = lx::Color(0.55f, 0.72f, 0.5f, 1);
-        groundLook->glossiness = 0; // grass has no highlight, and a matte surface is cheaper to draw
-
-        // Corners the camera rig keeps in view (found by their tag).
-        lx::GameObject* frame = sc.createObject("CameraFrame", &root->transform());
-        const lx::Vec3 corners[] = {{left, 0, nearZ}, {right, 0, nearZ}, {left, 0, farZ}, {right, 0, farZ}};
-        const char* cornerNames[] = {"NearLeft", "NearRight", "FarLeft", "FarRight"};
-        for (int c = 0; c < 4; ++c) {
-            lx::GameObject* corner = sc.createObject(cornerNames[c], &frame->transform());
-            corner->setTag(kFrameTag);
-            corner->transform().setLocalPosition(corners[c]);
-        }
-
-        lx::GameObject* feelRoot = sc.createObject("Feel", &root->transform());
-
-        // The slot template comes from the configuration; ours when it names none.
-        if (!config.letterAreaPrefab) config.letterAreaPrefab = lx::Content::get().loadPrefab(kSlotTemplate);
-
-        for (int i = 0; i < runners; ++i) {
-            const RunnerSpec& r = plan.runners[static_cast<size_t>(i)];
-            lx::GameObject* board = sc.createObject("Board_" + r.name, &root->transform());
-            board->transform().setLocalPosition({boardX, 0.5f, boardZ(i)});
-            auto* area = board->addComponent<WordArea>();
-            area->playerName = r.name;
-            area->space = plan.slotSpacing;
-            area->color = runnerColor(static_cast<size_t>(i));
-            area->Generate(upper);
-            plate(sc, &board->transform(), {0, -0.52f, 0}, {boardW, 0.06f, 1.8f}, area->color);
-            auto* trigger = board->addComponent<lx::BoxCollider>();
-            trigger->setIsTrigger(true);
-            trigger->setSize({boardW, 3, kBoardPitch});
-
-            if (i > 0) board->addComponent<lx::SoundZone>()->gain = kRivalSoundGain;
-
-            lx::GameObject* trash = sc.createObject("Trash_" + r.name, &root->transform());
-            if (i > 0) trash->addComponent<lx::SoundZone>()->gain = kRivalSoundGain;
-            trash->transform().setLocalPosition({trashX, 0.5f, boardZ(i)});
-            trash->addComponent<Trash>()->playerName = r.name;
-            plate(sc, &trash->transform(), {0, -0.52f, 0}, {kTrashSize, 0.06f, kTrashSize}, area->color);
-
-            lx::GameObject* enter = sc.createObject("enterWordArea" + r.name, &feelRoot->transform());
-            addTag(*levelFeel, "enterWordArea" + r.name, addPunch(*enter, board, 0.15f, 0.25f));
-            lx::GameObject* exit = sc.createObject("exitWordArea" + r.name, &feelRoot->transform());
-            addTag(*levelFeel, "exitWordArea" + r.name, addPunch(*exit, board, 0.08f, 0.2f));
-
-            starts.push_back({across(i, 2.0f), 0, startZ});
-            if (!carrierTemplate) {
-                lx::GameObject* carrier = sc.createObject("Carrier_" + r.name, &root->transform());
-                carrier->transform().setLocalPosition(starts.back());
-                auto* feel = carrier->addComponent<OrvixFeel>();
-                auto* t = carrier->addComponent<Transporter>();
-                t->playerName = r.name;
-                // The anchors share one pivot at the carrier's base, so the stack reads as a tower.
-                for (int a = 0; a < kAnchors; ++a) {
-                    lx::GameObject* anchor =
-                        sc.createObject("Anchor" + std::to_string(a), &carrier->transform());
-                    t->transporterChilds.emplace_back(&anchor->transform());
-                }
-                lx::GameObject* fx = sc.createObject("Feel", &carrier->transform());
-                lx::GameObject* add = sc.createObject("addStack", &fx->transform());
-                addTag(*feel, "addStack", addPunch(*add, carrier, 0.12f, 0.15f));
-            }
-        }
-
-        lx::GameObject* fieldGo = sc.createObject("Field", &root->transform());
-        fieldGo->transform().setLocalPosition({-fieldW * 0.5f, 0.5f, fieldZ});
-        auto* field = fieldGo->addComponent<AlphabetController>();
-        auto* level = root->addComponent<Level>();
-        level->targetWord = word;
-        level->orvixFeel.reset(levelFeel);
-        level->question = plan.question;
-        level->image.path = plan.picture;
-        level->difficult = plan.difficulty;
-
-        field->targetWord = word;
-        field->size = plan.size;
-        field->space = plan.spacing;
-        field->difficult = plan.difficulty;
-        field->FillAlphabet();
-        field->GenerateTargetAlphabet();
-        for (int k = 0; k < plan.randomLetters; ++k)
-            field->AddRandomLetter();
-        field->ClearLetterBlocks();
-        field->UpdateTargetWord();
-
-        doc = lx::Content::serialize(*root);
-        nullEmptyPictures(doc);
+    float boardZ(int i) const { return firstBoardZ + static_cast<float>(i) * kBoardPitch; }
+    // A runner's place across the start row.
+    float across(int i, float step) const {
+        return (static_cast<float>(i) - static_cast<float>(runners - 1) * 0.5f) * step;
     }
+    lx::Vec3 start(int i) const { return {across(i, 2.0f), 0, startZ}; }
+};
 
-    // Carriers and runners come from their own templates; each carrier is a sibling placed before
-    // its runner, and the field comes last.
+// The layout of `plan` within the runners' movement bounds; an error when it does not fit them.
+Layout layOut(const LevelPlan& plan, int letters, const Orvix::Utils::Boundaries& bounds) {
+    Layout l;
+    l.letters = letters;
+    l.runners = static_cast<int>(plan.runners.size());
+    l.fieldW = static_cast<float>(plan.size.x - 1) * plan.spacing.x;
+    l.fieldD = static_cast<float>(plan.size.y - 1) * plan.spacing.y;
+    l.startZ = std::isfinite(bounds.zmin) ? bounds.zmin + 1.0f : -l.fieldD * 0.5f - 2.5f;
+    l.fieldZ = l.startZ + kFieldGap;
+    l.boardW = static_cast<float>(letters) * plan.slotSpacing + 0.6f;
+    l.firstBoardZ = l.fieldZ + l.fieldD + kBoardGap;
+    l.lastBoardZ = l.boardZ(l.runners - 1);
+    // The board and its pile are centred together on the field's axis.
+    l.boardX = -(kTrashGap + kTrashSize) * 0.5f;
+    l.trashX = l.boardX + l.boardW * 0.5f + kTrashGap + kTrashSize * 0.5f;
+    if (std::isfinite(bounds.zmax) && l.lastBoardZ - 1.0f > bounds.zmax)
+        throw AuthoringError("the last board would lie beyond the runners' reach (its z is " +
+                             std::to_string(l.lastBoardZ) + ", the movement bounds end at " +
+                             std::to_string(bounds.zmax) + "); use a smaller field or fewer runners");
+    if (std::isfinite(bounds.xmax) && std::isfinite(bounds.xmin) &&
+        (l.fieldW * 0.5f > bounds.xmax || -l.fieldW * 0.5f < bounds.xmin))
+        throw AuthoringError("the field is wider than the runners' movement bounds; use fewer columns");
+    l.left = std::min({-l.fieldW * 0.5f - 0.5f, l.boardX - l.boardW * 0.5f, l.across(0, 2.0f) - 0.5f});
+    l.right = std::max(
+        {l.fieldW * 0.5f + 0.5f, l.trashX + kTrashSize * 0.5f, l.across(l.runners - 1, 2.0f) + 0.5f});
+    l.nearZ = l.startZ - 1.0f;
+    l.farZ = l.lastBoardZ + 1.0f;
+    return l;
+}
+
+// The ground under the whole layout; it reaches the movement bounds too, so a runner never walks
+// off it.
+void addGround(lx::Scene& sc, lx::GameObject* root, const Layout& l, const Orvix::Utils::Boundaries& bounds) {
+    lx::GameObject* ground = sc.createObject("Ground", &root->transform());
+    float groundL = std::isfinite(bounds.xmin) ? std::min(l.left, bounds.xmin) : l.left;
+    float groundR = std::isfinite(bounds.xmax) ? std::max(l.right, bounds.xmax) : l.right;
+    float groundN = std::isfinite(bounds.zmin) ? std::min(l.nearZ, bounds.zmin) : l.nearZ;
+    float groundF = std::isfinite(bounds.zmax) ? std::max(l.farZ, bounds.zmax) : l.farZ;
+    ground->transform().setLocalPosition({(groundL + groundR) * 0.5f, -0.5f, (groundN + groundF) * 0.5f});
+    ground->transform().setLocalScale({groundR - groundL + 4.0f, 1, groundF - groundN + 4.0f});
+    ground->addComponent<lx::BoxCollider>();
+    auto* groundLook = ground->addComponent<lx::MeshRenderer>();
+    groundLook->color = lx::Color(0.55f, 0.72f, 0.5f, 1);
+    groundLook->glossiness = 0; // grass has no highlight, and a matte surface is cheaper to draw
+}
+
+// Corners the camera rig keeps in view (found by their tag).
+void addCameraFrame(lx::Scene& sc, lx::GameObject* root, const Layout& l) {
+    lx::GameObject* frame = sc.createObject("CameraFrame", &root->transform());
+    const lx::Vec3 corners[] = {
+        {l.left, 0, l.nearZ}, {l.right, 0, l.nearZ}, {l.left, 0, l.farZ}, {l.right, 0, l.farZ}};
+    const char* cornerNames[] = {"NearLeft", "NearRight", "FarLeft", "FarRight"};
+    for (int c = 0; c < 4; ++c) {
+        lx::GameObject* corner = sc.createObject(cornerNames[c], &frame->transform());
+        corner->setTag(kFrameTag);
+        corner->transform().setLocalPosition(corners[c]);
+    }
+}
+
+// A carrier built in place, for a content root without the carrier template.
+void addCarrier(lx::Scene& sc, lx::GameObject* root, const std::string& runnerName, lx::Vec3 start) {
+    lx::GameObject* carrier = sc.createObject("Carrier_" + runnerName, &root->transform());
+    carrier->transform().setLocalPosition(start);
+    auto* feel = carrier->addComponent<OrvixFeel>();
+    auto* t = carrier->addComponent<Transporter>();
+    t->playerName = runnerName;
+    // The anchors share one pivot at the carrier's base, so the stack reads as a tower.
+    for (int a = 0; a < kAnchors; ++a) {
+        lx::GameObject* anchor = sc.createObject("Anchor" + std::to_string(a), &carrier->transform());
+        t->transporterChilds.emplace_back(&anchor->transform());
+    }
+    lx::GameObject* fx = sc.createObject("Feel", &carrier->transform());
+    lx::GameObject* add = sc.createObject("addStack", &fx->transform());
+    addTag(*feel, "addStack", addPunch(*add, carrier, 0.12f, 0.15f));
+}
+
+// Runner i's board with its slots, its trash pile, the level's feedback for entering and leaving
+// the board, and (without the carrier template) its carrier.
+void addRunnerPieces(lx::Scene& sc, lx::GameObject* root, lx::GameObject* feelRoot, OrvixFeel& levelFeel,
+                     const LevelPlan& plan, const Layout& l, int i, const std::string& upper,
+                     bool carrierTemplate) {
+    const RunnerPlan& r = plan.runners[static_cast<size_t>(i)];
+    lx::GameObject* board = sc.createObject("Board_" + r.name, &root->transform());
+    board->transform().setLocalPosition({l.boardX, 0.5f, l.boardZ(i)});
+    auto* area = board->addComponent<WordArea>();
+    area->playerName = r.name;
+    area->space = plan.slotSpacing;
+    area->color = runnerColor(static_cast<size_t>(i));
+    area->Generate(upper);
+    plate(sc, &board->transform(), {0, -0.52f, 0}, {l.boardW, 0.06f, 1.8f}, area->color);
+    auto* trigger = board->addComponent<lx::BoxCollider>();
+    trigger->setIsTrigger(true);
+    trigger->setSize({l.boardW, 3, kBoardPitch});
+
+    if (i > 0) board->addComponent<lx::SoundZone>()->gain = kRivalSoundGain;
+
+    lx::GameObject* trash = sc.createObject("Trash_" + r.name, &root->transform());
+    if (i > 0) trash->addComponent<lx::SoundZone>()->gain = kRivalSoundGain;
+    trash->transform().setLocalPosition({l.trashX, 0.5f, l.boardZ(i)});
+    trash->addComponent<Trash>()->playerName = r.name;
+    plate(sc, &trash->transform(), {0, -0.52f, 0}, {kTrashSize, 0.06f, kTrashSize}, area->color);
+
+    lx::GameObject* enter = sc.createObject("enterWordArea" + r.name, &feelRoot->transform());
+    addTag(levelFeel, "enterWordArea" + r.name, addPunch(*enter, board, 0.15f, 0.25f));
+    lx::GameObject* exit = sc.createObject("exitWordArea" + r.name, &feelRoot->transform());
+    addTag(levelFeel, "exitWordArea" + r.name, addPunch(*exit, board, 0.08f, 0.2f));
+
+    if (!carrierTemplate) addCarrier(sc, root, r.name, l.start(i));
+}
+
+// The letter field, last among the root's children, and the level record on the root.
+void addFieldAndLevel(lx::Scene& sc, lx::GameObject* root, OrvixFeel* levelFeel, const LevelPlan& plan,
+                      const Layout& l, const std::string& word) {
+    lx::GameObject* fieldGo = sc.createObject("Field", &root->transform());
+    fieldGo->transform().setLocalPosition({-l.fieldW * 0.5f, 0.5f, l.fieldZ});
+    auto* field = fieldGo->addComponent<AlphabetController>();
+    auto* level = root->addComponent<Level>();
+    level->targetWord = word;
+    level->orvixFeel.reset(levelFeel);
+    level->question = plan.question;
+    level->image.path = plan.picture;
+    level->difficult = plan.difficulty;
+
+    field->targetWord = word;
+    field->size = plan.size;
+    field->space = plan.spacing;
+    field->difficult = plan.difficulty;
+    field->FillAlphabet();
+    field->GenerateTargetAlphabet();
+    for (int k = 0; k < plan.randomLetters; ++k)
+        field->AddRandomLetter();
+    field->ClearLetterBlocks();
+    field->UpdateTargetWord();
+}
+
+// Carriers and runners come from their own templates; each carrier is a sibling placed before
+// its runner, and the field comes last.
+void placeRunners(lx::Json& doc, const LevelPlan& plan, const Layout& l, bool carrierTemplate) {
     lx::Json& kids = doc["children"];
     lx::Json fieldNode = kids.back();
     kids.erase(kids.size() - 1);
     for (size_t i = 0; i < plan.runners.size(); ++i) {
-        const RunnerSpec& r = plan.runners[i];
+        const RunnerPlan& r = plan.runners[i];
+        lx::Vec3 start = l.start(static_cast<int>(i));
         if (carrierTemplate) {
-            kids.push_back(
-                namedNode(kCarrierTemplate, "Transporter", "Carrier_" + r.name, r.name, starts[i]));
+            kids.push_back(namedNode(kCarrierTemplate, "Transporter", "Carrier_" + r.name, r.name, start));
             if (i > 0) kids.back()["components"] = lx::Json::array({rivalSoundZone()});
         }
-        lx::Json runner =
-            namedNode(runnerTemplate(plan, i), "Character", "Runner_" + r.name, r.name, starts[i]);
+        lx::Json runner = namedNode(runnerTemplate(plan, i), "Character", "Runner_" + r.name, r.name, start);
         // The figure wears the colour of its board and its trash pile.
         for (const std::string& path : figurePaths(runnerTemplate(plan, i)))
             runner["overrides"].push_back({{"path", path},
@@ -470,6 +476,40 @@ lx::Json buildLevel(const LevelSpec& plan) {
         kids.push_back(std::move(runner));
     }
     kids.push_back(fieldNode);
+}
+
+} // namespace
+
+lx::Json buildLevel(const LevelPlan& plan) {
+    validate(plan);
+    const std::string word = checkedWord(plan.word);
+    std::string upper;
+    for (auto& u : upperUnits(word))
+        upper += u;
+    const bool carrierTemplate = lx::Content::get().exists(kCarrierTemplate);
+
+    lx::Json doc;
+    Layout layout;
+    {
+        lx::World scratch;
+        lx::Scene& sc = scratch.scene();
+        lx::GameObject* root = sc.createObject(plan.name);
+        auto* levelFeel = root->addComponent<OrvixFeel>();
+        Orvix::SOCodes::Config& config = levelFeel->Data().config;
+        const auto& bounds = config.characterMovementBounds;
+        layout = layOut(plan, static_cast<int>(Text::unitLength(word)), bounds);
+        addGround(sc, root, layout, bounds);
+        addCameraFrame(sc, root, layout);
+        lx::GameObject* feelRoot = sc.createObject("Feel", &root->transform());
+        // The slot template comes from the configuration; ours when it names none.
+        if (!config.letterAreaPrefab) config.letterAreaPrefab = lx::Content::get().loadPrefab(kSlotTemplate);
+        for (int i = 0; i < layout.runners; ++i)
+            addRunnerPieces(sc, root, feelRoot, *levelFeel, plan, layout, i, upper, carrierTemplate);
+        addFieldAndLevel(sc, root, levelFeel, plan, layout, word);
+        doc = lx::Content::serialize(*root);
+        nullEmptyPictures(doc);
+    }
+    placeRunners(doc, plan, layout, carrierTemplate);
 
     // The file must load.
     try {
@@ -484,7 +524,7 @@ namespace {
 
 // What an existing level says, read field by field: a value of the wrong type is an error naming it.
 struct LevelReader {
-    LevelSpec& s;
+    LevelPlan& s;
     int poolSize = -1;
 
     static std::string join(const std::string& where, const std::string& key) {
@@ -558,7 +598,7 @@ struct LevelReader {
                 poolSize = static_cast<int>(std::min<size_t>(p->size(), std::numeric_limits<int>::max()));
             }
         } else if (type == "WordArea") {
-            RunnerSpec r;
+            RunnerPlan r;
             text(comp, "playerName", r.name, where);
             s.runners.push_back(r);
             number(comp, "space", s.slotSpacing, where);
@@ -591,8 +631,8 @@ struct LevelReader {
 
 } // namespace
 
-LevelSpec readLevel(const lx::Json& doc) {
-    LevelSpec s;
+LevelPlan readLevel(const lx::Json& doc) {
+    LevelPlan s;
     s.runners.clear();
     if (!doc.is_object()) throw AuthoringError("the file holds " + lx::jsonTypeName(doc) + ", not a level");
     LevelReader r{s};

@@ -16,14 +16,14 @@ struct AuthoringError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct RunnerSpec {
+struct RunnerPlan {
     /// playerName shared by the runner, its carrier, board and trash pile.
     std::string name;
     /// Template the runner object comes from; empty: the player's for the first runner, the rivals' after.
     std::string templatePath;
 };
 
-struct LevelSpec {
+struct LevelPlan {
     /// Name of the level's root object.
     std::string name = "Level";
     std::string word;
@@ -39,21 +39,21 @@ struct LevelSpec {
     int randomLetters = 0;
     /// World units between the slots of a board.
     float slotSpacing = 1.1f;
-    std::vector<RunnerSpec> runners;
+    std::vector<RunnerPlan> runners;
 };
 
 /// The word in composed form, checked: letters only, not empty. Throws AuthoringError.
 std::string checkedWord(const std::string& word);
 /// Throws AuthoringError naming the first problem of the description.
-void validate(const LevelSpec& plan);
+void validate(const LevelPlan& plan);
 /// The colour of the i-th runner (its figure, board frame and trash pile): the first runner, the
 /// player's, is always the same blue; the rivals after it take distinct colours in turn.
 lx::Color runnerColor(size_t i);
 /// Builds the level in a scratch world and returns its template document (validated first).
-lx::Json buildLevel(const LevelSpec& plan);
+lx::Json buildLevel(const LevelPlan& plan);
 /// What an existing level document says, so an update keeps what the command line leaves out.
 /// Throws AuthoringError naming the field when one has the wrong type.
-LevelSpec readLevel(const lx::Json& doc);
+LevelPlan readLevel(const lx::Json& doc);
 /// Whether a document is a level: its root carries a Level component.
 bool isLevel(const lx::Json& doc);
 /// The file of a level content name ("LevelPrefabs/Level1"); any other name is refused, and so is

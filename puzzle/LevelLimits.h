@@ -19,7 +19,7 @@ inline constexpr std::size_t kWordLetters = 32;
 /// UTF-8 bytes of the question.
 inline constexpr std::size_t kQuestionBytes = 1000;
 /// Runners of one level.
-inline constexpr std::size_t kRunners = 16;
+inline constexpr std::size_t kRunners = 32;
 
 /// Field checks: the field's columns and rows, and the answer word's letters.
 void checkFieldSize(const glm::ivec2& size, lx::LoadContext& c);

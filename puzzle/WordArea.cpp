@@ -1,10 +1,8 @@
 #include "puzzle/WordArea.h"
 
-#include "characters/Character.h"
-#include "characters/EnemyController.h"
-#include "characters/Transporter.h"
 #include "flow/DataContainer.h"
 #include "flow/OrvixEvents.h"
+#include "flow/OrvixFeel.h"
 #include "flow/PlayerScore.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -13,12 +11,11 @@
 #include "platform/physics/Collider.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/MaterialColor.h"
-#include "presentation/InGameUI.h"
-#include "presentation/OnePoint.h"
-#include "presentation/OrvixFeel.h"
+#include "puzzle/BoardLinks.h"
 #include "puzzle/LetterArea.h"
 #include "puzzle/LetterBlock.h"
 #include "puzzle/TextUnits.h"
+#include "puzzle/Transporter.h"
 #include "puzzle/Trash.h"
 
 #include <algorithm>
@@ -128,13 +125,7 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
         localEnd = lx::Vec3(0, static_cast<float>(trashCount) * 0.3f, 0);
     }
 
-    // The counter is the player's own; a rival's delivery only moves that rival's progress.
-    if (auto* ui = InGameUI::Instance()) {
-        if (this == PlayerBoard())
-            ui->UpdatePoint(truePoint + failPoint);
-        else
-            ui->UpdateRivals();
-    }
+    if (auto& delivered = BoardLinks::delivered()) delivered(*this);
 
     if (auto* col = letterBlock->getComponent<lx::Collider>()) col->setEnabled(false);
 
@@ -172,13 +163,13 @@ void WordArea::ShowPopup(LetterBlock& block, int32_t point) {
         trashPopupSum_ += point;
         trashPopupAt_ = now;
         trashPopup_->transform().setPosition(at);
-        if (auto* p = trashPopup_->getComponentInChildren<OnePoint>()) p->Show(trashPopupSum_);
+        if (auto& show = BoardLinks::showPoints()) show(*trashPopup_, trashPopupSum_);
         return;
     }
     const lx::PrefabRef& popup = Data().config.onePoint;
     if (!popup) return;
     lx::GameObject* go = lx::scene().instantiate(*popup, at, lx::Quat(1, 0, 0, 0));
-    if (auto* p = go ? go->getComponentInChildren<OnePoint>() : nullptr) p->Show(point);
+    if (auto& show = BoardLinks::showPoints(); go && show) show(*go, point);
     if (point == 1) {
         trashPopup_.reset(go);
         trashPopupAt_ = now;
@@ -215,9 +206,23 @@ const bool playerScoreRegistered = [] {
 bool WordArea::IsRivalBoard() const {
     if (playerName == "enemy") return true;
     // With more rivals than the one named "enemy", any rival's finished board is still the player's loss.
-    for (auto* c : lx::scene().findObjectsOfType<Character>())
-        if (c->playerName == playerName) return c->getComponent<EnemyController>() != nullptr;
-    return false;
+    auto& rival = BoardLinks::rivalRunner();
+    return rival && rival(playerName);
+}
+
+std::function<bool(const std::string&)>& BoardLinks::rivalRunner() {
+    static std::function<bool(const std::string&)> f;
+    return f;
+}
+
+std::function<void(WordArea&)>& BoardLinks::delivered() {
+    static std::function<void(WordArea&)> f;
+    return f;
+}
+
+std::function<void(lx::GameObject&, int)>& BoardLinks::showPoints() {
+    static std::function<void(lx::GameObject&, int)> f;
+    return f;
 }
 
 bool WordArea::IsCompleteCheck() const {

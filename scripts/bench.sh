@@ -7,6 +7,11 @@
 #   BENCH_NO_BUILD=1                  run the binaries already in the build directory
 #   BENCH_SKIP_RENDER=1               leave out the offscreen rendering figure
 #   BENCH_SIM_ROUNDS=N                rounds of the sim figure (default 1000)
+#   BENCH_SAVE_BASELINE=1             write this run's figures to bench/baseline.json
+#
+# Each figure is printed beside the committed baseline with the ratio now / baseline, so a
+# regression shows at a glance. The physics step and the rendered frame also print their ratio to
+# the libraries' own cost of the same scene (raw Bullet; a bare instanced fill), from the same run.
 #
 # Logic, physics and tweens run on the game's single thread; the sim uses every core.
 set -euo pipefail
@@ -39,12 +44,12 @@ run() {
 }
 run round-standard '^RoundFrames/10/8/3(/|$)'
 run round-crowded '^RoundFrames/40/40/24(/|$)'
-run physics '^BM_PhysicsStep/'
+run physics '^BM_PhysicsStep(RawBullet)?/'
 run tweens '^BM_TweenUpdate/5000(/|$)'
 run reload '^BM_SceneReloadWithALevel(/|$)'
 if [[ -z "${BENCH_SKIP_RENDER:-}" ]]; then
-    run render '^BM_Render(StandardLevel|Round)(/|$)' SDL_VIDEODRIVER=offscreen
-    run render-2 '^BM_RenderStandardLevel(/|$)' SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2
+    run render '^BM_Render(StandardLevel|Round|BareFill)(/|$)' SDL_VIDEODRIVER=offscreen
+    run render-2 '^BM_Render(StandardLevel|BareFill)(/|$)' SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2
 fi
 
 # Every authored level gets its share of the rounds.
@@ -53,15 +58,20 @@ levels=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["le
 per_level=$(((sim_rounds + levels - 1) / levels))
 echo "== sim: $per_level rounds on each of $levels levels, all cores" >&2
 start=$(date +%s.%N)
-"$build/lexirun" sim --rounds "$per_level" --seed 1 --json "$out/sim.json" >"$out/sim.txt" 2>"$out/sim.err" ||
+"$build/lexirun" sim --skill casual --rounds "$per_level" --seed 1 --json "$out/sim.json" >"$out/sim.txt" 2>"$out/sim.err" ||
     { echo "bench.sh: the sim failed:" >&2; tail -3 "$out/sim.err" >&2; }
 end=$(date +%s.%N)
 echo "$start $end" >"$out/sim.time"
 
-python3 - "$out" <<'EOF'
+python3 - "$out" "$root/bench/baseline.json" <<'EOF'
 import json, os, sys
 
-out = sys.argv[1]
+out, baseline_path = sys.argv[1], sys.argv[2]
+try:
+    baseline = json.load(open(baseline_path))
+except (OSError, ValueError):
+    baseline = {}
+figures = {}
 
 def load(name):
     p = os.path.join(out, name)
@@ -92,52 +102,75 @@ def us(b):
 
 rows = []
 
-def row(figure, value, unit, target=None, ok=None):
-    rows.append((figure, value, unit, target or "", "" if ok is None else ("yes" if ok else "NO")))
+def row(figure, value, unit, target=None, ok=None, num=None):
+    was, ratio, key = "", "", figure.strip()
+    if num is not None:
+        figures[key] = num
+        if baseline.get(key):
+            was = f"{baseline[key]:,.3g}" if baseline[key] < 100 else f"{baseline[key]:,.0f}"
+            ratio = f"{num / baseline[key]:.2f}"
+    rows.append((figure, value, unit, was, ratio, target or "", "" if ok is None else ("yes" if ok else "NO")))
 
 def missing(figure, target=None):
     row(figure, "-", "(failed)", target, False if target else None)
 
-for args, label, goal in (("10/8/3", "standard round, 10 x 8 field, 3 runners", 5000),
-                          ("40/40/24", "1,600 cubes and 24 runners", 280)):
+for args, label, goal in (("10/8/3", "standard round, 10 x 8 field, 3 runners", 8000),
+                          ("40/40/24", "1,600 cubes and 24 runners", 400)):
     b = find("RoundFrames/" + args, "median") or find("RoundFrames/" + args)
     if b:
         fps = b["fps"]
-        row(label, f"{fps:,.0f}", "frames/s", f">= {goal:,}", fps >= goal)
+        row(label, f"{fps:,.0f}", "frames/s", f">= {goal:,}", fps >= goal, fps)
         row("  time per frame", f"{1000.0 / fps:.3f}", "ms")
     else:
         missing(label, f">= {goal:,}")
 for n in (100, 2000):
     b = find(f"BM_PhysicsStep/{n}", "median")
+    raw = find(f"BM_PhysicsStepRawBullet/{n}", "median")
     if b:
-        row(f"physics step, {n:,} cubes", f"{us(b):.1f}", "us/step")
+        row(f"physics step, {n:,} cubes", f"{us(b):.1f}", "us/step", num=us(b))
     else:
         missing(f"physics step, {n:,} cubes")
+    if raw:
+        row(f"  raw Bullet, same {n:,} cubes", f"{us(raw):.1f}", "us/step", num=us(raw))
+    if b and raw:
+        r = us(b) / us(raw)
+        row(f"  ours / raw Bullet, {n:,} cubes", f"{r:.2f}", "x", "<= 1.3", r <= 1.3)
 b = find("BM_TweenUpdate/5000")
 if b:
-    row("tween update, 5,000 tweens", f"{us(b):.1f}", "us/frame")
+    row("tween update, 5,000 tweens", f"{us(b):.1f}", "us/frame", num=us(b))
 else:
     missing("tween update, 5,000 tweens")
 b = find("BM_SceneReloadWithALevel")
 if b:
-    row("scene reload with a level", f"{us(b) / 1000:.2f}", "ms")
+    row("scene reload with a level", f"{us(b) / 1000:.2f}", "ms", num=us(b) / 1000)
 else:
     missing("scene reload with a level")
 def render_row(prefix, label, goal=None):
     b = find(prefix, "median") or find(prefix)
     target = f">= {goal}" if goal else None
     if b:
-        row(label, f"{b['fps']:.0f}", "frames/s", target, b["fps"] >= goal if goal else None)
+        row(label, f"{b['fps']:.0f}", "frames/s", target, b["fps"] >= goal if goal else None, b["fps"])
     elif not os.environ.get("BENCH_SKIP_RENDER"):
         missing(label, target)
+    return b
+
+# Frame time of the game's frame over the bare fill's.
+def fill_ratio(ours, fill, label):
+    if ours and fill:
+        r = fill["fps"] / ours["fps"]
+        row(label, f"{r:.2f}", "x", "<= 2", r <= 2)
 
 # The game's own standard level (10 x 8 field, 3 runners, HUD), then a heavier scene of 300 cubes.
-render_row("BM_RenderStandardLevel", "rendered standard level, 720 x 1280 offscreen, all cores", 140)
+ours = render_row("BM_RenderStandardLevel", "rendered standard level, 720 x 1280 offscreen, all cores", 250)
+fill = render_row("BM_RenderBareFill", "  bare fill of its meshes, all cores")
+fill_ratio(ours, fill, "  frame time / bare fill, all cores")
 render_row("BM_RenderRound", "  300 lettered cubes and a HUD, all cores")
 if not os.environ.get("BENCH_SKIP_RENDER"):
     benches[:] = [b for b in benches if not b.get("run_name", b["name"]).startswith("BM_Render")]
     benches += load("render-2.json")
-    render_row("BM_RenderStandardLevel", "  the same with LP_NUM_THREADS=2")
+    ours = render_row("BM_RenderStandardLevel", "rendered standard level, LP_NUM_THREADS=2", 60)
+    fill = render_row("BM_RenderBareFill", "  bare fill of its meshes, LP_NUM_THREADS=2")
+    fill_ratio(ours, fill, "  frame time / bare fill, LP_NUM_THREADS=2")
 
 start, end = map(float, open(os.path.join(out, "sim.time")).read().split())
 try:
@@ -145,12 +178,20 @@ try:
 except (OSError, ValueError, KeyError):
     rounds = 0
 secs = end - start
-row(f"sim of {rounds:,} rounds, {os.cpu_count()} cores", f"{secs:.1f}", "s", "< 60", rounds > 0 and secs < 60)
+row(f"sim of {rounds:,} rounds, {os.cpu_count()} cores", f"{secs:.1f}", "s", "< 60", rounds > 0 and secs < 60,
+    secs if rounds > 0 else None)
 
-w = [max(len(r[i]) for r in rows + [("figure", "value", "unit", "target", "met")]) for i in range(5)]
-line = lambda r: f"{r[0]:<{w[0]}}  {r[1]:>{w[1]}}  {r[2]:<{w[2]}}  {r[3]:<{w[3]}}  {r[4]}".rstrip()
-print(line(("figure", "value", "unit", "target", "met")))
-print("-" * (sum(w) + 8))
+head = ("figure", "value", "unit", "baseline", "ratio", "target", "met")
+w = [max(len(r[i]) for r in rows + [head]) for i in range(len(head))]
+line = lambda r: (f"{r[0]:<{w[0]}}  {r[1]:>{w[1]}}  {r[2]:<{w[2]}}  {r[3]:>{w[3]}}  {r[4]:>{w[4]}}  "
+                  f"{r[5]:<{w[5]}}  {r[6]}").rstrip()
+print(line(head))
+print("-" * (sum(w) + 12))
 for r in rows:
     print(line(r))
+if os.environ.get("BENCH_SAVE_BASELINE"):
+    with open(baseline_path, "w") as f:
+        json.dump({k: round(v, 4) for k, v in figures.items()}, f, indent=2, sort_keys=True)
+        f.write("\n")
+    print(f"baseline written to {baseline_path}")
 EOF

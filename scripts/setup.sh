@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libepoxy-dev libglm-dev libbullet-dev
   nlohmann-json3-dev libcli11-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-noto-color-emoji libgl1-mesa-dri xvfb xauth
+  fonts-dejavu-core fonts-noto-color-emoji libgl1-mesa-dri xvfb xauth clang-format
 )
 # The web build and its browser test (./web sets LEXIRUN_WEB=1).
 WEB_PACKAGES=(emscripten chromium python3)
@@ -17,7 +17,8 @@ if [ "${LEXIRUN_WEB:-0}" = 1 ]; then
   # A node and npm from elsewhere will do.
   command -v npm >/dev/null || PACKAGES+=(npm)
 fi
-# Tools only CI needs (the fuzzers' clang) come in through LEXIRUN_EXTRA_PACKAGES.
+# Tools only CI needs (the fuzzers' clang, the Slurm test's slurm-wlm and munge) come in through
+# LEXIRUN_EXTRA_PACKAGES.
 read -r -a extra <<<"${LEXIRUN_EXTRA_PACKAGES:-}"
 PACKAGES+=("${extra[@]}")
 

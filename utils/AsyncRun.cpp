@@ -27,15 +27,44 @@ Task Task::failed(std::exception_ptr error) {
     return t;
 }
 
-void Task::finish(std::exception_ptr error) const {
-    if (!state_ || state_->done) return;
-    state_->done = true;
-    state_->error = error;
-    auto conts = std::move(state_->continuations);
-    state_->continuations.clear();
-    for (auto& c : conts)
-        c(error);
+namespace {
+void postTo(Inbox& box, std::function<void()> work) {
+    std::lock_guard<std::mutex> g(box.lock);
+    box.work.push_back(std::move(work));
 }
+} // namespace
+
+void Task::finish(std::exception_ptr error) const {
+    if (!state_) return;
+    std::vector<Continuation> conts;
+    {
+        std::lock_guard<std::mutex> g(state_->lock);
+        if (state_->done) return;
+        state_->done = true;
+        state_->error = error;
+        conts.swap(state_->continuations);
+    }
+    // Never inline: the completing thread may be a worker, and even on the main thread the
+    // awaiting run goes on at the next frame, as every other resumption does.
+    for (auto& c : conts) {
+        if (!c.queued)
+            c.fn(error);
+        else if (auto box = c.inbox.lock())
+            postTo(*box, [fn = std::move(c.fn), error] { fn(error); });
+        // else: the world that awaited it is gone, and so is everything the continuation would touch.
+    }
+}
+bool Task::done() const {
+    if (!state_) return false;
+    std::lock_guard<std::mutex> g(state_->lock);
+    return state_->done;
+}
+std::exception_ptr Task::error() const {
+    if (!state_) return nullptr;
+    std::lock_guard<std::mutex> g(state_->lock);
+    return state_->error;
+}
+
 void Task::complete() const {
     finish(nullptr);
 }
@@ -44,17 +73,34 @@ void Task::fail(std::exception_ptr error) const {
 }
 
 void Task::then(std::function<void(std::exception_ptr)> fn) const {
-    if (!state_ || state_->done) {
-        fn(state_ ? state_->error : nullptr);
+    if (!state_) {
+        fn(nullptr);
         return;
     }
-    state_->continuations.push_back(std::move(fn));
+    std::unique_lock<std::mutex> g(state_->lock);
+    if (state_->done) {
+        std::exception_ptr error = state_->error;
+        g.unlock();
+        fn(error);
+        return;
+    }
+    Continuation c{std::move(fn), {}, false};
+    if (lx::World::hasCurrent()) {
+        c.inbox = lx::World::current().system<MainThreadQueue>().inbox();
+        c.queued = true;
+    }
+    state_->continuations.push_back(std::move(c));
 }
 
 // ---------------------------------------------------------------- main-thread queue
 
 void MainThreadQueue::post(std::function<void()> work) {
-    work_.push_back(std::move(work));
+    postTo(*inbox_, std::move(work));
+}
+
+size_t MainThreadQueue::pendingWork() const {
+    std::lock_guard<std::mutex> g(inbox_->lock);
+    return inbox_->work.size();
 }
 
 Task MainThreadQueue::timer(int32_t ms) {
@@ -81,8 +127,11 @@ void MainThreadQueue::onFrameBegin(lx::World& w) {
             t.complete();
     }
     // Work posted while this pass runs waits for the next frame.
-    auto batch = std::move(work_);
-    work_.clear();
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> g(inbox_->lock);
+        batch.swap(inbox_->work);
+    }
     for (auto& job : batch)
         job();
 }

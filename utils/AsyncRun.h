@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -24,6 +25,8 @@ struct TaskError : std::runtime_error {
     std::map<std::string, Detail> details;
 };
 
+struct Inbox;
+
 /// An asynchronous operation: completes later with success or an error.
 class Task {
   public:
@@ -37,24 +40,37 @@ class Task {
     static Task failed(std::exception_ptr error);
 
     bool valid() const { return state_ != nullptr; }
-    bool done() const { return state_ && state_->done; }
+    bool done() const;
     /// The error it failed with, or null.
-    std::exception_ptr error() const { return state_ ? state_->error : nullptr; }
-    /// Succeeds; continuations run now.
+    std::exception_ptr error() const;
+    /// Succeeds, from any thread; continuations are queued for the main thread's next frame.
     void complete() const;
-    /// Fails; continuations run now.
+    /// Fails, from any thread; continuations are queued for the main thread's next frame.
     void fail(std::exception_ptr error) const;
-    /// Runs `fn` with the error (null on success) when done; at once when already done.
+    /// Runs `fn` with the error (null on success) when done: at once when already done, else on the
+    /// thread that called then(), at its next frame (inline only where that thread has no queue).
     void then(std::function<void(std::exception_ptr)> fn) const;
 
   private:
+    struct Continuation {
+        std::function<void(std::exception_ptr)> fn;
+        std::weak_ptr<Inbox> inbox;
+        bool queued = false; ///< false: then() ran where no main loop was; it runs inline
+    };
     struct State {
+        std::mutex lock;
         bool done = false;
         std::exception_ptr error;
-        std::vector<std::function<void(std::exception_ptr)>> continuations;
+        std::vector<Continuation> continuations;
     };
     void finish(std::exception_ptr error) const;
     std::shared_ptr<State> state_;
+};
+
+/// Work posted to the main thread from any thread; the queue drains it at each frame start.
+struct Inbox {
+    std::mutex lock;
+    std::vector<std::function<void()>> work;
 };
 
 /// The main thread's queue of posted work and its real-time timers, worked off at every frame start.
@@ -67,14 +83,16 @@ class MainThreadQueue : public lx::Subsystem {
     void post(std::function<void()> work);
     /// An operation that completes once `ms` milliseconds of real time have passed.
     Task timer(int32_t ms);
-    size_t pendingWork() const { return work_.size(); }
+    size_t pendingWork() const;
+    /// Where other threads post; it outlives the queue only as an empty, unread box.
+    const std::shared_ptr<Inbox>& inbox() const { return inbox_; }
 
   private:
     struct Timer {
         double due;
         Task task;
     };
-    std::vector<std::function<void()>> work_;
+    std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
     std::vector<Timer> timers_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
-// Keeps its object alive across scene reloads: one persistent copy per placed object.
-// A placed object is known by its name path in the scene ("UI/Music"); when a reload builds
-// it again while the kept copy still lives, the new copy removes itself.
+// Keeps its object alive across scene reloads: one persistent copy per authored object. Objects are
+// known by the content they were built from, not by name, so two objects named alike both stay;
+// the copy a reload builds of a kept object is removed before any of its components runs a step.
 #include "platform/content/Content.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -13,9 +13,9 @@ namespace Orvix::Utils {
 class DontDestroy : public lx::Component {
   public:
     void onCreate() override;
-    /// The name path this object is kept under.
+    /// The name path it was placed under ("UI/Music"), for messages.
     const std::string& Key() const { return key_; }
-    /// Whether this is the kept copy (false for a duplicate that is being removed).
+    /// Whether this is the kept copy.
     bool IsKept() const { return instance.get() == this; }
 
   private:

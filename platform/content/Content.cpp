@@ -3,6 +3,7 @@
 #include "platform/content/FileRead.h"
 #include "platform/content/Limits.h"
 #include "platform/core/Layers.h"
+#include "platform/core/RichText.h"
 #include "platform/core/World.h"
 
 #include <algorithm>
@@ -141,20 +142,8 @@ void Codec<Color>::read(const Json& j, Color& v, LoadContext& c) {
         std::string s = j.get<std::string>();
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
             c.fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
-        auto hex = [&](size_t i) {
-            int v2 = 0;
-            for (size_t k = i; k < i + 2; ++k) {
-                char ch = s[k];
-                int d = (ch >= '0' && ch <= '9')   ? ch - '0'
-                        : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
-                        : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
-                                                   : -1;
-                if (d < 0) c.fail("bad hexadecimal digit in colour");
-                v2 = v2 * 16 + d;
-            }
-            return v2 / 255.0f;
-        };
-        v = Color(hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f);
+        if (!richtext::parseHexColor(std::string_view(s).substr(1), v))
+            c.fail("bad hexadecimal digit in colour");
         return;
     }
     if (!j.is_array() || (j.size() != 3 && j.size() != 4))
@@ -255,6 +244,25 @@ struct DepthGuard {
     DepthGuard() { ++buildDepth; }
     ~DepthGuard() { --buildDepth; }
 };
+// The authored object a node stands for: its file and path, under the node that placed its template
+// (so two placements of one template are two objects, and every build of a node is the same one).
+thread_local uint64_t originPrefix = 0;
+uint64_t originOf(const LoadContext& ctx) {
+    uint64_t h = 14695981039346656037ull ^ originPrefix;
+    auto mix = [&h](std::string_view s) {
+        for (unsigned char c : s) {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+        h ^= 0xff;
+        h *= 1099511628211ull;
+    };
+    mix(ctx.file);
+    for (auto& seg : ctx.path)
+        mix(seg);
+    return h ? h : 1;
+}
+
 // Objects of the outermost build in progress: templates that each place the next twice would
 // otherwise double the count with every file.
 thread_local long builtObjects = 0;
@@ -354,10 +362,10 @@ class JsonPrefab : public Prefab {
     std::string path_;
 };
 
-GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadContext& ctx, int depth) {
+// A node holds only the keys below, and neither it nor the templates it places nest too deeply.
+void checkNode(const Json& node, LoadContext& ctx, int depth) {
     if (!node.is_object()) ctx.fail("expected an object node, found " + jsonTypeName(node));
     if (depth > kMaxNesting) ctx.fail("templates nest too deeply (a template includes itself?)");
-    DepthGuard guard;
     if (buildDepth > kMaxDepth)
         ctx.fail("objects nest more than " + std::to_string(kMaxDepth) + " levels deep");
     static const char* known[] = {"name",  "active",     "layer",    "tag",      "position", "rotation",
@@ -368,29 +376,106 @@ GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadCon
             LoadContext::Push p(ctx, it.key());
             ctx.fail("unknown key");
         }
+}
 
+// The node's object: the root of the template it places, or a new empty one.
+GameObject* createNodeObject(Scene& scene, const Json& node, Transform* parent, LoadContext& ctx, int depth) {
     // A node that places a template is that template's root, counted when the template builds it.
     // The error names the template being built as a whole: the object past the count is not at fault.
     if (!node.contains("template") && ++builtObjects > limits::kTemplateObjects)
         throw ContentError((countedFile ? *countedFile : ctx.file) + ": builds more than " +
                            std::to_string(limits::kTemplateObjects) +
                            " objects (counting those of the templates it places)");
-    GameObject* go = nullptr;
-    if (auto t = node.find("template"); t != node.end()) {
-        LoadContext::Push p(ctx, "template");
-        if (!t->is_string()) ctx.fail("expected a template path");
-        PrefabRef pref;
-        try {
-            pref = Content::get().loadPrefab(t->get<std::string>());
-        } catch (const ContentError& e) {
-            ctx.fail(std::string("broken reference: ") + e.what());
-        }
-        auto* jp = dynamic_cast<const JsonPrefab*>(pref.get());
-        go = jp ? jp->buildAt(scene, parent, depth + 1) : pref->build(scene, parent);
-    } else {
-        go = scene.createObject("Object", parent);
+    const uint64_t origin = originOf(ctx);
+    auto t = node.find("template");
+    if (t == node.end()) {
+        GameObject* go = scene.createObject("Object", parent);
+        go->setOrigin(origin);
+        return go;
     }
-    GameObject* self = go;
+    LoadContext::Push p(ctx, "template");
+    if (!t->is_string()) ctx.fail("expected a template path");
+    PrefabRef pref;
+    try {
+        pref = Content::get().loadPrefab(t->get<std::string>());
+    } catch (const ContentError& e) {
+        ctx.fail(std::string("broken reference: ") + e.what());
+    }
+    auto* jp = dynamic_cast<const JsonPrefab*>(pref.get());
+    struct PrefixScope {
+        uint64_t saved = originPrefix;
+        explicit PrefixScope(uint64_t p) { originPrefix = p; }
+        ~PrefixScope() { originPrefix = saved; }
+    } prefix(origin);
+    GameObject* go = jp ? jp->buildAt(scene, parent, depth + 1) : pref->build(scene, parent);
+    go->setOrigin(origin);
+    return go;
+}
+
+// Field values set on components of a nested template: [{"path", "type", "fields"}].
+void applyOverrides(GameObject* go, const Json& list, LoadContext& ctx) {
+    LoadContext::Push p(ctx, "overrides");
+    if (!list.is_array()) ctx.fail("expected a list of overrides");
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Json& oj = list[i];
+        LoadContext::Push pi(ctx, "[" + std::to_string(i) + "]");
+        if (!oj.is_object() || !oj.contains("type") || !oj["type"].is_string() || !oj.contains("fields"))
+            ctx.fail("an override holds \"type\", \"fields\" and an optional \"path\"");
+        std::string path = oj.value("path", std::string("."));
+        GameObject* target = objectAt(go, path);
+        if (!target) ctx.fail("no object at \"" + path + "\"");
+        const TypeInfo* info = TypeRegistry::get().find(oj["type"].get<std::string>());
+        if (!info || !info->addTo)
+            ctx.fail("unknown component type \"" + oj["type"].get<std::string>() + "\"");
+        Component* comp = nullptr;
+        for (auto& c : target->components())
+            if (TypeRegistry::get().typeOf(c.get()) == info) {
+                comp = c.get();
+                break;
+            }
+        if (!comp) ctx.fail("\"" + path + "\" has no " + info->name);
+        LoadContext::Push pf(ctx, "fields");
+        // References in overrides resolve from the nested template's root.
+        LoadContext sub;
+        sub.file = ctx.file;
+        sub.path = ctx.path;
+        readFields(info->fields, const_cast<void*>(info->componentObject(comp)), oj["fields"], sub);
+        for (auto& f : sub.fixups)
+            f(go);
+    }
+}
+
+void addComponents(GameObject* go, const Json& list, LoadContext& ctx) {
+    LoadContext::Push p(ctx, "components");
+    if (!list.is_array()) ctx.fail("expected a list of components");
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Json& cj = list[i];
+        LoadContext::Push pi(ctx, "[" + std::to_string(i) + "]");
+        if (!cj.is_object()) ctx.fail("expected a component object");
+        auto ty = cj.find("type");
+        if (ty == cj.end() || !ty->is_string()) ctx.fail("component without a \"type\"");
+        const TypeInfo* info = TypeRegistry::get().find(ty->get<std::string>());
+        if (!info || !info->addTo) ctx.fail("unknown component type \"" + ty->get<std::string>() + "\"");
+        LoadContext::Push pt(ctx, "(" + info->name + ")");
+        auto [comp, obj] = info->addTo(*go);
+        (void)comp;
+        readFields(info->fields, obj, cj, ctx, "type");
+    }
+}
+
+void buildChildren(Scene& scene, GameObject* go, const Json& list, LoadContext& ctx, int depth) {
+    LoadContext::Push p(ctx, "children");
+    if (!list.is_array()) ctx.fail("expected a list of children");
+    for (size_t i = 0; i < list.size(); ++i) {
+        LoadContext::Push pi(ctx, "[" + std::to_string(i) + "]");
+        buildNode(scene, list[i], &go->transform(), ctx, depth);
+    }
+}
+
+GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadContext& ctx, int depth) {
+    DepthGuard guard; // held while the children build
+    checkNode(node, ctx, depth);
+    GameObject* go = createNodeObject(scene, node, parent, ctx, depth);
     try {
         applyPose(go, node, ctx);
         if (auto it = node.find("active"); it != node.end()) {
@@ -399,67 +484,11 @@ GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadCon
             Codec<bool>::read(*it, a, ctx);
             go->setActive(a);
         }
-        if (auto it = node.find("overrides"); it != node.end()) {
-            // Field values set on components of a nested template: [{"path", "type", "fields"}].
-            LoadContext::Push p(ctx, "overrides");
-            if (!it->is_array()) ctx.fail("expected a list of overrides");
-            for (size_t i = 0; i < it->size(); ++i) {
-                const Json& oj = (*it)[i];
-                LoadContext::Push pi(ctx, "[" + std::to_string(i) + "]");
-                if (!oj.is_object() || !oj.contains("type") || !oj["type"].is_string() ||
-                    !oj.contains("fields"))
-                    ctx.fail("an override holds \"type\", \"fields\" and an optional \"path\"");
-                std::string path = oj.value("path", std::string("."));
-                GameObject* target = objectAt(go, path);
-                if (!target) ctx.fail("no object at \"" + path + "\"");
-                const TypeInfo* info = TypeRegistry::get().find(oj["type"].get<std::string>());
-                if (!info || !info->addTo)
-                    ctx.fail("unknown component type \"" + oj["type"].get<std::string>() + "\"");
-                Component* comp = nullptr;
-                for (auto& c : target->components())
-                    if (TypeRegistry::get().typeOf(c.get()) == info) {
-                        comp = c.get();
-                        break;
-                    }
-                if (!comp) ctx.fail("\"" + path + "\" has no " + info->name);
-                LoadContext::Push pf(ctx, "fields");
-                // References in overrides resolve from the nested template's root.
-                LoadContext sub;
-                sub.file = ctx.file;
-                sub.path = ctx.path;
-                readFields(info->fields, const_cast<void*>(info->componentObject(comp)), oj["fields"], sub);
-                for (auto& f : sub.fixups)
-                    f(go);
-            }
-        }
-        if (auto it = node.find("components"); it != node.end()) {
-            LoadContext::Push p(ctx, "components");
-            if (!it->is_array()) ctx.fail("expected a list of components");
-            for (size_t i = 0; i < it->size(); ++i) {
-                const Json& cj = (*it)[i];
-                LoadContext::Push pi(ctx, "[" + std::to_string(i) + "]");
-                if (!cj.is_object()) ctx.fail("expected a component object");
-                auto ty = cj.find("type");
-                if (ty == cj.end() || !ty->is_string()) ctx.fail("component without a \"type\"");
-                const TypeInfo* info = TypeRegistry::get().find(ty->get<std::string>());
-                if (!info || !info->addTo)
-                    ctx.fail("unknown component type \"" + ty->get<std::string>() + "\"");
-                LoadContext::Push pt(ctx, "(" + info->name + ")");
-                auto [comp, obj] = info->addTo(*go);
-                (void)comp;
-                readFields(info->fields, obj, cj, ctx, "type");
-            }
-        }
-        if (auto it = node.find("children"); it != node.end()) {
-            LoadContext::Push p(ctx, "children");
-            if (!it->is_array()) ctx.fail("expected a list of children");
-            for (size_t i = 0; i < it->size(); ++i) {
-                LoadContext::Push pi(ctx, "[" + std::to_string(i) + "]");
-                buildNode(scene, (*it)[i], &go->transform(), ctx, depth);
-            }
-        }
+        if (auto it = node.find("overrides"); it != node.end()) applyOverrides(go, *it, ctx);
+        if (auto it = node.find("components"); it != node.end()) addComponents(go, *it, ctx);
+        if (auto it = node.find("children"); it != node.end()) buildChildren(scene, go, *it, ctx, depth);
     } catch (...) {
-        scene.destroyImmediate(self);
+        scene.destroyImmediate(go);
         throw;
     }
     return go;

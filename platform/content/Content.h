@@ -226,8 +226,7 @@ class Content {
     PrefabRef prefabFromJson(Json doc, std::string name);
     /// Makes loadPrefab(path) return `prefab` (a level built in memory by a tool or a benchmark).
     void addPrefab(std::string path, PrefabRef prefab) { prefabs_[std::move(path)] = std::move(prefab); }
-    /// Scene files by index; index 0 is "scenes/Main" unless set.
-    void setScenes(std::vector<std::string> scenes) { scenes_ = std::move(scenes); }
+    /// Scene files by index; index 0 is "scenes/Main".
     const std::vector<std::string>& scenes() const { return scenes_; }
     /// Builds scene `index` into the world's (empty) scene.
     void buildScene(World& world, int index);
@@ -317,15 +316,22 @@ template <class T> struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>
     static Json write(T v, const GameObject*) { return v; }
 };
 
-/// Enumerations are authored as integers (or by name when EnumNames<T> is specialised).
+/// Enumerations are authored by name or as integers. Every authored enumeration specialises
+/// EnumNames<T>: its names are also its range, so an integer that names no value is refused.
 template <class T> struct EnumNames {
+    using Unnamed = void;
     static const std::vector<std::pair<const char*, T>>& names() {
         static const std::vector<std::pair<const char*, T>> none;
         return none;
     }
 };
+/// Flag enumerations (combined with |) take any combination of their named bits.
+template <class T> struct EnumFlags : std::false_type {};
 template <class T> struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void read(const Json& j, T& v, LoadContext& c) {
+        static_assert(
+            !requires { typename EnumNames<T>::Unnamed; },
+            "an authored enumeration needs EnumNames<T>, which also gives its range");
         if (j.is_string()) {
             for (auto& [n, e] : EnumNames<T>::names())
                 if (j.get<std::string>() == n) {
@@ -335,7 +341,19 @@ template <class T> struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
             c.fail("unknown value \"" + j.get<std::string>() + "\"");
         }
         if (!j.is_number_integer()) c.fail("expected an integer or a name, found " + jsonTypeName(j));
-        v = static_cast<T>(j.get<long long>());
+        if (!j.is_number_unsigned() && j.get<long long>() < 0)
+            c.fail("value " + std::to_string(j.get<long long>()) + " out of range");
+        const unsigned long long raw = j.get<unsigned long long>();
+        using U = std::make_unsigned_t<std::underlying_type_t<T>>;
+        unsigned long long allowed = 0;
+        bool named = false;
+        for (auto& [n, e] : EnumNames<T>::names()) {
+            allowed |= static_cast<U>(e);
+            named = named || static_cast<unsigned long long>(static_cast<U>(e)) == raw;
+        }
+        if (EnumFlags<T>::value ? (raw & ~allowed) != 0 : !named)
+            c.fail("value " + std::to_string(raw) + " out of range");
+        v = static_cast<T>(raw);
     }
     static Json write(T v, const GameObject*) {
         for (auto& [n, e] : EnumNames<T>::names())

@@ -9,8 +9,12 @@ namespace lx {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
-const std::string& Component::name() const { return owner_->name(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+const std::string& Component::name() const {
+    return owner_->name();
+}
 
 const std::string& Component::typeName() const {
     if (typeName_) return *typeName_;
@@ -25,8 +29,14 @@ void Component::setEnabled(bool e) {
     owner_->scene().onComponentEnabledChanged(this);
 }
 
-CoroutineId Component::startCoroutine(Co co) { return World::current().coroutines().start(this, std::move(co)); }
-void Component::stopCoroutine(CoroutineId id) { World::current().coroutines().stop(id); }
-void Component::stopAllCoroutines() { World::current().coroutines().stopAll(this); }
+CoroutineId Component::startCoroutine(Co co) {
+    return World::current().coroutines().start(this, std::move(co));
+}
+void Component::stopCoroutine(CoroutineId id) {
+    World::current().coroutines().stop(id);
+}
+void Component::stopAllCoroutines() {
+    World::current().coroutines().stopAll(this);
+}
 
 } // namespace lx

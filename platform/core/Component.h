@@ -17,7 +17,7 @@ struct Contact;
 class Scene;
 
 class Component {
-public:
+  public:
     virtual ~Component();
     Component() = default;
     Component(const Component&) = delete;
@@ -79,7 +79,7 @@ public:
     enum Hook : uint8_t { kFrameHook = 1, kPhysicsHook = 2 };
     struct Internal;
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     friend struct Internal;

@@ -11,7 +11,7 @@ GameObject::~GameObject() = default;
 void GameObject::setTag(std::string t) {
     if (t == tag_) return;
     tag_ = std::move(t);
-    if (scene_) scene_->touch();
+    if (scene_) scene_->markStructureChanged();
 }
 
 void GameObject::setActive(bool active) {

@@ -13,7 +13,7 @@ namespace lx {
 class Scene;
 
 class GameObject {
-public:
+  public:
     GameObject(Scene* scene, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -76,7 +76,8 @@ public:
     template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         visit(includeInactive, [&](const GameObject& g) {
-            for (auto* p : g.getComponents<T>()) out.push_back(p);
+            for (auto* p : g.getComponents<T>())
+                out.push_back(p);
             return true;
         });
         return out;
@@ -100,8 +101,11 @@ public:
 
     const LifeToken& lifeToken() const { return life_; }
     bool isDestroyed() const { return destroying_; }
+    /// Which authored object it was built from (the same for every build of that object); 0: none.
+    uint64_t origin() const { return origin_; }
+    void setOrigin(uint64_t o) { origin_ = o; }
 
-private:
+  private:
     friend class Scene;
     friend class Transform;
     friend class Component;
@@ -117,15 +121,20 @@ private:
     bool destroying_ = false;
     bool persistent_ = false;
     size_t storageIndex_ = 0;
+    uint64_t origin_ = 0;
 };
 
-template <class T> T* Component::getComponent() const { return owner_->getComponent<T>(); }
+template <class T> T* Component::getComponent() const {
+    return owner_->getComponent<T>();
+}
 template <class T> T* Component::getComponentInChildren(bool inc) const {
     return owner_->getComponentInChildren<T>(inc);
 }
 template <class T> std::vector<T*> Component::getComponentsInChildren(bool inc) const {
     return owner_->getComponentsInChildren<T>(inc);
 }
-template <class T> T* Component::getComponentInParent() const { return owner_->getComponentInParent<T>(); }
+template <class T> T* Component::getComponentInParent() const {
+    return owner_->getComponentInParent<T>();
+}
 
 } // namespace lx

@@ -3,8 +3,8 @@
 namespace lx::layers {
 namespace {
 std::vector<std::string>& table() {
-    static std::vector<std::string> t{"Default", "TransparentFX", "IgnoreRaycast", "Character", "UI", "Ground",
-                                      "Letter"};
+    static std::vector<std::string> t{"Default", "TransparentFX", "IgnoreRaycast", "Character",
+                                      "UI",      "Ground",        "Letter"};
     return t;
 }
 } // namespace

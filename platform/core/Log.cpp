@@ -18,7 +18,9 @@ constexpr size_t kMaxKept = 10000;
 void write(LogLevel level, std::string_view text, const GameObject* context) {
     LogLine line{level, std::string(text), context ? context->name() : std::string()};
     if (gEcho) {
-        const char* tag = level == LogLevel::Error ? "error" : level == LogLevel::Warning ? "warning" : "info";
+        const char* tag = level == LogLevel::Error     ? "error"
+                          : level == LogLevel::Warning ? "warning"
+                                                       : "info";
         if (line.context.empty())
             std::fprintf(stderr, "[%s] %s\n", tag, line.text.c_str());
         else
@@ -29,12 +31,24 @@ void write(LogLevel level, std::string_view text, const GameObject* context) {
     s.push_back(std::move(line));
 }
 
-void info(std::string_view t, const GameObject* c) { write(LogLevel::Info, t, c); }
-void warning(std::string_view t, const GameObject* c) { write(LogLevel::Warning, t, c); }
-void error(std::string_view t, const GameObject* c) { write(LogLevel::Error, t, c); }
-const std::vector<LogLine>& lines() { return store(); }
-void clear() { store().clear(); }
-void setEcho(bool e) { gEcho = e; }
+void info(std::string_view t, const GameObject* c) {
+    write(LogLevel::Info, t, c);
+}
+void warning(std::string_view t, const GameObject* c) {
+    write(LogLevel::Warning, t, c);
+}
+void error(std::string_view t, const GameObject* c) {
+    write(LogLevel::Error, t, c);
+}
+const std::vector<LogLine>& lines() {
+    return store();
+}
+void clear() {
+    store().clear();
+}
+void setEcho(bool e) {
+    gEcho = e;
+}
 bool contains(std::string_view text) {
     for (auto& l : store())
         if (l.text == text) return true;

@@ -1,5 +1,6 @@
 #pragma once
 // Log lines with a level and an optional context object; tests read them back.
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,20 @@ void clear();
 void setEcho(bool echo);
 /// Whether a line with exactly this text was logged since the last clear.
 bool contains(std::string_view text);
+
+/// Runs `step` and logs at error level what escapes it instead of passing it on: an exception's
+/// own text, anything else as "unknown error in " and `where`. `context()` gives the object to log
+/// with; it is asked only after a failure, since the step may have destroyed the one it had.
+template <class Step, class Context>
+void failuresLogged(Step&& step, Context&& context, std::string_view where) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        error(e.what(), context());
+    } catch (...) {
+        error(std::string("unknown error in ").append(where), context());
+    }
+}
 } // namespace log
 
 } // namespace lx

@@ -11,14 +11,17 @@ uint64_t splitmix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
 }
-uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 struct Init {
     Init() { seed(0x1e41b0); }
 } init;
 } // namespace
 
 void seed(uint64_t v) {
-    for (auto& w : s) w = splitmix(v);
+    for (auto& w : s)
+        w = splitmix(v);
 }
 
 uint64_t next() {
@@ -39,8 +42,12 @@ int range(int a, int b) {
     return static_cast<int>(a + static_cast<int64_t>(next() % span));
 }
 
-float value() { return static_cast<float>((next() >> 40) / double((1ULL << 24) - 1)); }
+float value() {
+    return static_cast<float>((next() >> 40) / double((1ULL << 24) - 1));
+}
 
-float range(float a, float b) { return a + (b - a) * value(); }
+float range(float a, float b) {
+    return a + (b - a) * value();
+}
 
 } // namespace lx::random

@@ -9,7 +9,7 @@ using LifeToken = std::shared_ptr<const char>;
 
 /// A weak reference to a scene object, a component or a transform. Never dangles.
 template <class T> class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) { reset(p); }
@@ -31,7 +31,7 @@ public:
     T* raw() const { return ptr_; }
     const std::weak_ptr<const char>& token() const { return alive_; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<const char> alive_;
 };

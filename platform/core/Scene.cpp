@@ -9,13 +9,7 @@
 namespace lx {
 
 void callSafely(Component* c, void (Component::*step)()) {
-    try {
-        (c->*step)();
-    } catch (const std::exception& e) {
-        log::error(e.what(), &c->gameObject());
-    } catch (...) {
-        log::error("unknown error in " + c->typeName(), &c->gameObject());
-    }
+    log::failuresLogged([&] { (c->*step)(); }, [&] { return &c->gameObject(); }, c->typeName());
 }
 
 GameObject* CodePrefab::build(Scene& scene, Transform* parent) const {
@@ -36,7 +30,7 @@ Scene::~Scene() {
 }
 
 GameObject* Scene::createObject(std::string name, Transform* parent) {
-    touch();
+    markStructureChanged();
     auto obj = std::make_unique<GameObject>(this, std::move(name));
     GameObject* go = obj.get();
     go->storageIndex_ = storage_.size();
@@ -53,26 +47,23 @@ GameObject* Scene::createObject(std::string name, Transform* parent) {
 }
 
 GameObject* Scene::instantiate(const Prefab& prefab, Transform* parent) {
-    beginBuild();
-    GameObject* root = nullptr;
-    try {
-        root = prefab.build(*this, parent);
-    } catch (...) {
-        endBuild();
-        throw;
-    }
-    endBuild();
-    return root;
+    return instantiatePlaced(prefab, parent, nullptr);
 }
 
 GameObject* Scene::instantiate(const Prefab& prefab, Vec3 position, Quat rotation, Transform* parent) {
+    std::pair<Vec3, Quat> pose{position, rotation};
+    return instantiatePlaced(prefab, parent, &pose);
+}
+
+GameObject* Scene::instantiatePlaced(const Prefab& prefab, Transform* parent,
+                                     const std::pair<Vec3, Quat>* pose) {
     beginBuild();
     GameObject* root = nullptr;
     try {
         root = prefab.build(*this, parent);
-        if (root) {
-            root->transform().setPosition(position);
-            root->transform().setRotation(rotation);
+        if (root && pose) {
+            root->transform().setPosition(pose->first);
+            root->transform().setRotation(pose->second);
         }
     } catch (...) {
         endBuild();
@@ -82,12 +73,58 @@ GameObject* Scene::instantiate(const Prefab& prefab, Vec3 position, Quat rotatio
     return root;
 }
 
+void Scene::sortInHierarchyOrder(std::vector<GameObject*>& objs) const {
+    if (objs.size() < 2) return;
+    // Each object's place as sibling indices from its root down; builders may attach in any order.
+    std::vector<std::pair<std::vector<size_t>, GameObject*>> keyed;
+    keyed.reserve(objs.size());
+    for (GameObject* go : objs) {
+        std::vector<size_t> key;
+        const Transform* t = &go->transform_;
+        for (; t->parent_; t = t->parent_) {
+            auto& sib = t->parent_->children_;
+            key.push_back(static_cast<size_t>(std::find(sib.begin(), sib.end(), t) - sib.begin()));
+        }
+        key.push_back(
+            static_cast<size_t>(std::find(roots_.begin(), roots_.end(), &t->gameObject()) - roots_.begin()));
+        std::reverse(key.begin(), key.end());
+        keyed.emplace_back(std::move(key), go);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < objs.size(); ++i)
+        objs[i] = keyed[i].second;
+}
+
+void Scene::dropCopiesOfKept() {
+    if (!anyKept_) return;
+    std::vector<uint64_t> kept;
+    for (GameObject* r : roots_)
+        if (r->persistent_ && r->origin_ != 0) kept.push_back(r->origin_);
+    if (kept.empty()) return;
+    std::vector<Ref<GameObject>> copies;
+    for (GameObject* go : builtRoots_)
+        if (!go->persistent_ && go->origin_ != 0 &&
+            std::find(kept.begin(), kept.end(), go->origin_) != kept.end())
+            copies.emplace_back(go);
+    // Nothing of a copy has been created yet, so it goes without a single lifecycle step (freeing
+    // takes it and its children out of builtRoots_).
+    for (auto& r : copies)
+        if (r) destroyImmediate(r.get());
+}
+
 void Scene::endBuild() {
     if (--buildDepth_ > 0) return;
-    // Creation steps of the whole batch first, then its enable steps, in attachment (hierarchy) order.
-    std::vector<Ref<Component>> batch;
+    // Copies of a kept object go before any step; the rest run in hierarchy order.
+    dropCopiesOfKept();
     std::vector<GameObject*> objs;
     objs.swap(builtRoots_);
+    sortInHierarchyOrder(objs);
+    createThenEnable(objs);
+}
+
+void Scene::createThenEnable(const std::vector<GameObject*>& objs) {
+    // Creation steps of the whole batch first, then its enable steps, in the order given.
+    std::vector<Ref<Component>> batch;
     for (GameObject* go : objs)
         for (auto& c : go->components_)
             batch.emplace_back(c.get());
@@ -99,20 +136,23 @@ void Scene::endBuild() {
     }
     for (auto& r : batch) {
         Component* c = r.get();
-        if (!c || !c->created_ || c->destroyed_ || c->running_ || !c->enabled_) continue;
-        if (!c->owner_->activeInHierarchy_) continue;
+        if (!c || !c->created_ || c->destroyed_ || c->running_ || !c->enabled_ ||
+            !c->owner_->activeInHierarchy_)
+            continue;
         enableComponent(c);
     }
 }
 
+void Scene::noteBuilt(GameObject* go) {
+    if (std::find(builtRoots_.begin(), builtRoots_.end(), go) == builtRoots_.end()) builtRoots_.push_back(go);
+}
+
 void Scene::onComponentAttached(Component* c) {
-    touch();
+    markStructureChanged();
     GameObject* go = c->owner_;
     if (building()) {
-        if (builtRoots_.empty() || builtRoots_.back() != go) {
-            if (std::find(builtRoots_.begin(), builtRoots_.end(), go) == builtRoots_.end())
-                builtRoots_.push_back(go);
-        }
+        // Components come in runs on one object: the last one noted is the likely match.
+        if (builtRoots_.empty() || builtRoots_.back() != go) noteBuilt(go);
         return;
     }
     if (!go->activeInHierarchy_) return;
@@ -123,7 +163,7 @@ void Scene::onComponentAttached(Component* c) {
 }
 
 void Scene::onComponentEnabledChanged(Component* c) {
-    touch();
+    markStructureChanged();
     if (c->destroyed_ || !c->created_ || !c->owner_->activeInHierarchy_) return;
     if (c->enabled_ && !c->running_)
         enableComponent(c);
@@ -208,36 +248,19 @@ void Scene::activateTree(GameObject* root) {
         for (auto it = ch.rbegin(); it != ch.rend(); ++it)
             stack.push_back(&(*it)->gameObject());
     }
-    touch();
+    markStructureChanged();
     if (building()) {
         for (GameObject* g : objs)
-            if (std::find(builtRoots_.begin(), builtRoots_.end(), g) == builtRoots_.end())
-                builtRoots_.push_back(g);
+            noteBuilt(g);
         return;
     }
-    std::vector<Ref<Component>> batch;
-    for (GameObject* g : objs)
-        for (auto& c : g->components_)
-            batch.emplace_back(c.get());
-    for (auto& r : batch) {
-        Component* c = r.get();
-        if (!c || c->created_ || c->destroyed_ || !c->owner_->activeInHierarchy_) continue;
-        c->created_ = true;
-        callSafely(c, &Component::onCreate);
-    }
-    for (auto& r : batch) {
-        Component* c = r.get();
-        if (!c || !c->created_ || c->destroyed_ || c->running_ || !c->enabled_ ||
-            !c->owner_->activeInHierarchy_)
-            continue;
-        enableComponent(c);
-    }
+    createThenEnable(objs);
 }
 
 void Scene::deactivateTree(GameObject* root) {
     if (!root->activeInHierarchy_) return;
     root->activeInHierarchy_ = false;
-    touch();
+    markStructureChanged();
     // Copy: a disable step may change the component list.
     std::vector<Ref<Component>> comps;
     for (auto& c : root->components_)
@@ -250,7 +273,7 @@ void Scene::deactivateTree(GameObject* root) {
 }
 
 void Scene::onParentChanged(GameObject* go, Transform* oldParent) {
-    touch();
+    markStructureChanged();
     bool wasRoot = oldParent == nullptr;
     bool isRoot = go->transform_.parent_ == nullptr;
     if (wasRoot && !isRoot) removeRoot(go);
@@ -259,7 +282,7 @@ void Scene::onParentChanged(GameObject* go, Transform* oldParent) {
 }
 
 void Scene::removeRoot(GameObject* go) {
-    touch();
+    markStructureChanged();
     roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end());
 }
 
@@ -275,20 +298,21 @@ void Scene::keepAcrossReloads(GameObject* go) {
     // Only roots survive a reload, so a kept child moves to the root first.
     if (go->transform_.parent_) go->transform_.setParent(nullptr, true);
     go->persistent_ = true;
+    anyKept_ = true;
 }
 
 void Scene::destroyComponentNow(Component* c) {
     if (c->destroyed_) return;
     if (c->running_) disableComponent(c);
     c->destroyed_ = true;
-    touch();
+    markStructureChanged();
     unregisterHooks(c);
     if (c->created_) callSafely(c, &Component::onDestroy);
     if (World::hasCurrent()) World::current().coroutines().stopAll(c);
     auto& v = c->owner_->components_;
     auto it = std::find_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; });
     if (it != v.end()) v.erase(it);
-    touch();
+    markStructureChanged();
 }
 
 void Scene::destroyImmediate(Component* c) {
@@ -310,7 +334,7 @@ void Scene::destroyImmediate(GameObject* go) {
         for (auto& c : g->components_) {
             if (c->destroyed_) continue;
             c->destroyed_ = true;
-            touch();
+            markStructureChanged();
             unregisterHooks(c.get());
             if (World::hasCurrent()) World::current().coroutines().stopAll(c.get());
             if (c->created_) callSafely(c.get(), &Component::onDestroy);
@@ -320,7 +344,7 @@ void Scene::destroyImmediate(GameObject* go) {
         auto& ch = p->children_;
         ch.erase(std::remove(ch.begin(), ch.end(), &go->transform_), ch.end());
         go->transform_.parent_ = nullptr;
-        touch();
+        markStructureChanged();
     } else {
         removeRoot(go);
     }
@@ -328,7 +352,7 @@ void Scene::destroyImmediate(GameObject* go) {
 }
 
 void Scene::freeTree(GameObject* go) {
-    touch();
+    markStructureChanged();
     std::vector<Transform*> children = go->transform_.children_;
     for (Transform* c : children)
         freeTree(&c->gameObject());
@@ -401,32 +425,28 @@ void Scene::runStarts() {
     }
 }
 
-void Scene::runFrame() {
+template <void (Component::*step)()>
+void Scene::runHookList(std::vector<Component*>& list, bool& holes, int Component::*index) {
+    // Components enabled during the walk wait for the next one; disabled ones leave holes, closed after.
     ++iterating_;
-    size_t n = frameList_.size();
-    for (size_t i = 0; i < n && i < frameList_.size(); ++i) {
-        Component* c = frameList_[i];
-        if (c && c->started_) callSafely(c, &Component::onFrame);
+    size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        Component* c = list[i];
+        if (c && c->started_) callSafely(c, step);
     }
     --iterating_;
-    if (iterating_ == 0 && frameListHoles_) {
-        compactList(frameList_, &Component::frameIndex_);
-        frameListHoles_ = false;
+    if (iterating_ == 0 && holes) {
+        compactList(list, index);
+        holes = false;
     }
 }
 
+void Scene::runFrame() {
+    runHookList<&Component::onFrame>(frameList_, frameListHoles_, &Component::frameIndex_);
+}
+
 void Scene::runPhysicsStep() {
-    ++iterating_;
-    size_t n = physicsList_.size();
-    for (size_t i = 0; i < n && i < physicsList_.size(); ++i) {
-        Component* c = physicsList_[i];
-        if (c && c->started_) callSafely(c, &Component::onPhysicsStep);
-    }
-    --iterating_;
-    if (iterating_ == 0 && physicsListHoles_) {
-        compactList(physicsList_, &Component::physicsIndex_);
-        physicsListHoles_ = false;
-    }
+    runHookList<&Component::onPhysicsStep>(physicsList_, physicsListHoles_, &Component::physicsIndex_);
 }
 
 void Scene::flushDestroyed() {

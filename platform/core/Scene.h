@@ -9,6 +9,7 @@
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace lx {
@@ -61,7 +62,8 @@ class Scene {
     /// Destroys at once: disable steps, destroy steps, then the memory goes.
     void destroyImmediate(GameObject* go);
     void destroyImmediate(Component* c);
-    /// Keeps a root object alive across scene reloads.
+    /// Keeps a root object alive across scene reloads. A later build of the same authored object
+    /// (same origin) is a copy: it is removed before any of its components is created.
     void keepAcrossReloads(GameObject* go);
 
     /// First active component of type T in hierarchy order, or nullptr.
@@ -123,7 +125,6 @@ class Scene {
     void runFrame();
     void runPhysicsStep();
     void flushDestroyed();
-    size_t pendingStarts() const { return startQueue_.size(); }
 
     // --- engine bookkeeping ------------------------------------------------------------
     void onActiveChanged(GameObject* go);
@@ -160,7 +161,8 @@ class Scene {
         }
         return m.list;
     }
-    void touch() { ++structureVersion_; }
+    // Something a lookup by type could see has changed: cached matches are stale.
+    void markStructureChanged() { ++structureVersion_; }
     void activateTree(GameObject* root);
     void deactivateTree(GameObject* root);
     void refreshActive(GameObject* go);
@@ -171,6 +173,13 @@ class Scene {
     void destroyComponentNow(Component* c);
     void freeTree(GameObject* go);
     void removeRoot(GameObject* go);
+    void sortInHierarchyOrder(std::vector<GameObject*>& objs) const;
+    void dropCopiesOfKept();
+    GameObject* instantiatePlaced(const Prefab& prefab, Transform* parent, const std::pair<Vec3, Quat>* pose);
+    void createThenEnable(const std::vector<GameObject*>& objs);
+    void noteBuilt(GameObject* go);
+    template <void (Component::*step)()>
+    void runHookList(std::vector<Component*>& list, bool& holes, int Component::*index);
 
     std::vector<std::unique_ptr<GameObject>> storage_;
     std::vector<GameObject*> roots_;
@@ -183,6 +192,7 @@ class Scene {
     std::vector<Ref<Component>> pendingComponents_;
     std::vector<GameObject*> builtRoots_;
     int buildDepth_ = 0;
+    bool anyKept_ = false;
     uint64_t structureVersion_ = 0;
     mutable std::unordered_map<std::type_index, TypeMatches> typeMatches_;
 };

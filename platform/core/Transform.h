@@ -75,8 +75,6 @@ class Transform {
     const Mat4& localToWorld() const;
     Vec3 transformPoint(Vec3 p) const { return Vec3(localToWorld() * Vec4(p, 1)); }
     Vec3 inverseTransformPoint(Vec3 p) const;
-    Vec3 transformDirection(Vec3 d) const { return rotation() * d; }
-    Vec3 inverseTransformDirection(Vec3 d) const { return glm::inverse(rotation()) * d; }
 
     /// World matrix to draw with: a pose moved by physics steps is shown between its last two
     /// stepped poses by the frame's fraction of a step; anything else as it is. Only drawing and

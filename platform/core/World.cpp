@@ -50,15 +50,10 @@ void CoroutineScheduler::run(Entry& e) {
     auto h = e.root.handle();
     if (h.done()) {
         e.dead = true;
-        if (auto err = h.promise().error) {
-            try {
-                std::rethrow_exception(err);
-            } catch (const std::exception& ex) {
-                log::error(ex.what(), e.hostAlive.expired() ? nullptr : &e.host->gameObject());
-            } catch (...) {
-                log::error("unknown error in a sequence");
-            }
-        }
+        if (auto err = h.promise().error)
+            log::failuresLogged([&] { std::rethrow_exception(err); },
+                                [&] { return e.hostAlive.expired() ? nullptr : &e.host->gameObject(); },
+                                "a sequence");
     }
 }
 
@@ -257,7 +252,6 @@ void World::loadSceneNow(int index) {
     for (Subsystem* s : std::vector<Subsystem*>(ordered_))
         s->onSceneCleared(*this);
     physicsAccumulator_ = 0;
-    sceneIndex_ = index;
     ++sceneLoads_;
     if (sceneBuilder_) sceneBuilder_(*this, index);
     gCurrent = prev ? prev : this;

@@ -96,7 +96,6 @@ class World {
     void loadSceneNow(int index);
     /// Scene loads done so far.
     int sceneLoads() const { return sceneLoads_; }
-    int currentSceneIndex() const { return sceneIndex_; }
 
   private:
     const std::vector<Subsystem*>& stageList();
@@ -111,7 +110,6 @@ class World {
     uint64_t lastPhysicsStep_ = 0;
     int pendingScene_ = -1;
     int sceneLoads_ = 0;
-    int sceneIndex_ = 0;
     bool inFrame_ = false;
     World* previous_ = nullptr;
 };

@@ -9,6 +9,7 @@ namespace lx {
 /// Extra buffers a camera renders for effects; flags.
 enum class DepthTextureMode : int { None = 0, Depth = 1, DepthNormals = 2, MotionVectors = 4 };
 
+template <> struct EnumFlags<DepthTextureMode> : std::true_type {};
 template <> struct EnumNames<DepthTextureMode> {
     static const std::vector<std::pair<const char*, DepthTextureMode>>& names() {
         static const std::vector<std::pair<const char*, DepthTextureMode>> n{

@@ -98,7 +98,17 @@ void CameraRig::apply(float dt, bool immediate) {
     Camera* cam = camera();
     float fov = cam ? cam->fieldOfView : 45.0f;
     float aspect = Screen::get().aspect();
-    Quat rot = fromEuler(Vec3(pitch, yaw, roll));
+    Vec3 wanted(pitch, yaw, roll);
+    bool smooth = !immediate && moveSmoothTime > 0 && dt > 0 && applied_;
+    // The view turns with the same lag as the rig moves: a view that turned at once while the place
+    // caught up would first carry the field the way of the turn, then back.
+    if (smooth)
+        angles_ = smoothDamp(angles_, wanted, angleVelocity_, moveSmoothTime, dt);
+    else if (immediate || moveSmoothTime <= 0 || !applied_) {
+        angles_ = wanted;
+        angleVelocity_ = Vec3(0);
+    }
+    Quat rot = fromEuler(angles_);
     // The rig's place in the frame of the view it had last frame: smoothing there, not in world space,
     // keeps the framing whole while the view turns. Smoothing the world position alone would turn
     // the view about the lagging camera and swing the field across the screen and back.
@@ -109,8 +119,9 @@ void CameraRig::apply(float dt, bool immediate) {
     auto pts = targetPoints();
     Vec3 local = glm::inverse(before) * transform().position();
     if (pts.empty()) return;
-    Vec3 goal = glm::inverse(rot) * framedPosition(pts, fov, aspect);
-    if (immediate || moveSmoothTime <= 0 || dt <= 0) {
+    // The goal is the framing's place in the frame of the view it is framed for.
+    Vec3 goal = glm::inverse(fromEuler(wanted)) * framedPosition(pts, fov, aspect);
+    if (!smooth) {
         velocity_ = Vec3(0);
         transform().setPosition(rot * (immediate || moveSmoothTime <= 0 ? goal : local));
         return;

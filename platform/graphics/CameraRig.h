@@ -63,6 +63,8 @@ class CameraRig : public Component {
     // Smoothing velocity in the view's frame, metres per second, and the view's last rotation.
     Vec3 velocity_{0};
     Quat lastRotation_{1, 0, 0, 0};
+    // The view's pitch, yaw and roll as drawn (degrees), easing towards the asked ones, and their rate.
+    Vec3 angles_{0}, angleVelocity_{0};
     bool applied_ = false;
     // Objects found by tag or component type, kept until the hierarchy (or what was asked) changes:
     // a walk of the whole scene every frame costs more than the framing itself.

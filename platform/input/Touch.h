@@ -101,10 +101,6 @@ class Keyboard : public Subsystem {
   public:
     void set(Key k, bool held) { held_[static_cast<int>(k)] = held; }
     bool held(Key k) const { return held_[static_cast<int>(k)]; }
-    void releaseAll() {
-        for (bool& h : held_)
-            h = false;
-    }
     /// Steering from the held keys: x right, y up; each component -1, 0 or 1.
     Vec2 direction() const;
 

@@ -5,6 +5,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PairTracker.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
@@ -135,12 +136,6 @@ bool chainActive(const GameObject& go) {
 } // namespace
 
 struct PhysicsSystem::Impl {
-    struct PairRec {
-        uint64_t a, b;
-        ColliderRec* ra;
-        ColliderRec* rb;
-        bool delivered;
-    };
     struct Candidate {
         uint64_t a, b;
         ColliderRec* ra;
@@ -149,7 +144,7 @@ struct PhysicsSystem::Impl {
         bool touching;
         Vec3 point, normalOnA;
     };
-    enum class Kind { Enter, Exit, Contact };
+    using Kind = physics::PairTracker::Kind;
     struct Event {
         Kind kind;
         uint64_t a, b;
@@ -175,9 +170,17 @@ struct PhysicsSystem::Impl {
 
     std::vector<std::unique_ptr<ColliderRec>> colliders;
     std::vector<std::unique_ptr<BodyRec>> bodies;
-    std::vector<PairRec> triggers, contacts, nextTriggers, nextContacts;
-    std::vector<Candidate> candidates;
-    std::vector<Event> events, enters;
+    physics::PairTracker pairs;
+    struct SortKey {
+        uint64_t a, b;
+        float distance;
+        uint32_t index;
+    };
+    std::vector<Candidate> candidates, ordered;
+    std::vector<SortKey> keys;
+    std::vector<physics::PairTracker::Touch> touches;
+    std::vector<physics::PairTracker::Notice> noticed;
+    std::vector<Event> events;
     std::deque<std::vector<Ref<Component>>> receivers; // one list per nesting depth
     size_t depth = 0;
     bool quiet = false;
@@ -463,77 +466,54 @@ struct PhysicsSystem::Impl {
                                                swap ? -normal : normal});
             }
         }
-        std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
+        // Sorted through small keys: the candidates themselves are too big to move about. The
+        // manifold order breaks ties, so the pick is the same on every run.
+        keys.clear();
+        for (size_t i = 0; i < candidates.size(); ++i)
+            keys.push_back(SortKey{candidates[i].a, candidates[i].b, candidates[i].distance, uint32_t(i)});
+        std::sort(keys.begin(), keys.end(), [](const SortKey& x, const SortKey& y) {
             if (x.a != y.a) return x.a < y.a;
             if (x.b != y.b) return x.b < y.b;
-            return x.distance < y.distance;
+            if (x.distance != y.distance) return x.distance < y.distance;
+            return x.index < y.index;
         });
         // One candidate per pair: the deepest point, touching when any point touches.
-        size_t w = 0;
-        for (size_t i = 0; i < candidates.size(); ++i) {
-            if (w > 0 && candidates[w - 1].a == candidates[i].a && candidates[w - 1].b == candidates[i].b) {
-                candidates[w - 1].touching = candidates[w - 1].touching || candidates[i].touching;
+        ordered.clear();
+        for (const SortKey& k : keys) {
+            const Candidate& c = candidates[k.index];
+            if (!ordered.empty() && ordered.back().a == c.a && ordered.back().b == c.b) {
+                ordered.back().touching = ordered.back().touching || c.touching;
                 continue;
             }
-            candidates[w++] = candidates[i];
+            ordered.push_back(c);
         }
-        candidates.resize(w);
+        candidates.swap(ordered);
     }
 
-    static bool before(uint64_t a0, uint64_t b0, uint64_t a1, uint64_t b1) {
-        return a0 != a1 ? a0 < a1 : b0 < b1;
-    }
+    static const ColliderRec* sideOf(const void* handle) { return static_cast<const ColliderRec*>(handle); }
 
-    // Merges this step's candidates of one kind with the pairs of the last step.
-    void diff(bool triggerKind, std::vector<PairRec>& old, std::vector<PairRec>& next) {
-        next.clear();
-        size_t i = 0;
-        auto pushOld = [&](const PairRec& p) {
-            if (triggerKind && p.delivered) events.push_back(makeEvent(Kind::Exit, p.ra, p.rb));
-        };
-        for (const Candidate& c : candidates) {
-            if ((c.ra->trigger || c.rb->trigger) != triggerKind) continue;
-            while (i < old.size() && before(old[i].a, old[i].b, c.a, c.b))
-                pushOld(old[i++]);
-            if (i < old.size() && old[i].a == c.a && old[i].b == c.b) {
-                next.push_back(old[i++]);
-                next.back().ra = c.ra;
-                next.back().rb = c.rb;
-                continue;
-            }
-            if (!c.touching) continue;
-            next.push_back(PairRec{c.a, c.b, c.ra, c.rb, false});
-            Event e = makeEvent(triggerKind ? Kind::Enter : Kind::Contact, c.ra, c.rb);
-            e.point = c.point;
-            e.normalOnA = c.normalOnA;
-            e.velocityA = velocityOf(c.ra);
-            e.velocityB = velocityOf(c.rb);
-            enters.push_back(std::move(e));
-        }
-        while (i < old.size())
-            pushOld(old[i++]);
-        old.swap(next);
-    }
-
-    PairRec* findPair(std::vector<PairRec>& v, uint64_t a, uint64_t b) {
-        auto it = std::lower_bound(v.begin(), v.end(), std::pair(a, b),
-                                   [](const PairRec& p, std::pair<uint64_t, uint64_t> k) {
-                                       return before(p.a, p.b, k.first, k.second);
-                                   });
-        return it != v.end() && it->a == a && it->b == b ? &*it : nullptr;
+    Event eventOf(const physics::PairTracker::Notice& n) const {
+        Event e = makeEvent(n.kind, sideOf(n.ha), sideOf(n.hb));
+        if (n.tag == physics::PairTracker::kNoTag) return e;
+        const Candidate& c = candidates[n.tag];
+        e.point = c.point;
+        e.normalOnA = c.normalOnA;
+        e.velocityA = velocityOf(c.ra);
+        e.velocityB = velocityOf(c.rb);
+        return e;
     }
 
     void notices() {
+        touches.clear();
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            const Candidate& c = candidates[i];
+            touches.push_back({c.a, c.b, c.ra, c.rb, c.ra->trigger || c.rb->trigger, c.touching, i});
+        }
+        noticed.clear();
+        pairs.step(touches, noticed);
         events.clear();
-        enters.clear();
-        diff(true, triggers, nextTriggers);
-        for (auto& e : enters)
-            events.push_back(std::move(e));
-        enters.clear();
-        diff(false, contacts, nextContacts);
-        for (auto& e : enters)
-            events.push_back(std::move(e));
-        enters.clear();
+        for (const auto& n : noticed)
+            events.push_back(eventOf(n));
         // Handlers may add or remove colliders, which never touches `events` outside a step.
         for (size_t k = 0; k < events.size(); ++k)
             dispatch(events[k]);
@@ -544,11 +524,8 @@ struct PhysicsSystem::Impl {
         Collider* a = e.ca.get();
         Collider* b = e.cb.get();
         if (!a || !b) return;
-        if (e.kind != Kind::Exit) {
-            PairRec* p = findPair(e.kind == Kind::Enter ? triggers : contacts, e.a, e.b);
-            if (!p || !a->rec_ || !b->rec_) return; // one of them left before its turn
-            p->delivered = true;
-        }
+        // One of them left before its turn: its pairs are gone, or it is out of the simulation.
+        if (e.kind != Kind::Exit && (!a->rec_ || !b->rec_ || !pairs.claim(e.kind, e.a, e.b))) return;
         deliver(e.ca, e.cb, e.ha, e, true);
         deliver(e.cb, e.ca, e.hb, e, false);
     }
@@ -600,20 +577,12 @@ struct PhysicsSystem::Impl {
 
     // Drops every pair of a collider; the trigger pairs that were entered end with an exit.
     void purge(ColliderRec& r, std::vector<Event>* exits) {
-        auto drop = [&](std::vector<PairRec>& v, bool trig) {
-            size_t w = 0;
-            for (size_t i = 0; i < v.size(); ++i) {
-                if (v[i].ra == &r || v[i].rb == &r) {
-                    if (trig && exits && v[i].delivered)
-                        exits->push_back(makeEvent(Kind::Exit, v[i].ra, v[i].rb));
-                    continue;
-                }
-                v[w++] = v[i];
-            }
-            v.resize(w);
-        };
-        drop(triggers, true);
-        drop(contacts, false);
+        noticed.clear();
+        pairs.drop(&r, exits ? &noticed : nullptr);
+        if (exits)
+            for (const auto& n : noticed)
+                exits->push_back(eventOf(n));
+        noticed.clear();
     }
 
     void eraseRec(ColliderRec* r) {
@@ -717,8 +686,7 @@ void PhysicsSystem::onSceneCleared(World&) {
     Impl& m = *impl_;
     m.quiet = false;
     // Only objects kept across reloads are left; nothing they touched is remembered.
-    m.triggers.clear();
-    m.contacts.clear();
+    m.pairs.clear();
     for (auto& r : m.colliders)
         r->needsResolve = true;
 }

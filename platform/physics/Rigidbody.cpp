@@ -9,6 +9,7 @@
 
 namespace lx {
 
+template <> struct EnumFlags<RigidbodyConstraints> : std::true_type {};
 template <> struct EnumNames<RigidbodyConstraints> {
     static const std::vector<std::pair<const char*, RigidbodyConstraints>>& names() {
         using C = RigidbodyConstraints;

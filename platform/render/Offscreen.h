@@ -19,6 +19,8 @@ class OffscreenTarget {
     OffscreenTarget& operator=(const OffscreenTarget&) = delete;
     int width() const { return w_; }
     int height() const { return h_; }
+    /// The GL framebuffer it draws into, for benchmarks that draw by hand.
+    unsigned framebuffer() const { return fbo_; }
     /// Runs `frames` frames of `dt` real seconds, drawing each into the target.
     void run(World& world, int frames = 1, float dt = 1.0f / 60.0f);
     /// Draws the world's current state once without stepping it.

@@ -552,6 +552,29 @@ void Renderer::screenText(std::string_view utf8, Vec2 anchor, float px, Color co
     impl_->text(impl_->uiQuads, impl_->uiBatches, utf8, m, scale, rgba(color), h, v, wrapWidth, rich);
 }
 
+// What one draw works from and what its passes hand on to the next.
+struct Renderer::Frame {
+    Frame(Scene& s, int wide, int high) : scene(s), width(wide), height(high) {}
+    Scene& scene;
+    int width, height;
+    Camera* cam = nullptr;
+    DirectionalLight* light = nullptr;
+    // Fog and sky need only the fragment depth; the sampled texture needs its framebuffers.
+    bool withDepth = false, depthTex = false;
+    // Whether the contact shadows read the other pair's depth, which the last frame wrote.
+    bool fromLastFrame = false;
+    int pair = 0;
+    GLuint sceneFbo = 0;
+    long long frame = 0;
+    // Bounds of the shadow casters.
+    Vec3 lo{std::numeric_limits<float>::max()}, hi{-std::numeric_limits<float>::max()};
+    Mat4 lightVP{1};
+    bool shadowOn = false;
+    Color clear;
+    Vec3 eye{0};
+    float farClip = 100;
+};
+
 void Renderer::draw(World& world, int width, int height) {
     Shared& sh = shared();
     sh.init();
@@ -559,11 +582,46 @@ void Renderer::draw(World& world, int width, int height) {
     Impl& I = *impl_;
     stats_ = FrameStats{};
     I.stats = &stats_;
-    Scene& scene = world.scene();
-    Camera* cam = scene.findObjectOfType<Camera>();
-    DirectionalLight* light = scene.findObjectOfType<DirectionalLight>();
+    Frame f(world.scene(), width, height);
+    f.cam = f.scene.findObjectOfType<Camera>();
+    f.light = f.scene.findObjectOfType<DirectionalLight>();
+    f.withDepth = f.cam && f.cam->rendersDepth();
+    f.depthTex = f.withDepth && sh.sceneTargets(width, height, targetColor_);
+    // On the frame right after one this renderer drew with the same camera and targets, the other
+    // pair's depth is the last frame's: complete, so the contact shadows read it without waiting
+    // for this frame's opaque pass. Any other frame (the first, a screenshot) reads its own.
+    f.frame = world.time().frameCount;
+    f.fromLastFrame =
+        f.depthTex && f.frame == lastFrame_ + 1 && f.cam == lastCamera_ && sh.targetsSerial == lastTargets_;
+    f.pair = f.fromLastFrame ? 1 - sh.depthWritten : sh.depthWritten;
+    f.sceneFbo = f.depthTex ? sh.sceneFbo[f.pair] : 0;
 
-    // ---- gather meshes
+    gatherMeshes(f);
+    drawShadowMap(f);
+    beginMainPass(f);
+    if (f.cam) {
+        drawOpaque(f);
+        drawSky(f);
+        // The frame's quads are gathered while the opaque pass rasterizes (the flush starts it); the
+        // shadow map's raster is too short to hide this behind, and the opaque pass waits for that
+        // map at its first draw anyway.
+        glFlush();
+        gatherQuads(f);
+        if (f.depthTex)
+            I.drawContactShadows(width, height, sh.sceneDepth[f.fromLastFrame ? 1 - f.pair : f.pair],
+                                 f.fromLastFrame, f.sceneFbo);
+        drawBlended(f);
+    } else {
+        gatherQuads(f);
+    }
+    drawInterface(f);
+    endFrame(f);
+}
+
+// Sorts the scene's meshes into the frame's instance lists, with their contact shadows and the
+// bounds of the shadow casters.
+void Renderer::gatherMeshes(Frame& f) {
+    Impl& I = *impl_;
     for (auto& l : I.opaque)
         l.clear();
     for (auto& l : I.matte)
@@ -573,20 +631,8 @@ void Renderer::draw(World& world, int width, int height) {
     for (auto& l : I.blended)
         l.clear();
     I.contactQuads.clear();
-    bool withDepth = cam && cam->rendersDepth();
-    // Fog and sky need only the fragment depth; the sampled texture needs its framebuffers.
-    bool depthTex = withDepth && sh.sceneTargets(width, height, targetColor_);
-    // On the frame right after one this renderer drew with the same camera and targets, the other
-    // pair's depth is the last frame's: complete, so the contact shadows read it without waiting
-    // for this frame's opaque pass. Any other frame (the first, a screenshot) reads its own.
-    long long frame = world.time().frameCount;
-    bool fromLastFrame =
-        depthTex && frame == lastFrame_ + 1 && cam == lastCamera_ && sh.targetsSerial == lastTargets_;
-    int pair = fromLastFrame ? 1 - sh.depthWritten : sh.depthWritten;
-    GLuint sceneFbo = depthTex ? sh.sceneFbo[pair] : 0;
-    bool contacts = depthTex;
-    Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-    for (MeshRenderer* mr : scene.findObjectsOfType<MeshRenderer>()) {
+    bool contacts = f.depthTex;
+    for (MeshRenderer* mr : f.scene.findObjectsOfType<MeshRenderer>()) {
         const Transform& t = mr->transform();
         Color c = mr->color;
         if (auto* mc = mr->gameObject().getComponent<MaterialColor>(); mc && mc->enabled()) {
@@ -609,309 +655,342 @@ void Renderer::draw(World& world, int width, int height) {
                 bool tall = mr->mesh == MeshShape::Capsule || mr->mesh == MeshShape::Cylinder;
                 I.contact(p, glm::abs(t.lossyScale()) * Vec3(1, tall ? 2.0f : 1.0f, 1));
             }
-            lo = glm::min(lo, p - glm::abs(r));
-            hi = glm::max(hi, p + glm::abs(r));
+            f.lo = glm::min(f.lo, p - glm::abs(r));
+            f.hi = glm::max(f.hi, p + glm::abs(r));
         }
         stats_.meshInstances++;
     }
+}
 
-    // ---- shadow map, fitted around the casters
-    Mat4 lightVP(1);
-    bool shadowOn = false;
-    if (cam && light && light->shadows && lo.x <= hi.x) {
-        Vec3 dir = light->direction();
-        Vec3 centre = (lo + hi) * 0.5f;
-        float radius = glm::length(hi - lo) * 0.5f + 1.0f;
-        Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-        Mat4 view = glm::lookAt(centre - dir * radius * 2.0f, centre, up);
-        Vec3 vlo(std::numeric_limits<float>::max()), vhi(-std::numeric_limits<float>::max());
-        for (int k = 0; k < 8; ++k) {
-            Vec3 corner((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
-            Vec3 v = Vec3(view * Vec4(corner, 1));
-            vlo = glm::min(vlo, v);
-            vhi = glm::max(vhi, v);
-        }
-        Mat4 proj = glm::ortho(vlo.x, vhi.x, vlo.y, vhi.y, -vhi.z - 2.0f, -vlo.z + 50.0f);
-        lightVP = proj * view;
-        glBindFramebuffer(GL_FRAMEBUFFER, sh.shadowFbo);
-        glViewport(0, 0, kShadowSize, kShadowSize);
-        // Closed shapes only need their faces turned away from the light: half the triangles, and
-        // no acne on the lit side. The light's view does not mirror Z, so outward faces wind CCW.
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
-        glCullFace(GL_FRONT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 2.0f);
-        glUseProgram(sh.depthProgram);
-        glUniformMatrix4fv(uni(sh.depthProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
-        I.drawInstances(sh.depthProgram, I.casters, 0, int(MeshShape::Quad), true);
-        glDisable(GL_CULL_FACE); // a quad casts from both sides
-        I.drawInstances(sh.depthProgram, I.casters, int(MeshShape::Quad), kShapeCount);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        shadowOn = true;
+// The shadow map, fitted around the casters.
+void Renderer::drawShadowMap(Frame& f) {
+    Shared& sh = shared();
+    Impl& I = *impl_;
+    const Vec3 lo = f.lo, hi = f.hi;
+    if (!f.cam || !f.light || !f.light->shadows || lo.x > hi.x) return;
+    Vec3 dir = f.light->direction();
+    Vec3 centre = (lo + hi) * 0.5f;
+    float radius = glm::length(hi - lo) * 0.5f + 1.0f;
+    Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Mat4 view = glm::lookAt(centre - dir * radius * 2.0f, centre, up);
+    Vec3 vlo(std::numeric_limits<float>::max()), vhi(-std::numeric_limits<float>::max());
+    for (int k = 0; k < 8; ++k) {
+        Vec3 corner((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
+        Vec3 v = Vec3(view * Vec4(corner, 1));
+        vlo = glm::min(vlo, v);
+        vhi = glm::max(vhi, v);
     }
+    Mat4 proj = glm::ortho(vlo.x, vhi.x, vlo.y, vhi.y, -vhi.z - 2.0f, -vlo.z + 50.0f);
+    f.lightVP = proj * view;
+    glBindFramebuffer(GL_FRAMEBUFFER, sh.shadowFbo);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    // Closed shapes only need their faces turned away from the light: half the triangles, and
+    // no acne on the lit side. The light's view does not mirror Z, so outward faces wind CCW.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_FRONT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(sh.depthProgram);
+    glUniformMatrix4fv(uni(sh.depthProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(f.lightVP));
+    I.drawInstances(sh.depthProgram, I.casters, 0, int(MeshShape::Quad), true);
+    glDisable(GL_CULL_FACE); // a quad casts from both sides
+    I.drawInstances(sh.depthProgram, I.casters, int(MeshShape::Quad), kShapeCount);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    f.shadowOn = true;
+}
 
-    // ---- quads of the frame: sprites, world text, particles, canvases and overlays. Gathered while
-    // the opaque pass rasterizes (its flush starts it); the shadow map's raster is too short to hide
-    // this behind, and the opaque pass waits for that map at its first draw anyway.
-    auto gatherQuads = [&] {
-        if (cam) {
-            Quat cr = cam->transform().rotation();
-            I.camRight = cr * kRight;
-            I.camUp = cr * kUp;
-            for (SpriteRenderer* sr : scene.findObjectsOfType<SpriteRenderer>()) {
-                if (sr->color.a <= 0.001f) continue;
-                const Texture* tex = sr->sprite.empty() ? nullptr : &pictures().get(sr->sprite.path);
-                const Mat4 m = sr->transform().drawnToWorld();
-                Vec2 h = sr->size * 0.5f;
-                Vec3 p4[4] = {Vec3(m * Vec4(-h.x, -h.y, 0, 1)), Vec3(m * Vec4(h.x, -h.y, 0, 1)),
-                              Vec3(m * Vec4(h.x, h.y, 0, 1)), Vec3(m * Vec4(-h.x, h.y, 0, 1))};
-                if (tex && *tex)
-                    Impl::quad(I.worldQuads, I.worldBatches, tex->id, p4, Vec2(0, 1), Vec2(1, 0),
-                               rgba(sr->color));
-                else
-                    Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv,
-                               rgba(sr->color));
-            }
-            for (TextMesh* tm : scene.findObjectsOfType<TextMesh>()) {
-                if (tm->text.empty() || tm->color.a <= 0.001f) continue;
-                float scale = tm->fontSize / atlas().lineHeight();
-                I.text(I.worldQuads, I.worldBatches, tm->text, tm->transform().drawnToWorld(), scale,
-                       rgba(tm->color), hAlign(tm->anchor), vAlign(tm->anchor), 0, tm->richText);
-            }
-            for (ParticleSystem* ps : scene.findObjectsOfType<ParticleSystem>()) {
-                const Mat4 m = ps->transform().drawnToWorld();
-                int k = 0;
-                for (auto& pt : ps->particles()) {
-                    Vec3 c = ps->worldSpace ? pt.position : Vec3(m * Vec4(pt.position, 1));
-                    // Confetti-like spin: each particle turns at its own rate.
-                    float ang = float(k++) * 1.7f + pt.age * 6.0f;
-                    Vec3 r = (I.camRight * std::cos(ang) + I.camUp * std::sin(ang)) * ps->size * 0.5f;
-                    Vec3 u = (-I.camRight * std::sin(ang) + I.camUp * std::cos(ang)) * ps->size * 0.5f;
-                    Vec3 p4[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
-                    Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv,
-                               rgba(pt.color));
-                }
-            }
-        }
-        // Canvases, lowest sort order first, each in hierarchy order; then the overlays.
-        auto canvases = scene.findObjectsOfType<Canvas>();
-        std::stable_sort(canvases.begin(), canvases.end(),
-                         [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
-        for (Canvas* cv : canvases) {
-            float sf = cv->scaleFactor();
-            cv->gameObject().visit(false, [&](const GameObject& g) {
-                if (&g != &cv->gameObject() && g.getComponent<Canvas>())
-                    return false; // nested canvases draw themselves
-                auto* rt = g.getComponent<RectTransform>();
-                if (!rt) return true;
-                Rect r = rt->screenRect();
-                auto* slider = g.getComponent<Slider>();
-                if (slider && !slider->enabled()) slider = nullptr;
-                auto* im = g.getComponent<Image>();
-                if (im && !im->enabled()) im = nullptr;
-                if (slider) {
-                    // Track in the image's colour, filled up to the knob, and the knob on top.
-                    Color tc = im ? im->color : Color(0.35f, 0.38f, 0.44f, 1);
-                    Rect tr = slider->trackRect();
-                    Vec2 kc = slider->knobCenter();
-                    float kr = slider->knobRadius();
-                    screenQuad(tr.min, tr.max(), tc);
-                    if (kc.x > tr.min.x) screenQuad(tr.min, Vec2(kc.x, tr.max().y), slider->fillColor);
-                    screenQuad(kc - Vec2(kr), kc + Vec2(kr), slider->knobColor, &sh.discTex);
-                } else if (im) {
-                    Color c = im->color;
-                    if (auto* b = g.getComponent<Button>(); b && b->enabled()) {
-                        Color t = b->tint();
-                        c = Color(c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a);
-                    }
-                    if (c.a > 0.001f) {
-                        const Texture* tex =
-                            im->picture.empty() ? nullptr : &pictures().get(im->picture.path);
-                        Vec2 mn = r.min, mx = r.max();
-                        if (tex && *tex && im->preserveAspect && tex->height > 0 && r.size.y > 0) {
-                            float ta = float(tex->width) / float(tex->height), ra = r.size.x / r.size.y;
-                            Vec2 s = ta > ra ? Vec2(r.size.x, r.size.x / ta) : Vec2(r.size.y * ta, r.size.y);
-                            mn = r.center() - s * 0.5f;
-                            mx = r.center() + s * 0.5f;
-                        }
-                        screenQuad(mn, mx, c, tex && *tex ? tex : nullptr);
-                    }
-                }
-                if (auto* tx = g.getComponent<Text>();
-                    tx && tx->enabled() && !tx->text.empty() && tx->color.a > 0.001f) {
-                    HAlign h = hAlign(tx->alignment);
-                    VAlign v = vAlign(tx->alignment);
-                    Vec2 a(h == HAlign::Left     ? r.min.x
-                           : h == HAlign::Center ? r.center().x
-                                                 : r.max().x,
-                           v == VAlign::Top      ? r.max().y
-                           : v == VAlign::Middle ? r.center().y
-                                                 : r.min.y);
-                    float scale = tx->fontSize * sf / atlas().basePixels();
-                    Mat4 m = glm::translate(Mat4(1), Vec3(a, 0));
-                    I.text(I.uiQuads, I.uiBatches, tx->text, m, scale, rgba(tx->color), h, v, r.size.x,
-                           tx->richText);
-                }
-                return true;
-            });
-        }
-        // The floating joystick while a finger holds it: its base where the finger went down, its
-        // knob under the finger; see-through so the runner shows under it.
-        for (Joystick* js : scene.findObjectsOfType<Joystick>()) {
-            if (!js->held()) continue;
-            float r = js->radiusPixels(), k = r * 0.45f;
-            Vec2 b = js->basePosition(), h = js->handlePosition();
-            screenQuad(b - Vec2(r * 1.05f), b + Vec2(r * 1.05f), Color(0, 0, 0, 0.2f), &sh.ringTex);
-            screenQuad(b - Vec2(r), b + Vec2(r), Color(1, 1, 1, 0.55f), &sh.ringTex);
-            screenQuad(h - Vec2(k * 1.08f), h + Vec2(k * 1.08f), Color(0, 0, 0, 0.2f), &sh.discTex);
-            screenQuad(h - Vec2(k), h + Vec2(k), Color(1, 1, 1, 0.7f), &sh.discTex);
-        }
-        for (auto& o : overlays)
-            o(*this, width, height);
-    };
-    Mat4 ortho = glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
+// Quads of the frame: sprites, world text and particles, then canvases, the joystick and the overlays.
+void Renderer::gatherQuads(Frame& f) {
+    if (f.cam) gatherWorldQuads(f);
+    gatherCanvasQuads(f);
+    for (auto& o : overlays)
+        o(*this, f.width, f.height);
+}
 
-    // ---- main pass
-    // With depth on, the camera gets fog and a sky from each fragment's own depth, and the opaque
-    // depth lands in a texture that the contact shadows sample; one colour blit ends the frame.
-    glBindFramebuffer(GL_FRAMEBUFFER, depthTex ? sceneFbo : target_);
-    glViewport(0, 0, width, height);
-    Color clear = cam ? cam->clearColor : Color(0.12f, 0.13f, 0.16f, 1);
-    if (withDepth) {
+// Sprites, world text and particles, seen by the camera.
+void Renderer::gatherWorldQuads(Frame& f) {
+    Impl& I = *impl_;
+    Scene& scene = f.scene;
+    Quat cr = f.cam->transform().rotation();
+    I.camRight = cr * kRight;
+    I.camUp = cr * kUp;
+    for (SpriteRenderer* sr : scene.findObjectsOfType<SpriteRenderer>()) {
+        if (sr->color.a <= 0.001f) continue;
+        const Texture* tex = sr->sprite.empty() ? nullptr : &pictures().get(sr->sprite.path);
+        const Mat4 m = sr->transform().drawnToWorld();
+        Vec2 h = sr->size * 0.5f;
+        Vec3 p4[4] = {Vec3(m * Vec4(-h.x, -h.y, 0, 1)), Vec3(m * Vec4(h.x, -h.y, 0, 1)),
+                      Vec3(m * Vec4(h.x, h.y, 0, 1)), Vec3(m * Vec4(-h.x, h.y, 0, 1))};
+        if (tex && *tex)
+            Impl::quad(I.worldQuads, I.worldBatches, tex->id, p4, Vec2(0, 1), Vec2(1, 0), rgba(sr->color));
+        else
+            Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv,
+                       rgba(sr->color));
+    }
+    for (TextMesh* tm : scene.findObjectsOfType<TextMesh>()) {
+        if (tm->text.empty() || tm->color.a <= 0.001f) continue;
+        float scale = tm->fontSize / atlas().lineHeight();
+        I.text(I.worldQuads, I.worldBatches, tm->text, tm->transform().drawnToWorld(), scale, rgba(tm->color),
+               hAlign(tm->anchor), vAlign(tm->anchor), 0, tm->richText);
+    }
+    for (ParticleSystem* ps : scene.findObjectsOfType<ParticleSystem>()) {
+        const Mat4 m = ps->transform().drawnToWorld();
+        int k = 0;
+        for (auto& pt : ps->particles()) {
+            Vec3 c = ps->worldSpace ? pt.position : Vec3(m * Vec4(pt.position, 1));
+            // Confetti-like spin: each particle turns at its own rate.
+            float ang = float(k++) * 1.7f + pt.age * 6.0f;
+            Vec3 r = (I.camRight * std::cos(ang) + I.camUp * std::sin(ang)) * ps->size * 0.5f;
+            Vec3 u = (-I.camRight * std::sin(ang) + I.camUp * std::cos(ang)) * ps->size * 0.5f;
+            Vec3 p4[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
+            Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv,
+                       rgba(pt.color));
+        }
+    }
+}
+
+// Canvases, then the floating joystick.
+void Renderer::gatherCanvasQuads(Frame& f) {
+    Shared& sh = shared();
+    Impl& I = *impl_;
+    Scene& scene = f.scene;
+    // Canvases, lowest sort order first, each in hierarchy order.
+    auto canvases = scene.findObjectsOfType<Canvas>();
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    for (Canvas* cv : canvases) {
+        float sf = cv->scaleFactor();
+        cv->gameObject().visit(false, [&](const GameObject& g) {
+            if (&g != &cv->gameObject() && g.getComponent<Canvas>())
+                return false; // nested canvases draw themselves
+            auto* rt = g.getComponent<RectTransform>();
+            if (!rt) return true;
+            Rect r = rt->screenRect();
+            auto* slider = g.getComponent<Slider>();
+            if (slider && !slider->enabled()) slider = nullptr;
+            auto* im = g.getComponent<Image>();
+            if (im && !im->enabled()) im = nullptr;
+            if (slider) {
+                // Track in the image's colour, filled up to the knob, and the knob on top.
+                Color tc = im ? im->color : Color(0.35f, 0.38f, 0.44f, 1);
+                Rect tr = slider->trackRect();
+                Vec2 kc = slider->knobCenter();
+                float kr = slider->knobRadius();
+                screenQuad(tr.min, tr.max(), tc);
+                if (kc.x > tr.min.x) screenQuad(tr.min, Vec2(kc.x, tr.max().y), slider->fillColor);
+                screenQuad(kc - Vec2(kr), kc + Vec2(kr), slider->knobColor, &sh.discTex);
+            } else if (im) {
+                Color c = im->color;
+                if (auto* b = g.getComponent<Button>(); b && b->enabled()) {
+                    Color t = b->tint();
+                    c = Color(c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a);
+                }
+                if (c.a > 0.001f) {
+                    const Texture* tex = im->picture.empty() ? nullptr : &pictures().get(im->picture.path);
+                    Vec2 mn = r.min, mx = r.max();
+                    if (tex && *tex && im->preserveAspect && tex->height > 0 && r.size.y > 0) {
+                        float ta = float(tex->width) / float(tex->height), ra = r.size.x / r.size.y;
+                        Vec2 s = ta > ra ? Vec2(r.size.x, r.size.x / ta) : Vec2(r.size.y * ta, r.size.y);
+                        mn = r.center() - s * 0.5f;
+                        mx = r.center() + s * 0.5f;
+                    }
+                    screenQuad(mn, mx, c, tex && *tex ? tex : nullptr);
+                }
+            }
+            if (auto* tx = g.getComponent<Text>();
+                tx && tx->enabled() && !tx->text.empty() && tx->color.a > 0.001f) {
+                HAlign h = hAlign(tx->alignment);
+                VAlign v = vAlign(tx->alignment);
+                Vec2 a(h == HAlign::Left     ? r.min.x
+                       : h == HAlign::Center ? r.center().x
+                                             : r.max().x,
+                       v == VAlign::Top      ? r.max().y
+                       : v == VAlign::Middle ? r.center().y
+                                             : r.min.y);
+                float scale = tx->fontSize * sf / atlas().basePixels();
+                Mat4 m = glm::translate(Mat4(1), Vec3(a, 0));
+                I.text(I.uiQuads, I.uiBatches, tx->text, m, scale, rgba(tx->color), h, v, r.size.x,
+                       tx->richText);
+            }
+            return true;
+        });
+    }
+    // The floating joystick while a finger holds it: its base where the finger went down, its
+    // knob under the finger; see-through so the runner shows under it.
+    for (Joystick* js : scene.findObjectsOfType<Joystick>()) {
+        if (!js->held()) continue;
+        float r = js->radiusPixels(), k = r * 0.45f;
+        Vec2 b = js->basePosition(), h = js->handlePosition();
+        screenQuad(b - Vec2(r * 1.05f), b + Vec2(r * 1.05f), Color(0, 0, 0, 0.2f), &sh.ringTex);
+        screenQuad(b - Vec2(r), b + Vec2(r), Color(1, 1, 1, 0.55f), &sh.ringTex);
+        screenQuad(h - Vec2(k * 1.08f), h + Vec2(k * 1.08f), Color(0, 0, 0, 0.2f), &sh.discTex);
+        screenQuad(h - Vec2(k), h + Vec2(k), Color(1, 1, 1, 0.7f), &sh.discTex);
+    }
+}
+
+// Binds and clears the frame's target. With depth on, the camera gets fog and a sky from each
+// fragment's own depth, and the opaque depth lands in a texture that the contact shadows sample;
+// one colour blit ends the frame.
+void Renderer::beginMainPass(Frame& f) {
+    Impl& I = *impl_;
+    Camera* cam = f.cam;
+    glBindFramebuffer(GL_FRAMEBUFFER, f.depthTex ? f.sceneFbo : target_);
+    glViewport(0, 0, f.width, f.height);
+    f.clear = cam ? cam->clearColor : Color(0.12f, 0.13f, 0.16f, 1);
+    if (f.withDepth) {
         I.clip = Vec2(std::max(cam->nearClip, 0.001f), std::max(cam->farClip, cam->nearClip + 0.01f));
         I.fog = Vec4(cam->fogStart, std::max(cam->fogEnd, cam->fogStart + 0.01f), 1, 0);
-        I.fogColor = rgb(clear);
+        I.fogColor = rgb(f.clear);
     }
-    glClearColor(clear.r, clear.g, clear.b, 1);
+    glClearColor(f.clear.r, f.clear.g, f.clear.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
 
-    if (cam) {
-        Mat4 view = cam->viewMatrix();
-        float n = std::max(cam->nearClip, 0.001f), f = std::max(cam->farClip, n + 0.01f);
-        Mat4 proj = glm::perspective(glm::radians(cam->fieldOfView), float(width) / float(height), n, f);
-        I.viewProj = proj * view;
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        // Our view mirrors Z, so outward faces wind clockwise on the screen.
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CW);
-        glDisable(GL_BLEND);
-        Vec3 ld = light ? light->direction() : normalized(Vec3(0.3f, -1, 0.5f));
-        Color lc = light ? light->color : Color(1, 1, 1);
-        float li = light ? light->intensity : 1.0f;
-        Color amb = light ? light->ambient : Color(0.5f, 0.5f, 0.55f);
-        Vec3 lcol = rgb(lc) * li, ambv = rgb(amb);
-        Vec3 eye = cam->transform().position();
-        Vec4 viewDepth = -glm::row(view, 2);
-        for (GLuint prog : {sh.meshProgram, sh.matteProgram, sh.flatProgram}) {
-            glUseProgram(prog);
-            glUniformMatrix4fv(uni(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(I.viewProj));
-            glUniformMatrix4fv(uni(prog, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
-            glUniform3fv(uni(prog, "uLightDir"), 1, glm::value_ptr(ld));
-            glUniform3fv(uni(prog, "uLightColor"), 1, glm::value_ptr(lcol));
-            glUniform3fv(uni(prog, "uAmbient"), 1, glm::value_ptr(ambv));
-            glUniform3fv(uni(prog, "uEye"), 1, glm::value_ptr(eye));
-            glUniform4fv(uni(prog, "uViewDepth"), 1, glm::value_ptr(viewDepth));
-            glUniform1f(uni(prog, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
-            glUniform1f(uni(prog, "uShadowOn"), shadowOn ? 1.0f : 0.0f);
-            glUniform1i(uni(prog, "uShadow"), 1);
-            I.setFog(prog, withDepth);
-        }
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, sh.shadowTex);
-        glActiveTexture(GL_TEXTURE0);
-        // Nearest first, so the depth test rejects what lies behind before it is shaded; the matte
-        // ones (the ground, mostly) after all the others, which stand on them.
-        for (auto* lists : {&I.opaque, &I.matte})
-            for (auto& list : *lists)
-                std::sort(list.begin(), list.end(), [&](const Instance& a, const Instance& b) {
-                    Vec3 da = Vec3(a.model[3]) - eye, db = Vec3(b.model[3]) - eye;
-                    return glm::dot(da, da) < glm::dot(db, db);
-                });
-        GLuint p = sh.meshProgram;
-        I.drawInstances(p, I.opaque);
-        // Cubes, planes and quads have flat faces; the round shapes between them do not.
-        I.drawInstances(sh.flatProgram, I.matte, int(MeshShape::Cube), int(MeshShape::Cube) + 1);
-        I.drawInstances(sh.matteProgram, I.matte, int(MeshShape::Cube) + 1, int(MeshShape::Plane));
-        I.drawInstances(sh.flatProgram, I.matte, int(MeshShape::Plane), kShapeCount);
-        glUseProgram(p);
-
-        int skyFrom = withDepth ? skyBottomRow(I.viewProj, cam->transform(), f, height) : height;
-        if (skyFrom < height) {
-            // The sky shows only above the horizon; below it, what nothing covers keeps the fog
-            // colour of the clear. A full-screen pass would cost a depth test at every pixel.
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(0, skyFrom, width, height - skyFrom);
-            GLuint sp = sh.skyProgram;
-            glUseProgram(sp);
-            Vec3 low = rgb(clear), high = glm::mix(rgb(clear), Vec3(1), 0.35f) * Vec3(0.85f, 0.92f, 1.0f);
-            glUniform3fv(uni(sp, "uSkyLow"), 1, glm::value_ptr(low));
-            glUniform3fv(uni(sp, "uSkyHigh"), 1, glm::value_ptr(high));
-            glDepthMask(GL_FALSE);
-            glDisable(GL_CULL_FACE);
-            glBindVertexArray(sh.emptyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            stats_.drawCalls++;
-            glEnable(GL_CULL_FACE);
-            glDisable(GL_SCISSOR_TEST);
-        }
-        glFlush();
-        gatherQuads();
-        if (depthTex)
-            I.drawContactShadows(width, height, sh.sceneDepth[fromLastFrame ? 1 - pair : pair], fromLastFrame,
-                                 sceneFbo);
-        glUseProgram(p);
-
-        // World text, sprites and particles: blended, tested against depth but not writing it.
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        I.drawInstances(p, I.blended);
-        glDisable(GL_CULL_FACE); // labels and sprites show from both sides
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -4.0f);
-        // Markers over what lies under them, then dimmed through what stands in front of them.
-        if (auto marks = scene.findObjectsOfType<GroundMarker>(); !marks.empty()) {
-            I.markers(marks, false, sh.ringTex.id);
-            I.flushQuads(sh.quadProgram, I.markerQuads, I.markerBatches, I.viewProj, true);
-            glDepthFunc(GL_GREATER);
-            I.markers(marks, true, sh.ringTex.id);
-            I.flushQuads(sh.quadProgram, I.markerQuads, I.markerBatches, I.viewProj, true);
-            glDepthFunc(GL_LEQUAL);
-        }
-        I.flushQuads(sh.quadProgram, I.worldQuads, I.worldBatches, I.viewProj, true);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDepthMask(GL_TRUE);
+// Lit opaque meshes, nearest first.
+void Renderer::drawOpaque(Frame& f) {
+    Shared& sh = shared();
+    Impl& I = *impl_;
+    Camera* cam = f.cam;
+    DirectionalLight* light = f.light;
+    Mat4 view = cam->viewMatrix();
+    float n = std::max(cam->nearClip, 0.001f);
+    f.farClip = std::max(cam->farClip, n + 0.01f);
+    Mat4 proj =
+        glm::perspective(glm::radians(cam->fieldOfView), float(f.width) / float(f.height), n, f.farClip);
+    I.viewProj = proj * view;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Our view mirrors Z, so outward faces wind clockwise on the screen.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    Vec3 ld = light ? light->direction() : normalized(Vec3(0.3f, -1, 0.5f));
+    Color lc = light ? light->color : Color(1, 1, 1);
+    float li = light ? light->intensity : 1.0f;
+    Color amb = light ? light->ambient : Color(0.5f, 0.5f, 0.55f);
+    Vec3 lcol = rgb(lc) * li, ambv = rgb(amb);
+    f.eye = cam->transform().position();
+    Vec4 viewDepth = -glm::row(view, 2);
+    for (GLuint prog : {sh.meshProgram, sh.matteProgram, sh.flatProgram}) {
+        glUseProgram(prog);
+        glUniformMatrix4fv(uni(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(I.viewProj));
+        glUniformMatrix4fv(uni(prog, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(f.lightVP));
+        glUniform3fv(uni(prog, "uLightDir"), 1, glm::value_ptr(ld));
+        glUniform3fv(uni(prog, "uLightColor"), 1, glm::value_ptr(lcol));
+        glUniform3fv(uni(prog, "uAmbient"), 1, glm::value_ptr(ambv));
+        glUniform3fv(uni(prog, "uEye"), 1, glm::value_ptr(f.eye));
+        glUniform4fv(uni(prog, "uViewDepth"), 1, glm::value_ptr(viewDepth));
+        glUniform1f(uni(prog, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
+        glUniform1f(uni(prog, "uShadowOn"), f.shadowOn ? 1.0f : 0.0f);
+        glUniform1i(uni(prog, "uShadow"), 1);
+        I.setFog(prog, f.withDepth);
     }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, sh.shadowTex);
+    glActiveTexture(GL_TEXTURE0);
+    // Nearest first, so the depth test rejects what lies behind before it is shaded; the matte
+    // ones (the ground, mostly) after all the others, which stand on them.
+    const Vec3 eye = f.eye;
+    for (auto* lists : {&I.opaque, &I.matte})
+        for (auto& list : *lists)
+            std::sort(list.begin(), list.end(), [&](const Instance& a, const Instance& b) {
+                Vec3 da = Vec3(a.model[3]) - eye, db = Vec3(b.model[3]) - eye;
+                return glm::dot(da, da) < glm::dot(db, db);
+            });
+    I.drawInstances(sh.meshProgram, I.opaque);
+    // Cubes, planes and quads have flat faces; the round shapes between them do not.
+    I.drawInstances(sh.flatProgram, I.matte, int(MeshShape::Cube), int(MeshShape::Cube) + 1);
+    I.drawInstances(sh.matteProgram, I.matte, int(MeshShape::Cube) + 1, int(MeshShape::Plane));
+    I.drawInstances(sh.flatProgram, I.matte, int(MeshShape::Plane), kShapeCount);
+    glUseProgram(sh.meshProgram);
+}
 
-    // ---- canvases on top
-    if (!cam) gatherQuads(); // with a camera, gathered during the opaque pass
+// The sky shows only above the horizon; below it, what nothing covers keeps the fog colour of the
+// clear. A full-screen pass would cost a depth test at every pixel.
+void Renderer::drawSky(Frame& f) {
+    Shared& sh = shared();
+    int skyFrom =
+        f.withDepth ? skyBottomRow(impl_->viewProj, f.cam->transform(), f.farClip, f.height) : f.height;
+    if (skyFrom >= f.height) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, skyFrom, f.width, f.height - skyFrom);
+    GLuint sp = sh.skyProgram;
+    glUseProgram(sp);
+    Vec3 low = rgb(f.clear), high = glm::mix(rgb(f.clear), Vec3(1), 0.35f) * Vec3(0.85f, 0.92f, 1.0f);
+    glUniform3fv(uni(sp, "uSkyLow"), 1, glm::value_ptr(low));
+    glUniform3fv(uni(sp, "uSkyHigh"), 1, glm::value_ptr(high));
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(sh.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    stats_.drawCalls++;
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+}
 
+// See-through meshes, ground markers, world text, sprites and particles: blended, tested against
+// depth but not writing it.
+void Renderer::drawBlended(Frame& f) {
+    Shared& sh = shared();
+    Impl& I = *impl_;
+    GLuint p = sh.meshProgram;
+    glUseProgram(p);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    I.drawInstances(p, I.blended);
+    glDisable(GL_CULL_FACE); // labels and sprites show from both sides
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    // Markers over what lies under them, then dimmed through what stands in front of them.
+    if (auto marks = f.scene.findObjectsOfType<GroundMarker>(); !marks.empty()) {
+        I.markers(marks, false, sh.ringTex.id);
+        I.flushQuads(sh.quadProgram, I.markerQuads, I.markerBatches, I.viewProj, true);
+        glDepthFunc(GL_GREATER);
+        I.markers(marks, true, sh.ringTex.id);
+        I.flushQuads(sh.quadProgram, I.markerQuads, I.markerBatches, I.viewProj, true);
+        glDepthFunc(GL_LEQUAL);
+    }
+    I.flushQuads(sh.quadProgram, I.worldQuads, I.worldBatches, I.viewProj, true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+}
+
+// Canvases and overlays on top of everything.
+void Renderer::drawInterface(Frame& f) {
+    Shared& sh = shared();
+    Impl& I = *impl_;
+    Mat4 ortho = glm::ortho(0.0f, float(f.width), 0.0f, float(f.height), -1.0f, 1.0f);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     I.flushQuads(sh.uiProgram, I.uiQuads, I.uiBatches, ortho, false);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
-    if (depthTex && !targetColor_) {
+}
+
+// Copies the frame to the window where it was drawn aside, and notes what the next draw may reuse.
+void Renderer::endFrame(Frame& f) {
+    Shared& sh = shared();
+    if (f.depthTex && !targetColor_) {
         // The window's framebuffer cannot share our depth texture: one colour copy to it.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, f.sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
-    if (depthTex) sh.depthWritten = pair;
-    lastFrame_ = depthTex ? frame : -2;
-    lastCamera_ = cam;
+    if (f.depthTex) sh.depthWritten = f.pair;
+    lastFrame_ = f.depthTex ? f.frame : -2;
+    lastCamera_ = f.cam;
     lastTargets_ = sh.targetsSerial;
-    I.stats = nullptr;
+    impl_->stats = nullptr;
 }
 
 } // namespace lx::render

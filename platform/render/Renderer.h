@@ -64,6 +64,20 @@ class Renderer : public Subsystem {
     struct Impl;
 
   private:
+    // The passes of draw(), in their order.
+    struct Frame;
+    void gatherMeshes(Frame& f);
+    void drawShadowMap(Frame& f);
+    void beginMainPass(Frame& f);
+    void drawOpaque(Frame& f);
+    void drawSky(Frame& f);
+    void gatherQuads(Frame& f);
+    void gatherWorldQuads(Frame& f);
+    void gatherCanvasQuads(Frame& f);
+    void drawBlended(Frame& f);
+    void drawInterface(Frame& f);
+    void endFrame(Frame& f);
+
     std::unique_ptr<Impl> impl_;
     FrameStats stats_;
     GLuint target_ = 0;

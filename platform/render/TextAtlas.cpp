@@ -1,5 +1,7 @@
 #include "platform/render/TextAtlas.h"
 
+#include "platform/core/RichText.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -121,54 +123,11 @@ float TextAtlas::lineWidth(std::u32string_view line) {
     return w;
 }
 
-std::u32string stripMarkup(const std::u32string& text, std::vector<Vec4>* colors) {
-    std::u32string out;
-    std::vector<Vec4> stack{Vec4(1)};
-    auto hex = [](char32_t c) -> int {
-        if (c >= U'0' && c <= U'9') return int(c - U'0');
-        if (c >= U'a' && c <= U'f') return int(c - U'a') + 10;
-        if (c >= U'A' && c <= U'F') return int(c - U'A') + 10;
-        return -1;
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == U'<') {
-            size_t end = text.find(U'>', i);
-            if (end != std::u32string::npos) {
-                std::u32string tag = text.substr(i + 1, end - i - 1);
-                bool known = tag == U"b" || tag == U"/b" || tag == U"i" || tag == U"/i" || tag == U"/size" ||
-                             tag.rfind(U"size=", 0) == 0 || tag == U"/color" || tag.rfind(U"color=", 0) == 0;
-                if (known) {
-                    if (tag == U"/color" && stack.size() > 1) stack.pop_back();
-                    if (tag.rfind(U"color=", 0) == 0) {
-                        std::u32string v = tag.substr(6);
-                        if (!v.empty() && v[0] == U'#') v = v.substr(1);
-                        Vec4 col(1);
-                        bool ok = v.size() == 6 || v.size() == 8;
-                        for (size_t k = 0; ok && k < v.size(); k += 2) {
-                            int hi = hex(v[k]), lo = hex(v[k + 1]);
-                            if (hi < 0 || lo < 0)
-                                ok = false;
-                            else
-                                col[int(k / 2)] = float(hi * 16 + lo) / 255.0f;
-                        }
-                        stack.push_back(ok ? col : stack.back());
-                    }
-                    i = end;
-                    continue;
-                }
-            }
-        }
-        out.push_back(text[i]);
-        if (colors) colors->push_back(stack.back());
-    }
-    return out;
-}
-
 std::vector<PlacedGlyph> TextAtlas::layout(std::string_view utf8, HAlign h, VAlign v, float wrapWidth,
                                            bool rich) {
     std::vector<Vec4> colors;
     std::u32string text = decodeUtf8(utf8);
-    if (rich) text = stripMarkup(text, &colors);
+    if (rich) text = richtext::strip(text, &colors);
     colors.resize(text.size(), Vec4(1));
     // Each line keeps where its characters started in `text`, for their colours.
     std::vector<size_t> lineStart;

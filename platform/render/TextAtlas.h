@@ -68,8 +68,6 @@ class TextAtlas {
     GLuint tex_ = 0;
 };
 
-/// Removes the markup of rich text (<b>, <i>, <color=..>, <size=..>), giving each character its colour.
-std::u32string stripMarkup(const std::u32string& text, std::vector<Vec4>* colors);
 /// Decodes UTF-8 into code points; bad bytes become U+FFFD.
 std::u32string decodeUtf8(std::string_view s);
 

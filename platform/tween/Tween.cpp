@@ -2,6 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Log.h"
+#include "platform/core/RichText.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/MaterialColor.h"
@@ -14,10 +15,6 @@
 #include <exception>
 
 namespace lx {
-
-namespace tween::detail {
-size_t tagLength(std::string_view s, size_t i);
-} // namespace tween::detail
 
 namespace {
 constexpr double kEps = 1e-6;
@@ -62,13 +59,8 @@ float punchCurve(float x, int vibrato, float elasticity) {
 
 void callSafe(const std::function<void()>& fn) {
     // A failing callback must not take the whole tween update down with it.
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        log::error(e.what());
-    } catch (...) {
-        log::error("unknown error in a tween callback");
-    }
+    log::failuresLogged(
+        fn, [] { return nullptr; }, "a tween callback");
 }
 } // namespace
 
@@ -94,15 +86,17 @@ struct TweenSystem::Data {
     Transform* tr = nullptr;
     Color* col = nullptr;
     std::string* str = nullptr;
-    Vec4 a{0}, b{0};
-    Quat qa{1, 0, 0, 0}, qb{1, 0, 0, 0};
+    // Start and end values; vectors, colours and single floats (in .x) share one pair.
+    Vec4 from{0}, to{0};
+    Quat fromRotation{1, 0, 0, 0}, toRotation{1, 0, 0, 0};
     float height = 0;
     int jumps = 1;
     int vibrato = 0;
     float elasticity = 1;
-    long long ia = 0, ib = 0, lastInt = 0;
+    long long fromCount = 0, toCount = 0, lastInt = 0;
     size_t lastN = static_cast<size_t>(-1);
-    std::string s0, s1;
+    // Typewriter: the text that was there when it started, and the text it writes.
+    std::string oldText, newText;
     std::function<float()> get;
     std::function<void(float)> set;
     std::function<void()> complete;
@@ -198,43 +192,43 @@ void TweenSystem::finish(uint32_t i, bool runCallback) {
 void TweenSystem::begin(Data& d) {
     switch (d.kind) {
     case kFloat:
-        if (d.get) d.a.x = d.get();
+        if (d.get) d.from.x = d.get();
         break;
     case kMove:
     case kJump:
-        d.a = Vec4(d.tr->position(), 0);
+        d.from = Vec4(d.tr->position(), 0);
         break;
     case kMoveLocal:
     case kJumpLocal:
     case kPunchPosition:
-        d.a = Vec4(d.tr->localPosition(), 0);
+        d.from = Vec4(d.tr->localPosition(), 0);
         break;
     case kMoveY:
-        d.a.x = d.tr->position().y;
+        d.from.x = d.tr->position().y;
         break;
     case kScale:
     case kPunchScale:
-        d.a = Vec4(d.tr->localScale(), 0);
+        d.from = Vec4(d.tr->localScale(), 0);
         break;
     case kRotate:
     case kRotateBy:
-        d.qa = d.tr->localRotation();
+        d.fromRotation = d.tr->localRotation();
         break;
     case kColor:
     case kAlpha:
-        d.a = toVec(*d.col);
+        d.from = toVec(*d.col);
         break;
     case kText: {
         // Only the old text's visible characters stay behind the typed part.
-        d.s0.clear();
+        d.oldText.clear();
         const std::string& old = *d.str;
         for (size_t k = 0; k < old.size();) {
             if (d.richText)
-                if (size_t t = tween::detail::tagLength(old, k)) {
+                if (size_t t = richtext::tagAt(std::string_view(old), k).length) {
                     k += t;
                     continue;
                 }
-            d.s0 += old[k++];
+            d.oldText += old[k++];
         }
         break;
     }
@@ -246,23 +240,23 @@ void TweenSystem::begin(Data& d) {
 void TweenSystem::apply(Data& d, float e, float raw) {
     switch (d.kind) {
     case kFloat:
-        if (d.set) d.set(d.a.x + (d.b.x - d.a.x) * e);
+        if (d.set) d.set(d.from.x + (d.to.x - d.from.x) * e);
         break;
     case kMove:
-        d.tr->setPosition(Vec3(d.a) + (Vec3(d.b) - Vec3(d.a)) * e);
+        d.tr->setPosition(Vec3(d.from) + (Vec3(d.to) - Vec3(d.from)) * e);
         break;
     case kMoveLocal:
-        d.tr->setLocalPosition(Vec3(d.a) + (Vec3(d.b) - Vec3(d.a)) * e);
+        d.tr->setLocalPosition(Vec3(d.from) + (Vec3(d.to) - Vec3(d.from)) * e);
         break;
     case kMoveY: {
         Vec3 p = d.tr->position();
-        p.y = d.a.x + (d.b.x - d.a.x) * e;
+        p.y = d.from.x + (d.to.x - d.from.x) * e;
         d.tr->setPosition(p);
         break;
     }
     case kJump:
     case kJumpLocal: {
-        Vec3 p = Vec3(d.a) + (Vec3(d.b) - Vec3(d.a)) * e;
+        Vec3 p = Vec3(d.from) + (Vec3(d.to) - Vec3(d.from)) * e;
         if (raw < 1) {
             // Hops are evenly spaced in time; each is a parabola peaking at `height`.
             float f = raw * static_cast<float>(std::max(1, d.jumps));
@@ -277,17 +271,17 @@ void TweenSystem::apply(Data& d, float e, float raw) {
         break;
     }
     case kScale:
-        d.tr->setLocalScale(Vec3(d.a) + (Vec3(d.b) - Vec3(d.a)) * e);
+        d.tr->setLocalScale(Vec3(d.from) + (Vec3(d.to) - Vec3(d.from)) * e);
         break;
     case kRotate:
-        d.tr->setLocalRotation(glm::slerp(d.qa, d.qb, e));
+        d.tr->setLocalRotation(glm::slerp(d.fromRotation, d.toRotation, e));
         break;
     case kRotateBy:
-        d.tr->setLocalRotation(d.qa * fromEuler(Vec3(d.b) * e));
+        d.tr->setLocalRotation(d.fromRotation * fromEuler(Vec3(d.to) * e));
         break;
     case kPunchScale:
     case kPunchPosition: {
-        Vec3 v = Vec3(d.a) + Vec3(d.b) * punchCurve(raw >= 1 ? 1 : e, d.vibrato, d.elasticity);
+        Vec3 v = Vec3(d.from) + Vec3(d.to) * punchCurve(raw >= 1 ? 1 : e, d.vibrato, d.elasticity);
         if (d.kind == kPunchScale)
             d.tr->setLocalScale(v);
         else
@@ -295,14 +289,14 @@ void TweenSystem::apply(Data& d, float e, float raw) {
         break;
     }
     case kColor:
-        *d.col = toColor(d.a + (d.b - d.a) * e);
+        *d.col = toColor(d.from + (d.to - d.from) * e);
         break;
     case kAlpha:
-        d.col->a = d.a.w + (d.b.w - d.a.w) * e;
+        d.col->a = d.from.w + (d.to.w - d.from.w) * e;
         break;
     case kCounter: {
-        long long v = d.ia + std::llround(static_cast<double>(d.ib - d.ia) * e);
-        if (raw >= 1) v = d.ib;
+        long long v = d.fromCount + std::llround(static_cast<double>(d.toCount - d.fromCount) * e);
+        if (raw >= 1) v = d.toCount;
         if (v != d.lastInt || d.lastN != 0) {
             d.lastInt = v;
             d.lastN = 0;
@@ -311,19 +305,19 @@ void TweenSystem::apply(Data& d, float e, float raw) {
         break;
     }
     case kText: {
-        size_t total = tween::visibleLength(d.s1, d.richText);
+        size_t total = tween::visibleLength(d.newText, d.richText);
         size_t n = raw >= 1 ? total : static_cast<size_t>(std::lround(e * static_cast<float>(total)));
         n = std::min(n, total);
         if (n == d.lastN) break;
         d.lastN = n;
         if (n >= total) {
-            *d.str = d.s1;
+            *d.str = d.newText;
             break;
         }
         // The new text's first n characters, then what is left of the old text after them.
-        std::string out = tween::visiblePrefix(d.s1, n, d.richText);
-        size_t keep = tween::visiblePrefix(d.s0, n, false).size();
-        if (keep < d.s0.size()) out.append(d.s0, keep, std::string::npos);
+        std::string out = tween::visiblePrefix(d.newText, n, d.richText);
+        size_t keep = tween::visiblePrefix(d.oldText, n, false).size();
+        if (keep < d.oldText.size()) out.append(d.oldText, keep, std::string::npos);
         *d.str = std::move(out);
         break;
     }
@@ -557,7 +551,7 @@ Tween onColor(int kind, Color& field, const void* key, const LifeToken& life, Co
     tw.setTarget(key, life);
     auto& d = system().data(tw);
     d.col = &field;
-    d.b = toVec(end);
+    d.to = toVec(end);
     return tw;
 }
 Tween fadeField(Color& field, const Component& owner, float alpha, float duration) {
@@ -570,8 +564,8 @@ Tween counterInto(std::string& s, const Component& owner, int from, int to, floa
     tw.setTarget(&owner, owner.lifeToken());
     auto& d = system().data(tw);
     d.str = &s;
-    d.ia = from;
-    d.ib = to;
+    d.fromCount = from;
+    d.toCount = to;
     d.lastInt = from;
     d.grouping = grouping;
     return tw;
@@ -581,7 +575,7 @@ Tween textInto(std::string& s, const Component& owner, std::string end, float du
     tw.setTarget(&owner, owner.lifeToken());
     auto& d = system().data(tw);
     d.str = &s;
-    d.s1 = std::move(end);
+    d.newText = std::move(end);
     d.richText = rich;
     return tw;
 }
@@ -592,29 +586,29 @@ Tween to(std::function<float()> get, std::function<void(float)> set, float end, 
     auto& d = system().data(tw);
     d.get = std::move(get);
     d.set = std::move(set);
-    d.b.x = end;
+    d.to.x = end;
     return tw;
 }
 Tween move(Transform& t, Vec3 end, float duration) {
     Tween tw = onTransform(kMove, t, duration);
-    system().data(tw).b = Vec4(end, 0);
+    system().data(tw).to = Vec4(end, 0);
     return tw;
 }
 Tween moveLocal(Transform& t, Vec3 end, float duration) {
     Tween tw = onTransform(kMoveLocal, t, duration);
-    system().data(tw).b = Vec4(end, 0);
+    system().data(tw).to = Vec4(end, 0);
     return tw;
 }
 Tween moveY(Transform& t, float endY, float duration) {
     Tween tw = onTransform(kMoveY, t, duration);
-    system().data(tw).b.x = endY;
+    system().data(tw).to.x = endY;
     return tw;
 }
 namespace {
 Tween jumpOf(int kind, Transform& t, Vec3 end, float height, int jumps, float duration, bool snapping) {
     Tween tw = onTransform(kind, t, duration);
     auto& d = system().data(tw);
-    d.b = Vec4(end, 0);
+    d.to = Vec4(end, 0);
     d.height = height;
     d.jumps = std::max(1, jumps);
     d.snapping = snapping;
@@ -623,7 +617,7 @@ Tween jumpOf(int kind, Transform& t, Vec3 end, float height, int jumps, float du
 Tween punchOf(int kind, Transform& t, Vec3 punch, float duration, int vibrato, float elasticity) {
     Tween tw = onTransform(kind, t, duration);
     auto& d = system().data(tw);
-    d.b = Vec4(punch, 0);
+    d.to = Vec4(punch, 0);
     d.vibrato = std::max(0, vibrato);
     d.elasticity = elasticity;
     return tw;
@@ -637,7 +631,7 @@ Tween jump(Transform& t, Vec3 end, float height, int jumps, float duration, bool
 }
 Tween scale(Transform& t, Vec3 end, float duration) {
     Tween tw = onTransform(kScale, t, duration);
-    system().data(tw).b = Vec4(end, 0);
+    system().data(tw).to = Vec4(end, 0);
     return tw;
 }
 Tween scale(Transform& t, float end, float duration) {
@@ -645,7 +639,7 @@ Tween scale(Transform& t, float end, float duration) {
 }
 Tween rotateLocal(Transform& t, Quat end, float duration) {
     Tween tw = onTransform(kRotate, t, duration);
-    system().data(tw).qb = end;
+    system().data(tw).toRotation = end;
     return tw;
 }
 Tween rotateLocal(Transform& t, Vec3 endEulerDegrees, float duration) {
@@ -653,7 +647,7 @@ Tween rotateLocal(Transform& t, Vec3 endEulerDegrees, float duration) {
 }
 Tween rotateBy(Transform& t, Vec3 eulerDegrees, float duration) {
     Tween tw = onTransform(kRotateBy, t, duration);
-    system().data(tw).b = Vec4(eulerDegrees, 0);
+    system().data(tw).to = Vec4(eulerDegrees, 0);
     return tw;
 }
 Tween punchScale(Transform& t, Vec3 punch, float duration, int vibrato, float elasticity) {
@@ -742,19 +736,6 @@ std::string groupThousands(long long v) {
     return out;
 }
 
-namespace detail {
-// Length of the markup tag starting at s[i] ('<'), or 0 when it is not a tag.
-size_t tagLength(std::string_view s, size_t i) {
-    if (s[i] != '<' || i + 1 >= s.size()) return 0;
-    char c = s[i + 1];
-    if (!(c == '/' || std::isalpha(static_cast<unsigned char>(c)))) return 0;
-    size_t close = s.find('>', i + 1);
-    if (close == std::string_view::npos) return 0;
-    size_t open = s.find('<', i + 1);
-    if (open != std::string_view::npos && open < close) return 0;
-    return close - i + 1;
-}
-} // namespace detail
 namespace {
 size_t codePointLength(std::string_view s, size_t i) {
     size_t n = 1;
@@ -762,24 +743,19 @@ size_t codePointLength(std::string_view s, size_t i) {
         ++n;
     return n;
 }
-std::string tagName(std::string_view tag) {
-    // "<color=#fff>" -> "color", "</b>" -> "b"
-    size_t start = tag[1] == '/' ? 2 : 1;
-    size_t end = start;
-    while (end < tag.size() - 1 && tag[end] != '=' && tag[end] != ' ' && tag[end] != '>')
-        ++end;
-    return std::string(tag.substr(start, end - start));
+// The markup tag at s[i], as text drawing reads it; length 0 when s[i] is a plain character.
+richtext::Tag<char> tagAt(std::string_view s, size_t i, bool richText) {
+    return richText ? richtext::tagAt(s, i) : richtext::Tag<char>{};
 }
 } // namespace
 
 size_t visibleLength(std::string_view s, bool richText) {
     size_t n = 0;
     for (size_t i = 0; i < s.size();) {
-        if (richText)
-            if (size_t t = detail::tagLength(s, i)) {
-                i += t;
-                continue;
-            }
+        if (size_t t = tagAt(s, i, richText).length) {
+            i += t;
+            continue;
+        }
         i += codePointLength(s, i);
         ++n;
     }
@@ -788,28 +764,25 @@ size_t visibleLength(std::string_view s, bool richText) {
 
 std::string visiblePrefix(std::string_view s, size_t n, bool richText) {
     std::string out;
-    std::vector<std::string> open;
+    std::vector<richtext::TagKind> open;
     size_t shown = 0;
     size_t i = 0;
     while (i < s.size()) {
-        if (richText)
-            if (size_t t = detail::tagLength(s, i)) {
-                std::string_view tag = s.substr(i, t);
-                if (shown >= n && tag[1] != '/') break; // a tag opening after the cut shows nothing
-                std::string name = tagName(tag);
-                if (tag[1] == '/') {
-                    for (size_t k = open.size(); k-- > 0;)
-                        if (open[k] == name) {
-                            open.erase(open.begin() + static_cast<long>(k));
-                            break;
-                        }
-                } else {
-                    open.push_back(name);
-                }
-                out.append(tag);
-                i += t;
-                continue;
+        if (richtext::Tag<char> tag = tagAt(s, i, richText); tag.length) {
+            if (shown >= n && !tag.closing) break; // a tag opening after the cut shows nothing
+            if (tag.closing) {
+                for (size_t k = open.size(); k-- > 0;)
+                    if (open[k] == tag.kind) {
+                        open.erase(open.begin() + static_cast<long>(k));
+                        break;
+                    }
+            } else {
+                open.push_back(tag.kind);
             }
+            out.append(s.substr(i, tag.length));
+            i += tag.length;
+            continue;
+        }
         if (shown >= n) break;
         size_t cp = codePointLength(s, i);
         out.append(s.substr(i, cp));
@@ -817,7 +790,7 @@ std::string visiblePrefix(std::string_view s, size_t n, bool richText) {
         ++shown;
     }
     for (size_t k = open.size(); k-- > 0;)
-        out += "</" + open[k] + ">";
+        out.append("</").append(richtext::tagName(open[k])).append(">");
     return out;
 }
 

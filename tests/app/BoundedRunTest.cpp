@@ -1,5 +1,6 @@
 // The game and its simulator started with files and arguments no player should give them:
 // each refuses at once instead of hanging, growing or running for ever.
+#include "tests/support/RunGame.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +20,13 @@ struct Outcome {
     std::string err;
 };
 
-// `timeout` turns a hang into a failure instead of a stuck suite.
-Outcome lexirun(const std::string& args, const fs::path& scratch) {
-    fs::path errFile = scratch / "stderr.txt";
-    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 30 " + std::string(LEXIRUN_BINARY) + " " +
-                      args + " >/dev/null 2>" + errFile.string();
-    int st = std::system(cmd.c_str());
-    Outcome r;
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::ifstream in(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(in), {});
-    return r;
+// The time limit turns a hang into a failure instead of a stuck suite.
+Outcome lexirun(const std::string& args, const fs::path&) {
+    lxtest::RunSettings s;
+    s.timeoutSeconds = 30;
+    s.leakChecks = false;
+    lxtest::GameRun run = lxtest::runGame(args, s);
+    return {run.status, run.err};
 }
 
 struct BoundedRun : ::testing::Test {

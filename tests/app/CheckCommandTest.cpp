@@ -1,4 +1,6 @@
 // `lexirun check` through the real executable: a content root's every problem, one line each.
+#include "tests/support/RunGame.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -22,25 +24,9 @@ struct Outcome {
     std::string err;
 };
 
-Outcome check(const std::string& args, const fs::path& scratch) {
-    std::string cmd =
-        std::string("'") + LEXIRUN_BINARY + "' check " + args + " 2>'" + (scratch / "err.txt").string() + "'";
-    Outcome r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 2048> buf;
-    while (std::fgets(buf.data(), buf.size(), p)) {
-        std::string l = buf.data();
-        if (!l.empty() && l.back() == '\n') l.pop_back();
-        r.lines.push_back(l);
-    }
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::ifstream e(scratch / "err.txt");
-    std::stringstream ss;
-    ss << e.rdbuf();
-    r.err = ss.str();
-    return r;
+Outcome check(const std::string& args, const fs::path&) {
+    lxtest::GameRun run = lxtest::runGame("check " + args);
+    return {run.status, run.outLines(), run.err};
 }
 
 json readJson(const fs::path& p) {

@@ -1,5 +1,6 @@
 // Mistakes a designer will make, one broken file each, played through the real executable:
 // the game must say which file and which field, and must not crash.
+#include "tests/support/RunGame.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -46,24 +47,17 @@ json& component(json& node, const std::string& type) {
 }
 
 struct Outcome {
-    int status = 0;
+    lxtest::GameRun run;
     std::string output;
-    bool crashed() const { return !WIFEXITED(status); }
+    bool crashed() const { return run.crashed(); }
 };
 
 /// One autoplayed round (or as much of it as the content allows) in a separate process.
 Outcome play(const fs::path& content, const fs::path& data) {
-    std::string cmd = LEXIRUN_BINARY;
-    cmd += " --headless --autoplay --rounds 1 --frames 1500 --seed 7 --content '" + content.string() +
-           "' --data-dir '" + data.string() + "' 2>&1";
-    Outcome r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 1024> buf;
-    while (std::fgets(buf.data(), buf.size(), p))
-        r.output += buf.data();
-    r.status = ::pclose(p);
-    return r;
+    lxtest::GameRun run =
+        lxtest::runGame("--headless --autoplay --rounds 1 --frames 1500 --seed 7 --content '" +
+                        content.string() + "' --data-dir '" + data.string() + "'");
+    return {run, run.out + run.err};
 }
 
 struct Mistake {

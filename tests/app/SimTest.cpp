@@ -1,4 +1,6 @@
 // `lexirun sim` through the real executable: reproducible figures, shards, merge and the reports.
+#include "tests/support/RunGame.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -21,18 +23,10 @@ struct Outcome {
     std::string out;
 };
 
-// Runs the executable with `args`, standard error folded into the output.
+// Runs the executable with `args`, standard error after the output.
 Outcome lexirun(const std::string& args) {
-    std::string cmd = std::string("'") + LEXIRUN_BINARY + "' " + args + " 2>&1";
-    Outcome r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 512> buf;
-    while (std::fgets(buf.data(), buf.size(), p))
-        r.out += buf.data();
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    lxtest::GameRun run = lxtest::runGame(args);
+    return {run.status, run.out + run.err};
 }
 
 std::string readFile(const fs::path& p) {
@@ -83,6 +77,15 @@ TEST_F(Sim, PlaysEveryAskedRoundAndCountsWhatHappened) {
         EXPECT_GT(l["playerScore"].get<double>() + l["rivalScore"].get<double>(), 0) << l;
         EXPECT_GT(l["seconds"]["median"].get<double>(), 0) << l;
         EXPECT_LE(l["seconds"]["median"].get<double>(), l["seconds"]["p95"].get<double>()) << l;
+    }
+    // 95% Wilson intervals for k wins out of 3.
+    const double low[] = {0, 0.0615, 0.2077, 0.4385}, high[] = {0.5615, 0.7923, 0.9385, 1};
+    for (auto& l : j["levels"]) {
+        int wins = l["wins"].get<int>();
+        ASSERT_TRUE(wins >= 0 && wins <= 3) << l;
+        EXPECT_NEAR(l["winInterval"][0].get<double>(), low[wins], 1e-4) << l;
+        EXPECT_NEAR(l["winInterval"][1].get<double>(), high[wins], 1e-4) << l;
+        EXPECT_EQ(l["skill"], "expert") << l;
     }
     EXPECT_EQ(j["rounds"].size(), 6u);
     // The autoplayed player scores in most rounds; a zero everywhere means the sim lost track of it.
@@ -145,6 +148,10 @@ TEST_F(Sim, MergeRefusesFilesThatAreNotResultsOfTheSameStudy) {
         std::ofstream(path(name)) << j.dump();
         return path(name).string();
     };
+    auto casual = json("whole.json");
+    casual["shard"] = "2/2";
+    casual["skills"] = {"casual"};
+    std::ofstream(path("casual.json")) << casual.dump();
     struct Case {
         std::string files, says;
     } cases[] = {
@@ -159,6 +166,7 @@ TEST_F(Sim, MergeRefusesFilesThatAreNotResultsOfTheSameStudy) {
          "\"knockouts\" is not a whole number"},
         {outOfRange("time.json", [](nlohmann::json& j) { j["rounds"][0]["seconds"] = -3; }),
          "\"seconds\" is -3"},
+        {path("half.json").string() + " " + path("casual.json").string(), "skills differ"},
     };
     for (auto& c : cases) {
         auto r = lexirun("sim merge " + c.files);
@@ -183,6 +191,60 @@ TEST(SimCommandLine, RefusesLevelsThatAreNotNumbers) {
     }
 }
 
+TEST_F(Sim, EachSkillOfAListIsReportedAndPlaysTheSameRoundsAsWhenAskedAlone) {
+    ASSERT_EQ(whole_->status, 0) << whole_->out;
+    auto r = lexirun(kStudy + " --jobs 3 --skill novice,expert --json " + path("skills.json").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto j = json("skills.json"), alone = json("whole.json");
+    EXPECT_EQ(j["skills"], nlohmann::json({"novice", "expert"}));
+    ASSERT_EQ(j["levels"].size(), 4u);
+    EXPECT_EQ(j["levels"][0]["skill"], "novice");
+    EXPECT_EQ(j["levels"][3]["skill"], "expert");
+    nlohmann::json expert = nlohmann::json::array();
+    double noviceSeconds = 0, expertSeconds = 0;
+    for (auto& round : j["rounds"]) {
+        if (round["skill"] == "expert") {
+            expert.push_back(round);
+            expertSeconds += round["seconds"].get<double>();
+        } else {
+            noviceSeconds += round["seconds"].get<double>();
+        }
+    }
+    // Each round's dice depend on the seed, the level and the round only.
+    EXPECT_EQ(expert, alone["rounds"]);
+    // Reading, reacting and wandering take time.
+    EXPECT_GT(noviceSeconds, expertSeconds);
+    EXPECT_NE(r.out.find("novice"), std::string::npos) << r.out;
+}
+
+TEST(SimCommandLine, RefusesUnknownOrRepeatedSkills) {
+    struct Case {
+        const char* skills;
+        const char* says;
+    } cases[] = {{"wizard", "no skill model named \"wizard\""}, {"casual,casual", "given twice"}};
+    for (auto& c : cases) {
+        auto r = lexirun(std::string("sim --rounds 1 --levels 0 --skill ") + c.skills);
+        EXPECT_EQ(r.status, 2) << c.skills << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    }
+}
+
+// A broken level is refused as an error before any round is played, never run out as a time-out.
+TEST(SimErrors, ALevelThatDoesNotLoadIsAnErrorNotATimeOut) {
+    char tmpl[] = "/tmp/lexirun-simbroken-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    fs::path root = tmpl;
+    fs::copy(LEXIRUN_SOURCE_DIR "/assets", root / "assets", fs::copy_options::recursive);
+    std::ofstream(root / "assets/LevelPrefabs/Level1.json", std::ios::trunc) << "{\"objects\": [";
+    auto r = lexirun("sim --levels 0 --rounds 2 --jobs 2 --content " + (root / "assets").string() +
+                     " --json " + (root / "out.json").string());
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("Level1"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("time"), std::string::npos) << r.out;
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
 TEST_F(Sim, HtmlReportIsSelfContainedAndDrawsTheCharts) {
     ASSERT_EQ(whole_->status, 0) << whole_->out;
     auto r = lexirun("sim merge " + path("whole.json").string() + " --html " + path("report.html").string());
@@ -196,6 +258,14 @@ TEST_F(Sim, HtmlReportIsSelfContainedAndDrawsTheCharts) {
     EXPECT_NE(html.find("<svg"), std::string::npos);
     EXPECT_NE(html.find("<rect"), std::string::npos);
     EXPECT_NE(html.find("Win rate"), std::string::npos);
+    // The curve with its interval band, and one histogram per level.
+    EXPECT_NE(html.find("<polyline class=\"curve\""), std::string::npos);
+    EXPECT_NE(html.find("<polygon class=\"band\""), std::string::npos);
+    size_t hist = 0;
+    for (size_t at = html.find("class=\"hist\""); at != std::string::npos;
+         at = html.find("class=\"hist\"", at + 1))
+        ++hist;
+    EXPECT_EQ(hist, 2u);
     EXPECT_NE(html.find("</html>"), std::string::npos);
 }
 

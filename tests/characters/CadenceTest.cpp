@@ -168,7 +168,8 @@ TEST(RealCadence, ARunnerThatStopsOnItsBoardUnloadsEverythingItCarries) {
         r.load(4);
         r.clock.advance(0.6); // the jumps land
         Vec3 b = r.board->transform().position();
-        ASSERT_TRUE(r.runTo({b.x, 0, b.z}, 0.3f));
+        // Across the whole first level, however wide its field is authored.
+        ASSERT_TRUE(r.runTo({b.x, 0, b.z}, 0.3f, 20));
         r.stick->setExternalDirection({0, 0});
         int carried = r.delivered() + int(r.carrier->partList.size()); // more were picked up on the way
         EXPECT_TRUE(r.clock.until([&] { return r.carrier->partList.empty(); }, 0.1 * carried + 0.2))
@@ -190,7 +191,8 @@ TEST(RealCadence, ARunnerCrossingItsBoardAtFullSpeedUnloadsOnTheWay) {
         r.stick->setExternalDirection({0, 1});
         EXPECT_TRUE(r.clock.until([&] { return r.delivered() >= 1; }, 1.0));
         EXPECT_TRUE(r.clock.until([&] { return r.carrier->partList.empty(); }, 2.0));
-        r.clock.advance(1.0);
+        // Long enough for six units at the authored speed.
+        r.clock.advance(6.0 / r.board->Data().config.speed);
         EXPECT_GT(r.player->transform().position().z, b.z + 2);
     }
 }

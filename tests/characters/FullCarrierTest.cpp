@@ -2,12 +2,12 @@
 #include "tests/support/TestWorld.h"
 
 #include "characters/Character.h"
-#include "characters/Transporter.h"
 #include "flow/DataBehaviour.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "puzzle/LetterArea.h"
 #include "puzzle/LetterBlock.h"
+#include "puzzle/Transporter.h"
 #include "puzzle/WordArea.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 #include "tests/support/TestWorld.h"
 
 #include "characters/Character.h"
-#include "characters/Transporter.h"
 #include "characters/UserController.h"
 #include "flow/DataBehaviour.h"
 #include "flow/OrvixEvents.h"
 #include "platform/physics/Physics.h"
 #include "puzzle/LetterBlock.h"
+#include "puzzle/Transporter.h"
 
 #include <string>
 #include <vector>

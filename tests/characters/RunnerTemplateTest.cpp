@@ -2,10 +2,10 @@
 
 #include "characters/CharacterAnimationController.h"
 #include "characters/EnemyController.h"
+#include "flow/OrvixFeel.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Stats.h"
-#include "presentation/OrvixFeel.h"
 
 #include <gtest/gtest.h>
 

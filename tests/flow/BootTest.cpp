@@ -60,7 +60,7 @@ TEST(Boot, StoredNumbersPastTheListWrapBackFromTheLoopLevel) {
     for (auto [stored, played] : cases)
         EXPECT_EQ(LevelLoader::LevelIndex(stored, 10, 2), played) << stored;
 
-    ContentSpec plan;
+    ContentPlan plan;
     plan.levels = levelNames(10);
     plan.loopLevel = 2;
     FlowWorld fw(plan);
@@ -97,7 +97,7 @@ TEST(Boot, LevelListsThatBreakTheLoopRuleStillGiveAValidIndexWithAWarning) {
 }
 
 TEST(Boot, AnEmptyLevelListIsOneClearErrorAndNoLevel) {
-    ContentSpec plan;
+    ContentPlan plan;
     plan.levels = {};
     FlowWorld fw(plan);
     Completed completed;
@@ -111,7 +111,7 @@ TEST(Boot, AnEmptyLevelListIsOneClearErrorAndNoLevel) {
 
 TEST(Boot, ALevelNameWithoutAnAssetOrLeavingTheContentRootIsOneClearError) {
     for (std::string bad : {"Missing", "../x", "/etc/passwd", "sub/../../x"}) {
-        ContentSpec plan;
+        ContentPlan plan;
         plan.levels = {bad, "L1"};
         FlowWorld fw(plan);
         fw.boot();
@@ -141,7 +141,7 @@ TEST(Boot, ASavedLevelNumberOutOfRangeIsRepairedWithAWarning) {
 }
 
 TEST(Boot, AutoLevelLoadOffInstantiatesNothingButStillCompletesTheBoot) {
-    ContentSpec plan;
+    ContentPlan plan;
     plan.autoLevelLoad = false;
     FlowWorld fw(plan);
     Completed completed;

@@ -28,7 +28,7 @@ inline std::vector<std::string> levelNames(int n) {
     return v;
 }
 
-struct ContentSpec {
+struct ContentPlan {
     std::vector<std::string> levels = levelNames(3);
     int loopLevel = 0;
     bool autoLevelLoad = true;
@@ -39,7 +39,7 @@ struct ContentSpec {
 };
 
 /// Writes a content root; level templates exist for the names "L<digits>" only.
-inline std::filesystem::path writeContent(const ContentSpec& s) {
+inline std::filesystem::path writeContent(const ContentPlan& s) {
     auto root = lxtest::makeTempDir("flow-content");
     nlohmann::json objects = nlohmann::json::array({{{"template", "templates/scene/Flow"}}});
     for (auto& o : s.sceneObjects)
@@ -72,7 +72,7 @@ struct FlowWorld {
     std::filesystem::path root;
     lxtest::TestWorld tw;
     Code::Base::LevelLoader::LevelChecker savedChecker;
-    explicit FlowWorld(const ContentSpec& s = {}) : root(writeContent(s)), tw(root) {
+    explicit FlowWorld(const ContentPlan& s = {}) : root(writeContent(s)), tw(root) {
         Orvix::OrvixEvents::gameState = GameState::Boot;
         Orvix::OrvixEvents::endGame = false;
         savedChecker = Code::Base::LevelLoader::SetLevelChecker(nullptr);

@@ -1,4 +1,5 @@
 #include "tests/flow/FlowFixture.h"
+#include "tests/support/RunGame.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
+using RunResult = lxtest::GameRun;
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p);
@@ -28,19 +26,8 @@ std::string slurp(const fs::path& p) {
     return ss.str();
 }
 
-RunResult lexirun(const std::string& args, const fs::path& scratch) {
-    fs::path errFile = scratch / "stderr.txt";
-    std::string cmd = std::string(LEXIRUN_BINARY) + " " + args + " 2>" + errFile.string();
-    RunResult r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p))
-        r.out.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.err = slurp(errFile);
-    return r;
+RunResult lexirun(const std::string& args, const fs::path&) {
+    return lxtest::runGame(args);
 }
 
 int lines(const std::string& s) {
@@ -49,7 +36,7 @@ int lines(const std::string& s) {
 
 // The game's own content with the plan's level list; every "L<digits>" is a copy of a shipped
 // level, so the boot check finds them playable.
-fs::path playableContent(const ContentSpec& plan) {
+fs::path playableContent(const ContentPlan& plan) {
     fs::path root = lxtest::makeTempDir("headless-content");
     fs::copy(LEXIRUN_CONTENT_DIR, root, fs::copy_options::recursive);
     writeFile(root / "data/LevelsData.json",
@@ -65,7 +52,7 @@ fs::path playableContent(const ContentSpec& plan) {
 struct HeadlessRun : ::testing::Test {
     fs::path scratch = lxtest::makeTempDir("headless");
     ~HeadlessRun() override { fs::remove_all(scratch); }
-    RunResult run(const ContentSpec& plan, const std::string& extra = "") {
+    RunResult run(const ContentPlan& plan, const std::string& extra = "") {
         fs::path root = playableContent(plan);
         RunResult r = lexirun("--headless --frames 20 --seed 7 --data-dir " + (scratch / "data").string() +
                                   " --content " + root.string() + " " + extra,
@@ -89,7 +76,7 @@ TEST_F(HeadlessRun, BootsPrintsTheLevelAndItsLabelAndKeepsTheProgress) {
 }
 
 TEST_F(HeadlessRun, BrokenContentIsOneLineOnStandardErrorAndExitStatusTwo) {
-    ContentSpec missingLevel;
+    ContentPlan missingLevel;
     missingLevel.levels = {"../outside", "L1"};
     RunResult r = run(missingLevel);
     EXPECT_EQ(r.status, 2);
@@ -106,7 +93,7 @@ TEST_F(HeadlessRun, BrokenContentIsOneLineOnStandardErrorAndExitStatusTwo) {
 }
 
 TEST_F(HeadlessRun, ABrokenLevelAnywhereInTheListStopsTheBootAndFixingItStartsAtTheSavedLevel) {
-    ContentSpec plan;
+    ContentPlan plan;
     plan.levels = {"L0", "L1", "L2"};
     fs::path root = playableContent(plan);
     // The save points at L1; the broken level is the one after it.

@@ -32,8 +32,8 @@ class FlowProbe : public Orvix::DataBehaviour<FlowProbe> {
 };
 LX_REGISTER_COMPONENT(FlowProbe, "FlowProbe")
 
-ContentSpec probed() {
-    ContentSpec s;
+ContentPlan probed() {
+    ContentPlan s;
     s.levelComponents = nlohmann::json::array({{{"type", "FlowProbe"}}});
     s.sceneObjects = nlohmann::json::array({{{"name", "Probe"}, {"components", {{{"type", "FlowProbe"}}}}}});
     return s;

@@ -34,11 +34,17 @@ TEST(Progress, AnUnreadableSaveFileIsMovedAsideAndTheGameStartsFresh) {
     }
 }
 
-TEST(Progress, ALeftoverTemporaryFileFromAnInterruptedWriteIsIgnored) {
+TEST(Progress, ALeftoverTemporaryFileFromAnInterruptedWriteIsDroppedAndTheStoreKept) {
     FlowWorld fw;
+    // As at a launch after a kill: nobody holds the directory when the store opens it.
+    const fs::path elsewhere = lxtest::makeTempDir("save-elsewhere");
+    lx::SaveStore::get().open(elsewhere);
     writeFile(fw.tw.dataDir() / "save.json", R"({"UserData": {"levelNo": 4}})");
-    writeFile(fw.tw.dataDir() / "save.json.tmp-99999", R"({"UserData": {"lev)");
+    writeFile(fw.tw.dataDir() / "save.json.tmp-99999999", R"({"UserData": {"lev)");
     lx::SaveStore::get().open(fw.tw.dataDir());
+    fs::remove_all(elsewhere);
+    EXPECT_FALSE(fs::exists(fw.tw.dataDir() / "save.json.tmp-99999999"));
+    EXPECT_EQ(lx::SaveStore::get().load("UserData").at("levelNo"), 4);
     fw.boot();
     EXPECT_EQ(fw.data().currentUserData.levelNo, 4);
     EXPECT_EQ(fw.data().LevelGo()->name(), "L0"); // 4 wraps to 0 in a list of three

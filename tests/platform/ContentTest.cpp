@@ -1,5 +1,9 @@
 #include "tests/support/TestWorld.h"
 
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/MaterialColor.h"
+#include "platform/ui/Text.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,7 +19,7 @@ struct Tuning {
 };
 
 class TestAsset : public DataAsset {
-public:
+  public:
     std::string title;
     Tuning tuning;
     std::shared_ptr<TestAsset> other;
@@ -26,15 +30,15 @@ public:
 LX_REGISTER_ASSET(TestAsset, "TestAsset")
 
 class Holder : public Component {
-public:
+  public:
     std::string label;
     std::vector<int> numbers;
     Ref<Transform> anchor;
     Ref<Holder> peer;
     std::shared_ptr<TestAsset> data;
     static void describe(Fields<Holder>& f) {
-        f("label", &Holder::label)("numbers", &Holder::numbers)("anchor", &Holder::anchor)("peer", &Holder::peer)(
-            "data", &Holder::data);
+        f("label", &Holder::label)("numbers", &Holder::numbers)("anchor", &Holder::anchor)(
+            "peer", &Holder::peer)("data", &Holder::data);
     }
 };
 LX_REGISTER_COMPONENT(Holder, "Holder")
@@ -55,7 +59,8 @@ struct ContentFixture : ::testing::Test {
 } // namespace
 
 TEST_F(ContentFixture, TemplatesResolveReferencesAndSharedAssets) {
-    write(root / "data/A.json", R"({"type": "TestAsset", "title": "a", "tuning": {"speed": 2.5}, "other": "B"})");
+    write(root / "data/A.json",
+          R"({"type": "TestAsset", "title": "a", "tuning": {"speed": 2.5}, "other": "B"})");
     write(root / "data/B.json", R"({"type": "TestAsset", "title": "b"})");
     write(root / "t/Tree.json", R"({"name": "Root", "components": [
         {"type": "Holder", "label": "top", "numbers": [1, 2], "anchor": "Arm/Hand", "peer": "Arm", "data": "A"}],
@@ -85,15 +90,23 @@ TEST_F(ContentFixture, BrokenFilesNameTheFileAndTheField) {
          "t/Bad.json: components[0](Holder).label: expected a text, found an integer"},
         {R"({"name": "R", "components": [{"type": "Holder", "colour": 3}]})",
          "t/Bad.json: components[0](Holder).colour: unknown field"},
-        {R"({"name": "R", "components": [{"type": "Nope"}]})", "t/Bad.json: components[0]: unknown component type \"Nope\""},
+        {R"({"name": "R", "components": [{"type": "Nope"}]})",
+         "t/Bad.json: components[0]: unknown component type \"Nope\""},
         {R"({"name": "R", "components": [{"type": "Holder", "anchor": "Missing"}]})",
          "t/Bad.json: components[0](Holder).anchor: broken reference: no object at \"Missing\""},
         {R"({"name": "R", "components": [{"type": "Holder", "data": "Absent"}]})",
-         "t/Bad.json: components[0](Holder).data: broken reference: data/Absent.json: file not found in the content root"},
+         "t/Bad.json: components[0](Holder).data: broken reference: data/Absent.json: file not found in the "
+         "content root"},
         {R"({"name": "R", "children": [{"name": "C", "scale": [1, 2]}]})",
          "t/Bad.json: children[0].scale: expected a list of 3 numbers, found a list"},
         {R"({"name": )", "t/Bad.json: bad JSON"},
         {R"({"name": "R", "compo\nnents": []})", "t/Bad.json: compo\\nnents: unknown key"},
+        {R"({"name": "R", "components": [{"type": "Text", "alignment": 99}]})",
+         "t/Bad.json: components[0](Text).alignment: value 99 out of range"},
+        {R"({"name": "R", "components": [{"type": "Text", "alignment": -1}]})",
+         "t/Bad.json: components[0](Text).alignment: value -1 out of range"},
+        {R"({"name": "R", "components": [{"type": "Rigidbody", "constraints": 1}]})",
+         "t/Bad.json: components[0](Rigidbody).constraints: value 1 out of range"},
     };
     lxtest::TestWorld tw(root);
     for (auto& c : cases) {
@@ -107,6 +120,19 @@ TEST_F(ContentFixture, BrokenFilesNameTheFileAndTheField) {
         }
         EXPECT_EQ(tw.scene().objectCount(), 0u);
     }
+}
+
+TEST_F(ContentFixture, EnumerationsTakeTheirNamesTheirValuesAndCombinationsOfFlags) {
+    write(root / "t/Ok.json", R"({"name": "R", "components": [{"type": "Text", "alignment": 4},
+        {"type": "Text", "alignment": "BottomRight"}, {"type": "Rigidbody", "constraints": 6}]})");
+    lxtest::TestWorld tw(root);
+    GameObject* go = tw.scene().instantiate(*Content::get().loadPrefab("t/Ok"));
+    auto texts = go->getComponents<Text>();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->alignment, TextAlign::Center);
+    EXPECT_EQ(texts[1]->alignment, TextAlign::BottomRight);
+    EXPECT_EQ(go->getComponent<Rigidbody>()->constraints(),
+              RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezePositionY);
 }
 
 TEST_F(ContentFixture, NamesThatLeaveTheContentRootAreRefused) {
@@ -130,5 +156,41 @@ TEST_F(ContentFixture, NestedTemplatesTakeFieldOverrides) {
     EXPECT_EQ(h->anchor->gameObject().name(), "Tip");
     Json out = Content::serialize(*top);
     EXPECT_EQ(out["children"][0]["components"][0]["label"], "custom");
-    EXPECT_EQ(out["children"][0]["components"][0]["anchor"], "L1/Tip") << "paths of a written tree start at its root";
+    EXPECT_EQ(out["children"][0]["components"][0]["anchor"], "L1/Tip")
+        << "paths of a written tree start at its root";
+}
+
+TEST_F(ContentFixture, ColoursAreHexTextOrListsAndABadOneNamesTheField) {
+    struct Case {
+        const char* value;
+        Color want;
+        const char* error; // nullptr when the colour loads
+    } cases[] = {
+        {R"("#FF8000")", Color(1, 128.0f / 255, 0, 1), nullptr},
+        {R"("#00ff0080")", Color(0, 1, 0, 128.0f / 255), nullptr},
+        {"[0.5, 0.25, 1]", Color(0.5f, 0.25f, 1, 1), nullptr},
+        {R"("FF8000")", {}, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\""},
+        {R"("#FF80")", {}, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\""},
+        {R"("#FF80GG")", {}, "bad hexadecimal digit in colour"},
+        {"[1, 2]", {}, "expected a colour [r, g, b(, a)]"},
+    };
+    lxtest::TestWorld tw(root);
+    for (auto& c : cases) {
+        write(root / "t/Tint.json",
+              std::string(R"({"name": "R", "components": [{"type": "MaterialColor", "color": )") + c.value +
+                  "}]}");
+        Content::get().reset();
+        try {
+            GameObject* go = tw.scene().instantiate(*Content::get().loadPrefab("t/Tint"));
+            EXPECT_FALSE(c.error) << c.value << " loaded";
+            Color got = go->getComponent<MaterialColor>()->color;
+            EXPECT_EQ(Vec4(got.r, got.g, got.b, got.a), Vec4(c.want.r, c.want.g, c.want.b, c.want.a))
+                << c.value;
+            tw.scene().destroyImmediate(go);
+        } catch (const ContentError& e) {
+            ASSERT_TRUE(c.error) << c.value << ": " << e.what();
+            std::string want = std::string("t/Tint.json: components[0](MaterialColor).color: ") + c.error;
+            EXPECT_EQ(std::string(e.what()).rfind(want, 0), 0u) << e.what();
+        }
+    }
 }

@@ -182,6 +182,36 @@ TEST(Physics, PairsEndWithAnExitWhenAColliderIsDisabledDeactivatedOrDestroyed) {
     EXPECT_EQ(j.lines, (std::vector<std::string>{"Zone enter K2", "K2 enter Zone"}));
 }
 
+// Turns another collider off when it hears of an enter.
+class Disabler : public Component {
+  public:
+    Collider* target = nullptr;
+    void onTriggerEnter(Collider&) override {
+        if (target) target->setEnabled(false);
+    }
+};
+
+TEST(Physics, AColliderTurnedOffByAnEarlierNoticeOfTheSameStepHearsNothingOfItsOwnPair) {
+    lxtest::TestWorld tw;
+    GameObject* zone = staticBox(tw.scene(), "Zone", Vec3(0), Vec3(10, 2, 10), true);
+    zone->addComponent<Recorder>();
+    GameObject* k1 = body(tw.scene(), "K1", Vec3(-3, 0, 0), true);
+    GameObject* k2 = body(tw.scene(), "K2", Vec3(0, 0, 0), true);
+    GameObject* k3 = body(tw.scene(), "K3", Vec3(3, 0, 0), true);
+    for (GameObject* k : {k1, k2, k3})
+        k->addComponent<Recorder>();
+    k1->addComponent<Disabler>()->target = k2->getComponent<BoxCollider>();
+    Journal j;
+    tw.step(1, kStep);
+    // K2's enter was due after K1's; by its turn K2 had left, so neither side hears of it, and no
+    // exit follows for an enter never heard. Later pairs still go.
+    EXPECT_EQ(j.lines,
+              (std::vector<std::string>{"Zone enter K1", "K1 enter Zone", "Zone enter K3", "K3 enter Zone"}));
+    j.lines.clear();
+    tw.step(5, kStep);
+    EXPECT_TRUE(j.lines.empty());
+}
+
 TEST(Physics, SphereQueryKeepsTouchingCollidersOnTheMaskedLayersInCreationOrder) {
     lxtest::TestWorld tw;
     int character = layers::fromName("Character");

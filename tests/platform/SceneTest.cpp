@@ -12,7 +12,7 @@ std::vector<std::string>* gCalls = nullptr;
 
 // Counts every lifecycle call so the order can be checked exactly.
 class Counting : public Component {
-public:
+  public:
     std::string tag;
     void onCreate() override { note("create"); }
     void onEnable() override { note("enable"); }
@@ -28,7 +28,7 @@ public:
 class Plain : public Component {};
 
 class Physics : public Component {
-public:
+  public:
     int steps = 0;
     void onPhysicsStep() override { ++steps; }
 };
@@ -54,6 +54,29 @@ TEST(Scene, InstantiatingATemplateCreatesEverythingBeforeEnablingAnything) {
     tw.step();
     EXPECT_EQ(log.calls, (std::vector<std::string>{"a:create", "b:create", "a:enable", "b:enable", "a:start",
                                                    "b:start", "a:frame", "b:frame"}));
+}
+
+TEST(Scene, CreationStepsRunInHierarchyOrderWhateverTheOrderOfAttachment) {
+    lxtest::TestWorld tw;
+    CallLog log;
+    // Children get their components first, the second child before the first, the root last: the
+    // way a builder that fills leaves first, or a template node that adds to a nested root, attaches.
+    CodePrefab prefab("root", [](GameObject& root) {
+        Scene& s = root.scene();
+        GameObject* first = s.createObject("first", &root.transform());
+        GameObject* second = s.createObject("second", &root.transform());
+        GameObject* grandchild = s.createObject("grandchild", &first->transform());
+        second->addComponent<Counting>()->tag = "second";
+        grandchild->addComponent<Counting>()->tag = "grandchild";
+        first->addComponent<Counting>()->tag = "first";
+        root.addComponent<Counting>()->tag = "root1";
+        root.addComponent<Counting>()->tag = "root2";
+    });
+    tw.scene().instantiate(prefab);
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"root1:create", "root2:create", "first:create", "grandchild:create",
+                                        "second:create", "root1:enable", "root2:enable", "first:enable",
+                                        "grandchild:enable", "second:enable"}));
 }
 
 TEST(Scene, DeactivationDisablesDescendantsAndDestroyRunsDisableThenDestroy) {
@@ -123,7 +146,8 @@ TEST(Transform, ParentingKeepsOrReplacesTheWorldPose) {
     child->transform().setPosition({1, 2, 4});
     child->transform().setParent(&parent->transform(), true);
     EXPECT_NEAR(glm::distance(child->transform().position(), Vec3(1, 2, 4)), 0, 1e-5);
-    EXPECT_NEAR(glm::distance(child->transform().localPosition(), Vec3(-1, 0, 0)), 0, 1e-5) << "rotated 90° about Y";
+    EXPECT_NEAR(glm::distance(child->transform().localPosition(), Vec3(-1, 0, 0)), 0, 1e-5)
+        << "rotated 90° about Y";
     child->transform().setParent(nullptr, false);
     EXPECT_NEAR(glm::distance(child->transform().position(), Vec3(-1, 0, 0)), 0, 1e-5);
     // forward of a 90° yaw is +X
@@ -136,7 +160,7 @@ TEST(Transform, ParentingKeepsOrReplacesTheWorldPose) {
 
 namespace {
 class Seq : public Component {
-public:
+  public:
     std::vector<std::string> marks;
     Co run() {
         marks.push_back("begin");

@@ -1,5 +1,6 @@
 #include "tests/support/TestWorld.h"
 
+#include "platform/core/RichText.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
 
@@ -151,6 +152,24 @@ TEST_F(TweenTest, ProgressiveTextTypesTheNewTextOverTheOldOne) {
     EXPECT_EQ(label->text, "<b>CA</b>??");
     run(0.4);
     EXPECT_EQ(label->text, "<b>CAT</b>");
+}
+
+TEST_F(TweenTest, ProgressiveTextTypesAnUnknownTagAsTextTheWayItIsDrawn) {
+    // Only the tags text drawing knows come whole; any other <word> is typed one character at a
+    // time and never closed, so nothing appears that the label would then draw literally.
+    const std::string end = "<u>A</u><b>B</b>";
+    const std::vector<std::string> typed = {
+        "<", "<u", "<u>", "<u>A", "<u>A<", "<u>A</", "<u>A</u", "<u>A</u>", "<u>A</u><b>B</b>"};
+    Text* label = make()->addComponent<Text>();
+    tween::text(*label, end, 1.8f).setEase(Ease::Linear);
+    for (size_t k = 0; k < typed.size(); ++k) {
+        run(0.2);
+        EXPECT_EQ(label->text, typed[k]) << k;
+        // Every character the tween typed is one the label draws.
+        std::u32string drawn =
+            richtext::strip(std::u32string(label->text.begin(), label->text.end()), nullptr);
+        EXPECT_EQ(drawn.size(), tween::visibleLength(label->text, true)) << label->text;
+    }
 }
 
 TEST_F(TweenTest, ScaledTweensStopAtTimeScaleZeroAndUnscaledOnesGoOn) {

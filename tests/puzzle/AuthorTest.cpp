@@ -1,4 +1,5 @@
 #include "tests/puzzle/PuzzleFixture.h"
+#include "tests/support/RunGame.h"
 
 #include "platform/graphics/MeshRenderer.h"
 
@@ -13,12 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using lxtest::shellQuote;
 
 /// A copy of the game's content that a test may change.
 class AuthorTest : public ::testing::Test {
@@ -38,16 +34,14 @@ class AuthorTest : public ::testing::Test {
     /// Runs `lexirun author --content <copy> args...`; returns its exit status, keeps its error output.
     int author(const std::vector<std::string>& args) {
         // A hang is a failure, not a stuck suite.
-        std::string cmd =
-            "timeout -s KILL 60 " + quote(LEXIRUN_BINARY) + " author --content " + quote(root.string());
+        std::string line = "author --content " + shellQuote(root.string());
         for (auto& a : args)
-            cmd += " " + quote(a);
-        fs::path errFile = root / "author.err";
-        cmd += " >/dev/null 2>" + quote(errFile.string());
-        int rc = std::system(cmd.c_str());
-        std::ifstream in(errFile);
-        err.assign(std::istreambuf_iterator<char>(in), {});
-        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+            line += " " + shellQuote(a);
+        lxtest::RunSettings s;
+        s.timeoutSeconds = 60;
+        lxtest::GameRun run = lxtest::runGame(line, s);
+        err = run.err;
+        return run.status;
     }
 
     lx::Json level(const std::string& name) {
@@ -314,7 +308,7 @@ TEST_F(AuthorTest, SizesPastTheirLimitsAreRefusedBeforeAnythingIsBuilt) {
     const std::string longWord(33, 'A');
     const std::string longQuestion(1001, 'a');
     std::vector<std::string> many;
-    for (int i = 0; i < 17; ++i) {
+    for (int i = 0; i < 33; ++i) {
         many.push_back("-r");
         many.push_back("r" + std::to_string(i));
     }
@@ -326,7 +320,7 @@ TEST_F(AuthorTest, SizesPastTheirLimitsAreRefusedBeforeAnythingIsBuilt) {
         {{"--size", "46", "46"}, "2048 cubes"}, {{"-d", "2147483647"}, "limit is 4096"},
         {{"-d", "1366"}, "limit is 4096"},      {{"--random-letters", "2147483647"}, "limit is 4096"},
         {{"-w", longWord}, "limit is 32"},      {{"-q", longQuestion}, "limit is 1000"},
-        {many, "at most 16 runners"},
+        {many, "at most 32 runners"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);

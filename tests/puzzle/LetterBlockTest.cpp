@@ -1,9 +1,9 @@
 #include "tests/puzzle/PuzzleFixture.h"
 
+#include "flow/OrvixFeel.h"
 #include "platform/feedback/FeedbackPlayer.h"
 #include "platform/ui/MaterialColor.h"
 #include "platform/ui/TextMesh.h"
-#include "presentation/OrvixFeel.h"
 
 namespace puzzletest {
 namespace {

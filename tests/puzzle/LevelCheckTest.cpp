@@ -128,7 +128,7 @@ TEST(LevelCheck, EachWayALevelCannotBeWonIsOneLineWithTheFileAndField) {
     lxtest::TestWorld tw;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        au::LevelSpec plan;
+        au::LevelPlan plan;
         plan.name = "Case";
         plan.word = c.word;
         plan.size = {4, 4};

@@ -1,6 +1,5 @@
 #pragma once
 // A small scene kit for the word puzzle: boards with slots, trash piles, carriers, cubes, a HUD.
-#include "characters/Transporter.h"
 #include "flow/GameConfig.h"
 #include "flow/OrvixEvents.h"
 #include "platform/content/Content.h"
@@ -16,12 +15,14 @@
 #include "puzzle/LetterBlock.h"
 #include "puzzle/LevelAuthoring.h"
 #include "puzzle/TextUnits.h"
+#include "puzzle/Transporter.h"
 #include "puzzle/Trash.h"
 #include "puzzle/WordArea.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,13 +49,19 @@ class PuzzleTest : public ::testing::Test {
   protected:
     lxtest::TestWorld tw;
 
+    // The configuration is the game's shared, cached asset: what a test sets goes back afterwards.
     void SetUp() override {
         Orvix::SOCodes::Config& c = config();
+        if (!saved_) saved_ = c;
         c.letterBlockPrefab = lx::Content::get().loadPrefab("templates/LetterBlock");
         c.reSpawnRandomDuration = {2, 2};
         c.onePoint = nullptr;
         Orvix::OrvixEvents::endGame = false;
         Orvix::OrvixEvents::gameState = GameState::Game;
+    }
+
+    void TearDown() override {
+        if (saved_) config() = *saved_;
     }
 
     /// The running world's scene (a test may open a fresh world for each case of a table).
@@ -124,6 +131,9 @@ class PuzzleTest : public ::testing::Test {
         b->stacked = true;
         return b;
     }
+
+  private:
+    std::optional<Orvix::SOCodes::Config> saved_;
 };
 
 } // namespace puzzletest

@@ -271,10 +271,12 @@ TEST(CameraRig, AFixedBoardMovesSmoothlyOnScreenWhileThePlayerRuns) {
         float largestMove = 0, largestChange = 0, travelled = 0;
         float widest = 0;
         Transform* runner = &tw.scene().findObjectOfType<Code::UserController>()->transform();
-        int frames = int(4.5f / dt);
+        // The legs of the run last as long as they would at 6 units per second.
+        float pace = tw.scene().findObjectOfType<Code::UserController>()->Data().config.speed / 6.0f;
+        int frames = int(4.5f / pace / dt);
         for (int f = 0; f < frames; ++f) {
             // Out to the right edge, across to the left, then up the field.
-            float t = float(f) * dt;
+            float t = float(f) * dt * pace;
             joystick->setExternalDirection(t < 1.5f ? Vec2(1, 0.2f) : t < 3.5f ? Vec2(-1, 0) : Vec2(0.3f, 1));
             widest = std::max(widest, std::abs(runner->position().x));
             tw.step(1, dt);
@@ -330,5 +332,9 @@ TEST(CameraRig, TheOpeningGlideCarriesAFixedBoardOneWayAcrossTheScreen) {
         }
         EXPECT_LT(largestBack, 4.0f);
         EXPECT_LT(beyond, 4.0f);
+        // The view has turned all the way to the setting's pitch by then.
+        auto setting = Content::get().load<CameraSetting>("CameraSetting");
+        Vec3 wantedForward = fromEuler(Vec3(setting->pitch, setting->yaw, setting->roll)) * kForward;
+        EXPECT_GT(glm::dot(cam->transform().forward(), wantedForward), std::cos(glm::radians(0.5f)));
     }
 }

@@ -3,7 +3,6 @@
 #include "tests/support/TestWorld.h"
 
 #include "characters/Character.h"
-#include "characters/Transporter.h"
 #include "flow/DataBehaviour.h"
 #include "platform/input/Joystick.h"
 #include "platform/input/Touch.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
+#include "puzzle/Transporter.h"
 
 #include <gtest/gtest.h>
 

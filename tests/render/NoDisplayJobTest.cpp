@@ -1,3 +1,4 @@
+#include "tests/support/RunGame.h"
 #include "tests/support/TestWorld.h"
 
 #include <SDL.h>
@@ -11,22 +12,13 @@
 
 TEST(NoDisplayJob, PlaysOneRoundAndLeavesTheMenuRoundAndEndScreenInTheDataDirectory) {
     auto dir = lxtest::makeTempDir("job");
-    auto out = dir / "out.txt";
     // An empty DISPLAY counts as none; the driver is left for the game to choose.
-    // The GL driver unloads at exit with blocks still held: leak checks of the child would blame it.
-    std::string cmd = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY= SDL_AUDIODRIVER=dummy "
-                      "ASAN_OPTIONS=detect_leaks=0 " +
-                      std::string(LEXIRUN_BINARY) + " --seed 1 --data-dir " + dir.string() + " > " +
-                      out.string() + " 2>&1";
-    int rc = std::system(cmd.c_str());
-    std::string text;
-    if (FILE* f = std::fopen(out.string().c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, f))
-            text += buf;
-        std::fclose(f);
-    }
-    ASSERT_EQ(rc, 0) << text;
+    lxtest::RunSettings s;
+    s.env = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY= SDL_AUDIODRIVER=dummy";
+    s.leakChecks = false;
+    lxtest::GameRun run = lxtest::runGame("--seed 1 --data-dir " + dir.string(), s);
+    const std::string text = run.out + run.err;
+    ASSERT_EQ(run.status, 0) << text;
     EXPECT_NE(text.find("no display found"), std::string::npos) << text;
     for (const char* name : {"menu.png", "round.png", "end.png"}) {
         auto png = dir / name;

@@ -3,12 +3,14 @@
 #include "tests/support/TestWorld.h"
 
 #include "characters/Character.h"
-#include "characters/Transporter.h"
 #include "flow/DataBehaviour.h"
+#include "flow/UserData.h"
 #include "platform/graphics/CameraRig.h"
 #include "platform/graphics/Screen.h"
+#include "platform/services/SaveStore.h"
 #include "platform/ui/RectTransform.h"
 #include "puzzle/LetterBlock.h"
+#include "puzzle/Transporter.h"
 
 #include <gtest/gtest.h>
 
@@ -32,15 +34,20 @@ float topRow(Camera& cam, const Transform& cube) {
 
 TEST(StackFraming, FullStacksAtTheFarEdgeStayBelowTheQuestionPanel) {
     // Screens: a 16:9 phone, a tall phone, a 4:5 window. Far rows: the boards' end of the field, and
-    // the far edge of where runners may go (behind the boards).
+    // the far edge of where runners may go (behind the boards). Levels (by index): the first, and the
+    // first with four runners, whose boards lie farthest from the camera.
     struct Case {
-        int w, h;
+        int level, w, h;
         bool bounds;
-    } cases[] = {{720, 1280, false}, {1080, 2400, false}, {1080, 1350, false}, {720, 1280, true}};
+    } cases[] = {{0, 720, 1280, false},   {0, 1080, 2400, false}, {0, 1080, 1350, false},
+                 {0, 720, 1280, true},    {16, 720, 1280, false}, {16, 1080, 2400, false},
+                 {16, 1080, 1350, false}, {16, 720, 1280, true}};
     for (auto c : cases) {
-        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.bounds ? " at the bounds" : ""));
+        SCOPED_TRACE("level index " + std::to_string(c.level) + ", " + std::to_string(c.w) + "x" +
+                     std::to_string(c.h) + (c.bounds ? " at the bounds" : ""));
         lxtest::TestWorld tw;
         render::setScreenSize(tw.world(), c.w, c.h);
+        SaveStore::get().save(Orvix::UserData::kKey, Orvix::UserData{c.level}.ToJson());
         tw.boot();
         tw.step(2);
         auto* probe = tw.scene().createObject("Probe")->addComponent<Probe>();

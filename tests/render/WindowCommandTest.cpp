@@ -1,3 +1,4 @@
+#include "tests/support/RunGame.h"
 #include "tests/support/TestWorld.h"
 
 #include <SDL.h>
@@ -15,26 +16,19 @@
 TEST(WindowCommand, WritesAPortraitScreenshotOfTheGameWithNoDisplay) {
     auto dir = lxtest::makeTempDir("shot");
     auto png = dir / "menu.png";
-    auto out = dir / "out.txt";
     // No DISPLAY, no driver: the game says so and renders offscreen.
-    // The GL driver unloads at exit with blocks still held: leak checks of the child would blame it.
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "
-                      "ASAN_OPTIONS=detect_leaks=0 " +
-                      std::string(LEXIRUN_BINARY) + " --data-dir " + dir.string() +
-                      " --frames 4 --screenshot " + png.string() + " > " + out.string() + " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    lxtest::RunSettings settings;
+    settings.env = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy";
+    settings.leakChecks = false;
+    lxtest::GameRun run =
+        lxtest::runGame("--data-dir " + dir.string() + " --frames 4 --screenshot " + png.string(), settings);
+    ASSERT_EQ(run.status, 0);
     SDL_Surface* s = IMG_Load(png.string().c_str());
     ASSERT_NE(s, nullptr) << IMG_GetError();
     EXPECT_EQ(s->w, 720);
     EXPECT_EQ(s->h, 1280);
     SDL_FreeSurface(s);
-    std::string text;
-    if (FILE* f = std::fopen(out.string().c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, f))
-            text += buf;
-        std::fclose(f);
-    }
+    const std::string text = run.out + run.err;
     EXPECT_NE(text.find("no display found"), std::string::npos) << text;
     std::filesystem::remove_all(dir);
 }
@@ -48,19 +42,11 @@ struct GameRun {
 
 // Runs the game with `args`, offscreen, and returns its exit status and everything it printed.
 GameRun runGame(const std::filesystem::path& dir, const std::string& args) {
-    auto out = dir / "out.txt";
-    std::string cmd = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
-                      std::string(LEXIRUN_BINARY) + " --data-dir " + dir.string() + " " + args + " > " +
-                      out.string() + " 2>&1";
-    int rc = std::system(cmd.c_str());
-    GameRun r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, {}};
-    if (FILE* f = std::fopen(out.string().c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, f))
-            r.output += buf;
-        std::fclose(f);
-    }
-    return r;
+    lxtest::RunSettings s;
+    s.env = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+    s.leakChecks = false;
+    lxtest::GameRun run = lxtest::runGame("--data-dir " + dir.string() + " " + args, s);
+    return {run.status, run.out + run.err};
 }
 
 } // namespace

@@ -40,7 +40,8 @@ TestWorld::~TestWorld() {
 }
 
 void TestWorld::step(int n, float dt) {
-    for (int i = 0; i < n; ++i) world_->frame(dt);
+    for (int i = 0; i < n; ++i)
+        world_->frame(dt);
 }
 
 void TestWorld::advance(double seconds, float dt) {
@@ -48,6 +49,8 @@ void TestWorld::advance(double seconds, float dt) {
     step(n, dt);
 }
 
-void TestWorld::boot() { world_->loadSceneNow(0); }
+void TestWorld::boot() {
+    world_->loadSceneNow(0);
+}
 
 } // namespace lxtest

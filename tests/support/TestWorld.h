@@ -12,7 +12,7 @@
 namespace lxtest {
 
 class TestWorld {
-public:
+  public:
     /// `contentRoot` empty: the project's assets folder.
     explicit TestWorld(std::filesystem::path contentRoot = {});
     ~TestWorld();
@@ -28,7 +28,7 @@ public:
     const std::filesystem::path& dataDir() const { return dataDir_; }
     lx::RecordingAnalytics& analytics() { return *analytics_; }
 
-private:
+  private:
     std::filesystem::path dataDir_;
     std::unique_ptr<lx::World> world_;
     std::shared_ptr<lx::RecordingAnalytics> analytics_;

@@ -79,6 +79,8 @@ TEST(AsyncRun, StartFunctionLogsFailingFunctionsAndOperationsAndKeepsThemFromThe
     EXPECT_TRUE(lx::log::contains("Task Exception: no start, ErrorId: "));
     EXPECT_EQ(lx::log::lines().size(), 3u);
     pendingOp.fail(std::make_exception_ptr(TaskError("late", {{"ErrorId", std::string("E7")}})));
+    EXPECT_FALSE(lx::log::contains("Task Exception: late, ErrorId: E7")); // the run resumes next frame
+    tw.step(1, kDt);
     EXPECT_TRUE(lx::log::contains("Task Exception: late, ErrorId: E7"));
 }
 
@@ -89,6 +91,31 @@ TEST(AsyncRun, WorkRunsInPostingOrder) {
         AsyncRun::Delayed([&order, c] { order += c; }, 0);
     tw.step(1, kDt);
     EXPECT_EQ(order, "abc");
+}
+
+TEST(AsyncRun, AnOperationCompletedOnAnotherThreadResumesItsRunOnTheMainThreadAtTheNextFrame) {
+    lxtest::TestWorld tw;
+    Task op = Task::pending();
+    std::thread::id ranOn;
+    int calls = 0;
+    AsyncRun::StartFunction([&] {
+        Task awaited = Task::pending();
+        op.then([&, awaited](std::exception_ptr) {
+            ranOn = std::this_thread::get_id();
+            ++calls;
+            awaited.complete();
+        });
+        return awaited;
+    });
+    tw.step(1, kDt); // the run starts and awaits `op`
+    std::thread worker([&] { op.complete(); });
+    worker.join();
+    EXPECT_EQ(calls, 0);
+    tw.step(1, kDt);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    tw.step(3, kDt);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(AsyncRun, CallingOffTheMainThreadFailsAtOnceAndQueuesNothing) {

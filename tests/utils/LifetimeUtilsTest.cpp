@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace Orvix::Utils;
 
 namespace lifetimeprobe {
@@ -42,32 +44,74 @@ TEST(Singleton, WhileShuttingDownItWarnsAndReturnsNothing) {
     EXPECT_EQ(lx::log::lines()[0].level, lx::LogLevel::Warning);
 }
 
-TEST(DontDestroy, KeepsOneCopyPerPlacedObjectAcrossReloads) {
-    lxtest::TestWorld tw;
-    tw.world().setSceneBuilder([](lx::World& w, int) {
-        w.scene().createObject("Music")->addComponent<DontDestroy>();
-        lx::GameObject* ui = w.scene().createObject("UI");
-        w.scene().createObject("Click", &ui->transform())->addComponent<DontDestroy>();
-        w.scene().createObject("Plain");
-    });
-    tw.world().loadSceneNow(0);
+// Counts the lifecycle steps of every object it sits on, whatever scene built it.
+struct StepCounter : lx::Component {
+    static inline int steps = 0;
+    void onCreate() override { ++steps; }
+    void onEnable() override { ++steps; }
+    void onStart() override { ++steps; }
+};
+
+// A base scene as designers write it: kept objects at the root and under a parent, two distinct
+// kept objects with the same name, and a plain one.
+lx::Json keptScene() {
+    auto kept = [](const char* name) {
+        return lx::Json{
+            {"name", name},
+            {"components", lx::Json::array({{{"type", "LifetimeStepCounter"}}, {{"type", "DontDestroy"}}})}};
+    };
+    return {{"objects", lx::Json::array({kept("Music"),
+                                         {{"name", "UI"}, {"children", lx::Json::array({kept("Click")})}},
+                                         {{"name", "Plain"}},
+                                         kept("Twin"),
+                                         kept("Twin")})}};
+}
+
+struct KeptScene : ::testing::Test {
+    std::filesystem::path root = lxtest::makeTempDir("kept-content");
+    KeptScene() {
+        std::filesystem::create_directories(root / "scenes");
+        std::ofstream(root / "scenes/Main.json") << keptScene().dump();
+    }
+    ~KeptScene() override { std::filesystem::remove_all(root); }
+    static int roots(lxtest::TestWorld& tw, const std::string& name) {
+        int n = 0;
+        for (lx::GameObject* r : tw.scene().roots())
+            n += r->name() == name;
+        return n;
+    }
+};
+
+TEST_F(KeptScene, KeepsOneCopyPerPlacedObjectAcrossReloads) {
+    lxtest::TestWorld tw(root);
+    tw.boot();
     DontDestroy* first = tw.scene().find("Music")->getComponent<DontDestroy>();
     for (int i = 0; i < 3; ++i) {
         tw.world().loadSceneNow(0);
         tw.step();
     }
-    int music = 0, click = 0, plain = 0;
-    for (lx::GameObject* r : tw.scene().roots()) {
-        music += r->name() == "Music";
-        click += r->name() == "Click";
-        plain += r->name() == "Plain";
-    }
-    EXPECT_EQ(music, 1);
-    EXPECT_EQ(click, 1); // kept children move to the root
-    EXPECT_EQ(plain, 1);
+    EXPECT_EQ(roots(tw, "Music"), 1);
+    EXPECT_EQ(roots(tw, "Click"), 1); // kept children move to the root
+    EXPECT_EQ(roots(tw, "Plain"), 1);
     EXPECT_EQ(tw.scene().find("Music")->getComponent<DontDestroy>(), first);
     EXPECT_TRUE(first->IsKept());
     EXPECT_EQ(tw.scene().find("Click")->getComponent<DontDestroy>()->Key(), "UI/Click");
+}
+
+TEST_F(KeptScene, TwoObjectsNamedAlikeBothSurviveAndAReloadedCopyRunsNoStep) {
+    lxtest::TestWorld tw(root);
+    tw.boot();
+    tw.step();
+    EXPECT_EQ(roots(tw, "Twin"), 2);
+    const int stepsOfTheKept = StepCounter::steps;
+    for (int i = 0; i < 2; ++i) {
+        tw.world().loadSceneNow(0);
+        tw.step(3);
+    }
+    EXPECT_EQ(roots(tw, "Twin"), 2);
+    // The reloads built four copies of kept objects; none of their components was created,
+    // enabled or started, not even the one listed before DontDestroy.
+    EXPECT_EQ(StepCounter::steps, stepsOfTheKept);
 }
 
 TEST(ObjectExtensions, LogWritesAnInformationLineWithAnOptionalContext) {
@@ -83,3 +127,5 @@ TEST(ObjectExtensions, LogWritesAnInformationLineWithAnOptionalContext) {
 }
 
 } // namespace
+
+LX_REGISTER_COMPONENT(StepCounter, "LifetimeStepCounter")

@@ -1,11 +1,11 @@
-#include "characters/Transporter.h"
+#include "puzzle/Transporter.h"
 
+#include "flow/OrvixFeel.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/input/Touch.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/tween/Tween.h"
-#include "presentation/OrvixFeel.h"
 #include "puzzle/AlphabetController.h"
 #include "puzzle/LetterBlock.h"
 #include "utils/VectorExtensionMethods.h"
@@ -15,6 +15,22 @@
 #include <cmath>
 
 namespace Code {
+
+namespace {
+// A cube's hop onto the stack: never lower than a visible arc, never absurdly high; 0.5 s long.
+constexpr float kMinJumpHeight = 2.5f;
+constexpr float kMaxJumpHeight = 100.0f;
+constexpr float kJumpSeconds = 0.5f;
+// Share of the gap to the carrier's measured motion closed every physics step (smooths jitter).
+constexpr float kMotionSmoothing = 0.2f;
+// Each carried cube adds this much to how strongly motion winds the sway up.
+constexpr float kSwayPerCube = 0.1f;
+// Scale of the anchors' tilt in degrees, before the division by (cubes + 1)^2 that keeps tall
+// stacks from folding over.
+constexpr float kTiltScale = 500.0f;
+// A finger counts as dragging once its scaled movement this frame is at least 0.00001 long (squared).
+constexpr float kDragThresholdSquared = 9.99999944e-11f;
+} // namespace
 
 LX_REGISTER_COMPONENT(Code::Transporter, "Transporter")
 
@@ -33,7 +49,7 @@ void Transporter::onCreate() {
 }
 
 float Transporter::JumpHeight(float blockJumpPower, int32_t stackPosition) {
-    return std::clamp(blockJumpPower * float(stackPosition), 2.5f, 100.0f);
+    return std::clamp(blockJumpPower * float(stackPosition), kMinJumpHeight, kMaxJumpHeight);
 }
 
 bool Transporter::CanTake(const lx::Transform* cube) const {
@@ -70,7 +86,7 @@ bool Transporter::AddPart(lx::Transform* other) {
     float h = JumpHeight(cfg.blockJumpPower, stackIndex);
     lx::Ref<LetterBlock> cubeRef(cube);
     lx::Ref<Transporter> self(this);
-    lx::tween::jumpLocal(*other, destination, h, 1, 0.5f, false).onComplete([cubeRef, self] {
+    lx::tween::jumpLocal(*other, destination, h, 1, kJumpSeconds, false).onComplete([cubeRef, self] {
         if (cubeRef && cubeRef->orvixFeel) cubeRef->orvixFeel->Play("collectingEnd");
         if (self)
             if (auto* feel = self->getComponent<OrvixFeel>()) feel->Play("addStack");
@@ -100,19 +116,19 @@ void Transporter::Destruct() {
 void Transporter::onPhysicsStep() {
     float dt = lx::time().fixedDeltaTime;
     velocityUtil->Update(dt);
-    motion = motion + (velocityUtil->Motion() - motion) * 0.2f;
+    motion = motion + (velocityUtil->Motion() - motion) * kMotionSmoothing;
     const auto& cfg = Data().config;
     int n = int(partList.size());
-    oscillationAngleX = oscillationAngleX + (dt * motion.x * cfg.oscillation) * (float(n) * 0.1f);
-    oscillationAngleZ = oscillationAngleZ + (dt * motion.z * cfg.oscillation) * (float(n) * 0.1f);
+    oscillationAngleX = oscillationAngleX + (dt * motion.x * cfg.oscillation) * (float(n) * kSwayPerCube);
+    oscillationAngleZ = oscillationAngleZ + (dt * motion.z * cfg.oscillation) * (float(n) * kSwayPerCube);
 
     int limit = std::min<int>(n, int(transporterChilds.size()));
     float D = float((n + 1) * (n + 1));
     for (int i = 0; i < limit; ++i) {
         if (!transporterChilds[i]) continue;
         float f = float(i) / float(n) + 1.0f;
-        float X = oscillationAngleX * f * 500.0f / D;
-        float Z = oscillationAngleZ * f * 500.0f / D;
+        float X = oscillationAngleX * f * kTiltScale / D;
+        float Z = oscillationAngleZ * f * kTiltScale / D;
         transporterChilds[i]->setLocalEulerAngles(lx::Vec3(-std::abs(Z), 0, X));
     }
 
@@ -122,7 +138,7 @@ void Transporter::onPhysicsStep() {
         auto on = touch->touching();
         if (!on.empty()) {
             lx::Vec2 d = on.front()->scaledDelta();
-            if (glm::dot(d, d) >= 9.99999944e-11f) factor = cfg.oscillationSpeed;
+            if (glm::dot(d, d) >= kDragThresholdSquared) factor = cfg.oscillationSpeed;
         }
     }
     oscillationAngleX *= factor;

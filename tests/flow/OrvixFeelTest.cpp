@@ -1,6 +1,6 @@
 #include "tests/support/TestWorld.h"
 
-#include "presentation/OrvixFeel.h"
+#include "flow/OrvixFeel.h"
 
 #include <gtest/gtest.h>
 

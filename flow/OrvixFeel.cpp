@@ -1,4 +1,4 @@
-#include "presentation/OrvixFeel.h"
+#include "flow/OrvixFeel.h"
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
