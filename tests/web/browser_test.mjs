@@ -1,5 +1,6 @@
 // The web build in headless Chromium: it loads without errors, a tap starts the round, a drag
-// moves the runner, the canvas shows a picture, and won progress is still there after a reload.
+// moves the runner, the canvas shows a picture, "Next level" after a win is still there after a
+// reload, and a browser without WebGL is told so.
 // Usage: node browser_test.mjs BUILD_WEB_DIR
 // Exits 77 (skipped) when there is no web build, unless LEXIRUN_REQUIRE_WEB=1 says there must be.
 import { createRequire } from 'node:module';
@@ -180,11 +181,22 @@ try {
   const moved = Math.hypot(f1.runner.x - from.x, f1.runner.z - from.z);
   check(moved > 1, `a drag moves the runner (${moved.toFixed(2)} units)`);
 
-  // Progress: the computer wins a round and moves on as the end screen's choice would; the next
-  // level is still there after a reload.
-  await page.goto(url + '?autoplay&rounds=2');
+  // Progress: the computer wins a round, the player taps "Next level" on the end screen, and
+  // that level is still there after a reload.
+  await page.goto(url + '?autoplay');
   const before = await waitFor((s) => s.frames >= 1, 60000, 'the page with autoplay');
-  const won = await waitFor((s) => s.levelNo > Math.max(before.levelNo, 0), 120000, 'autoplay wins a round and moves on');
+  await waitFor((s) => s.state === 2, 120000, 'autoplay wins a round');
+  let won = null;
+  // The end screen comes a moment after the win and animates in: tap until it takes the tap.
+  for (let i = 0; i < 30 && !won; ++i) {
+    await sleep(1000);
+    await page.touchscreen.tap(W / 2, H * 0.78);
+    await sleep(500);
+    const s = await state();
+    if (s.levelNo > Math.max(before.levelNo, 0)) won = s;
+  }
+  check(won !== null, 'a tap on "Next level" moves on to the next level');
+  if (!won) throw new Error('gave up');
   const synced = await page.evaluate(() => Module.lexirunSynced | 0);
   await page.waitForFunction((n) => (Module.lexirunSynced | 0) > n, { timeout: 10000 }, synced);
   await page.goto(url);
