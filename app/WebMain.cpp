@@ -2,6 +2,7 @@
 // browser's per-frame callback. Progress lives in the browser's persistent storage under /save.
 #ifdef __EMSCRIPTEN__
 #include "app/Headless.h"
+#include "app/SdlInput.h"
 
 #include "characters/Character.h"
 #include "characters/UserController.h"
@@ -61,29 +62,6 @@ void showProblem(const std::string& text) {
             if (Module.lexirunProblem) Module.lexirunProblem(UTF8ToString($0));
         },
         text.c_str());
-}
-
-std::optional<lx::Key> keyOf(SDL_Keycode k) {
-    switch (k) {
-    case SDLK_LEFT:
-        return lx::Key::Left;
-    case SDLK_RIGHT:
-        return lx::Key::Right;
-    case SDLK_UP:
-        return lx::Key::Up;
-    case SDLK_DOWN:
-        return lx::Key::Down;
-    case SDLK_a:
-        return lx::Key::A;
-    case SDLK_d:
-        return lx::Key::D;
-    case SDLK_w:
-        return lx::Key::W;
-    case SDLK_s:
-        return lx::Key::S;
-    default:
-        return std::nullopt;
-    }
 }
 
 void syncSize(Game& g) {
@@ -164,60 +142,28 @@ void firstTouch(Game& g) {
 }
 
 void handleEvents(Game& g) {
-    auto pixel = [&](float x, float y) {
-        float ratio = g.world->system<lx::Screen>().pixelRatio;
-        return lx::Vec2(x * ratio, y * ratio);
-    };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_MOUSEBUTTONDOWN:
-            firstTouch(g);
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-                auto p = pixel(float(e.button.x), float(e.button.y));
-                lx::input::mouseDown(p.x, p.y);
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK)) {
-                auto p = pixel(float(e.motion.x), float(e.motion.y));
-                lx::input::mouseMove(p.x, p.y);
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-                auto p = pixel(float(e.button.x), float(e.button.y));
-                lx::input::mouseUp(p.x, p.y);
-            }
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            firstTouch(g);
-            // Touch positions come normalised to the canvas.
-            float x = e.tfinger.x * float(g.window->drawableWidth());
-            float y = e.tfinger.y * float(g.window->drawableHeight());
-            auto id = static_cast<long long>(e.tfinger.fingerId);
-            if (e.type == SDL_FINGERDOWN)
-                lx::input::touchDown(id, x, y);
-            else if (e.type == SDL_FINGERMOTION)
-                lx::input::touchMove(id, x, y);
-            else
-                lx::input::touchUp(id, x, y);
-            break;
-        }
         case SDL_KEYDOWN:
             firstTouch(g);
             if (e.key.repeat) break;
             if (e.key.keysym.sym == SDLK_m)
                 lx::audio::setMuted(!lx::audio::muted());
-            else if (auto k = keyOf(e.key.keysym.sym))
+            else if (auto k = app::keyOf(e.key.keysym.sym))
                 lx::input::keyDown(*k);
             break;
         case SDL_KEYUP:
-            if (auto k = keyOf(e.key.keysym.sym)) lx::input::keyUp(*k);
+            if (auto k = app::keyOf(e.key.keysym.sym)) lx::input::keyUp(*k);
             break;
         default:
+            // Audio may start only on a user gesture: the first press or touch.
+            if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN || e.type == SDL_FINGERMOTION ||
+                e.type == SDL_FINGERUP)
+                firstTouch(g);
+            // Touch positions come normalised to the canvas.
+            app::forwardPointer(e, g.world->system<lx::Screen>().pixelRatio, g.window->drawableWidth(),
+                                g.window->drawableHeight());
             break;
         }
     }

@@ -2,6 +2,7 @@
 #include "app/Cli.h"
 #include "app/Commands.h"
 #include "app/Headless.h"
+#include "app/SdlInput.h"
 #include "app/Seed.h"
 #include "characters/Autoplay.h"
 
@@ -90,29 +91,6 @@ void saveSize(int w, int h) {
         if (!out) return;
     }
     std::filesystem::rename(tmp, sizeFile(), ec);
-}
-
-std::optional<lx::Key> keyOf(SDL_Keycode k) {
-    switch (k) {
-    case SDLK_LEFT:
-        return lx::Key::Left;
-    case SDLK_RIGHT:
-        return lx::Key::Right;
-    case SDLK_UP:
-        return lx::Key::Up;
-    case SDLK_DOWN:
-        return lx::Key::Down;
-    case SDLK_a:
-        return lx::Key::A;
-    case SDLK_d:
-        return lx::Key::D;
-    case SDLK_w:
-        return lx::Key::W;
-    case SDLK_s:
-        return lx::Key::S;
-    default:
-        return std::nullopt;
-    }
 }
 
 // With no display and nothing asked for, the game shows what it does: one round played by the bot,
@@ -423,7 +401,7 @@ class WindowGame {
                 if (!e.key.repeat) keyDown(e.key.keysym.sym);
                 break;
             case SDL_KEYUP:
-                if (auto k = keyOf(e.key.keysym.sym)) lx::input::keyUp(*k);
+                if (auto k = app::keyOf(e.key.keysym.sym)) lx::input::keyUp(*k);
                 break;
             default:
                 pointer(e);
@@ -435,47 +413,8 @@ class WindowGame {
 
     // Mouse and touch events to the game's input.
     void pointer(const SDL_Event& e) {
-        auto pixel = [&](float x, float y) {
-            float ratio = world_.system<lx::Screen>().pixelRatio;
-            return lx::Vec2(x * ratio, y * ratio);
-        };
-        switch (e.type) {
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-                auto p = pixel(float(e.button.x), float(e.button.y));
-                lx::input::mouseDown(p.x, p.y);
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK)) {
-                auto p = pixel(float(e.motion.x), float(e.motion.y));
-                lx::input::mouseMove(p.x, p.y);
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-                auto p = pixel(float(e.button.x), float(e.button.y));
-                lx::input::mouseUp(p.x, p.y);
-            }
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            // Touch positions come normalised to the window.
-            float x = e.tfinger.x * float(window_.drawableWidth());
-            float y = e.tfinger.y * float(window_.drawableHeight());
-            auto id = static_cast<long long>(e.tfinger.fingerId);
-            if (e.type == SDL_FINGERDOWN)
-                lx::input::touchDown(id, x, y);
-            else if (e.type == SDL_FINGERMOTION)
-                lx::input::touchMove(id, x, y);
-            else
-                lx::input::touchUp(id, x, y);
-            break;
-        }
-        default:
-            break;
-        }
+        app::forwardPointer(e, world_.system<lx::Screen>().pixelRatio, window_.drawableWidth(),
+                            window_.drawableHeight());
     }
 
     // Pause, full screen, mute and volume; the rest goes to the game.
@@ -501,7 +440,7 @@ class WindowGame {
             float v = std::round(lx::audio::volume() * 10 + (up ? 1 : -1)) / 10;
             lx::audio::setVolume(v);
             volumeShownUntil_ = world_.time().unscaledTime + 1.5;
-        } else if (auto k = keyOf(key)) {
+        } else if (auto k = app::keyOf(key)) {
             lx::input::keyDown(*k);
         }
     }

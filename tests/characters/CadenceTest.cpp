@@ -87,27 +87,41 @@ struct Pusher : Component {
 };
 } // namespace
 
+namespace {
+// The player's and a rival's runner from the shipped templates, each with its carrier, facing each
+// other along z; the rival stands still unless a test moves it.
+struct Duel {
+    lxtest::RunnerWorld w;
+    Clock clock;
+    Joystick* stick;
+    GameObject* player;
+    Code::Transporter* pc;
+    GameObject* rival;
+    Code::Transporter* rc;
+    Duel(const Cadence& c, Vec3 playerAt, Vec3 rivalAt) : clock{w, c} {
+        stats::reset();
+        stick = w.scene().createObject("Joystick")->addComponent<Joystick>();
+        pc = instantiate(w, "templates/RunnerCarrier", "player", playerAt)->getComponent<Code::Transporter>();
+        player = instantiate(w, "templates/PlayerRunner", "player", playerAt);
+        rc = instantiate(w, "templates/RunnerCarrier", "enemy", rivalAt)->getComponent<Code::Transporter>();
+        rival = instantiate(w, "templates/EnemyRunner", "enemy", rivalAt);
+        rival->getComponent<Character>()->transporter.reset(rc);
+        clock.advance(0.1);
+    }
+};
+} // namespace
+
 TEST(RealCadence, ARunnerRunningIntoAStandingRivalKnocksItOutAtEveryFrameRate) {
     for (const Cadence& c : cadences()) {
         SCOPED_TRACE(c.name);
-        lxtest::RunnerWorld w;
-        Clock clock{w, c};
-        stats::reset();
-        Joystick* stick = w.scene().createObject("Joystick")->addComponent<Joystick>();
-        instantiate(w, "templates/RunnerCarrier", "player", {0, 0, 0});
-        GameObject* player = instantiate(w, "templates/PlayerRunner", "player", {0, 0, 0});
-        auto* rc =
-            instantiate(w, "templates/RunnerCarrier", "enemy", {0, 0, 4})->getComponent<Code::Transporter>();
-        GameObject* rival = instantiate(w, "templates/EnemyRunner", "enemy", {0, 0, 4});
-        rival->getComponent<Character>()->transporter.reset(rc);
-        clock.advance(0.1);
-        rc->AddPart(&looseCube(w, "Q", {3, 0.5f, 4})->transform());
-        stick->setExternalDirection({0, 1});
-        EXPECT_TRUE(clock.until([] { return stats::get(stats::Counter::Knockouts) > 0; }, 2.0));
+        Duel d(c, {0, 0, 0}, {0, 0, 4});
+        d.rc->AddPart(&looseCube(d.w, "Q", {3, 0.5f, 4})->transform());
+        d.stick->setExternalDirection({0, 1});
+        EXPECT_TRUE(d.clock.until([] { return stats::get(stats::Counter::Knockouts) > 0; }, 2.0));
         EXPECT_EQ(stats::get(stats::Counter::Knockouts), 1);
-        EXPECT_TRUE(rc->partList.empty());
-        EXPECT_FALSE(inputOf(rival));
-        EXPECT_TRUE(inputOf(player));
+        EXPECT_TRUE(d.rc->partList.empty());
+        EXPECT_FALSE(inputOf(d.rival));
+        EXPECT_TRUE(inputOf(d.player));
     }
 }
 
@@ -256,29 +270,18 @@ TEST(RealCadence, ALooseCubeFlyingIntoARunnerBouncesOffAndIsPickedUpOnceItLiesSt
 TEST(RealCadence, RunnersMeetingAtTheSamePaceBounceOffWithNothingLost) {
     for (const Cadence& c : cadences()) {
         SCOPED_TRACE(c.name);
-        lxtest::RunnerWorld w;
-        Clock clock{w, c};
-        stats::reset();
-        Joystick* stick = w.scene().createObject("Joystick")->addComponent<Joystick>();
-        auto* pc = instantiate(w, "templates/RunnerCarrier", "player", {0.3f, 0, 0})
-                       ->getComponent<Code::Transporter>();
-        GameObject* player = instantiate(w, "templates/PlayerRunner", "player", {0.3f, 0, 0});
-        auto* rc =
-            instantiate(w, "templates/RunnerCarrier", "enemy", {0, 0, 5})->getComponent<Code::Transporter>();
-        GameObject* rival = instantiate(w, "templates/EnemyRunner", "enemy", {0, 0, 5});
-        rival->getComponent<Character>()->transporter.reset(rc);
-        clock.advance(0.1);
-        pc->AddPart(&looseCube(w, "P", {4, 0.5f, 0})->transform());
-        rc->AddPart(&looseCube(w, "R", {4, 0.5f, 5})->transform());
-        float pace = w.config().speed;
-        stick->setExternalDirection({0, 1});
-        rival->addComponent<Pusher>()->velocity = Vec3(0, 0, -pace);
+        Duel d(c, {0.3f, 0, 0}, {0, 0, 5});
+        d.pc->AddPart(&looseCube(d.w, "P", {4, 0.5f, 0})->transform());
+        d.rc->AddPart(&looseCube(d.w, "R", {4, 0.5f, 5})->transform());
+        float pace = d.w.config().speed;
+        d.stick->setExternalDirection({0, 1});
+        d.rival->addComponent<Pusher>()->velocity = Vec3(0, 0, -pace);
         // Head on until they have passed through each other.
-        EXPECT_TRUE(clock.until(
-            [&] { return player->transform().position().z > rival->transform().position().z + 1; }, 2.0));
+        EXPECT_TRUE(d.clock.until(
+            [&] { return d.player->transform().position().z > d.rival->transform().position().z + 1; }, 2.0));
         EXPECT_EQ(stats::get(stats::Counter::Knockouts), 0);
-        EXPECT_EQ(pc->partList.size(), 1u);
-        EXPECT_EQ(rc->partList.size(), 1u);
+        EXPECT_EQ(d.pc->partList.size(), 1u);
+        EXPECT_EQ(d.rc->partList.size(), 1u);
     }
 }
 
