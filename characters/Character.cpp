@@ -61,10 +61,10 @@ void Character::setInput(bool v) {
 
 void Character::onTriggerEnter(lx::Collider& other) {
     lx::GameObject& go = other.gameObject();
-    // A cube riding another stack (it passes through this runner's trigger in a bump) stays there.
     if (auto* cube = go.getComponent<LetterBlock>();
-        cube && !cube->stacked && transporter && !destructed && cube->speed() < 1) {
-        // A full carrier refuses the cube, so no slot is reserved for a cube that stays on the field.
+        cube && transporter && !destructed && cube->speed() < 1) {
+        // A full carrier refuses the cube, as does any carrier for a cube riding another stack, so no
+        // slot is reserved for a cube that is not taken.
         if (transporter->CanTake(&cube->transform())) {
             if (auto* field = AlphabetController::Instance(); field && field->Check(playerName, cube->letter))
                 cube->DoCorrect();

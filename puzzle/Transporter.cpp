@@ -55,6 +55,10 @@ float Transporter::JumpHeight(float blockJumpPower, int32_t stackPosition) {
 bool Transporter::CanTake(const lx::Transform* cube) const {
     for (auto& p : partList)
         if (p.get() == cube) return true;
+    // A cube riding another stack stays there: taking it would leave it on two stacks at once.
+    if (auto* block = cube ? cube->gameObject().getComponent<LetterBlock>() : nullptr;
+        block && block->stacked)
+        return false;
     return stackIndex >= 0 && size_t(stackIndex) < transporterChilds.size() && transporterChilds[stackIndex];
 }
 
@@ -62,9 +66,8 @@ bool Transporter::AddPart(lx::Transform* other) {
     if (!other) return false;
     for (auto& p : partList)
         if (p.get() == other) return false;
-    // The stack never outgrows its anchors: a cube with no anchor left stays where it is.
-    if (stackIndex < 0 || size_t(stackIndex) >= transporterChilds.size() || !transporterChilds[stackIndex])
-        return false;
+    // The stack never outgrows its anchors, and never takes a cube off another stack.
+    if (!CanTake(other)) return false;
     LetterBlock* cube = other->gameObject().getComponent<LetterBlock>();
 
     if (auto* rb = other->gameObject().getComponentInChildren<lx::Rigidbody>(true)) rb->setIsKinematic(true);

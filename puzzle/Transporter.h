@@ -42,9 +42,10 @@ class Transporter : public Orvix::DataBehaviour<> {
     static Transporter* FindByPlayerName(const std::string& name);
 
     /// Takes a picked-up cube onto the top of the stack with a jump; ignores one already stacked.
-    /// Returns false when the cube was not taken (already on the stack, or no free anchor).
+    /// Returns false when the cube was not taken (already on a stack, or no free anchor).
     bool AddPart(lx::Transform* other);
-    /// Whether AddPart would act on this cube: it is on the stack already, or a free anchor is left.
+    /// Whether AddPart would act on this cube: it is on this stack already, or it rides no other stack
+    /// and a free anchor is left.
     bool CanTake(const lx::Transform* cube) const;
     /// Hands out the top cube, or nullptr when the stack is empty or the cube is gone.
     LetterBlock* TakeLetterBLock();
