@@ -1,7 +1,7 @@
 #pragma once
 // A runner: drags its carrier, picks up slow cubes, unloads at its board, can be knocked out.
 #include "flow/DataBehaviour.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Ref.h"
 

@@ -1,6 +1,7 @@
 #include "puzzle/LevelAuthoring.h"
 
 #include "flow/OrvixFeel.h"
+#include "platform/content/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"

@@ -498,6 +498,10 @@ GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadCon
 
 // ------------------------------------------------------------------ content root
 
+std::shared_ptr<DataAsset> loadAssetByName(std::string_view name) {
+    return Content::get().loadAsset(name);
+}
+
 Content& Content::get() {
     static Content c;
     static bool init = [] {

@@ -1,5 +1,6 @@
 #include "tests/support/TestWorld.h"
 
+#include "platform/content/Content.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/MaterialColor.h"
 #include "platform/ui/Text.h"

@@ -4,6 +4,7 @@
 #include "characters/UserController.h"
 #include "flow/CameraSetting.h"
 #include "flow/OrvixEvents.h"
+#include "platform/content/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/graphics/Camera.h"
