@@ -39,6 +39,8 @@ class Character : public Orvix::DataBehaviour<> {
     lx::Co FillWordSequence(lx::Ref<WordArea> wordArea);
     /// Whether the runner stands in its own board's trigger volume.
     bool insideOwnBoard() const;
+    /// Whether an unloading sequence is running (it holds the runner still).
+    bool isUnloading() const { return unloading; }
     /// The runner is knocked out: feedback, reservations dropped, stack scattered, frozen 1 s.
     void Destruct();
     /// Last sampled speed in world units per second.

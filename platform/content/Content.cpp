@@ -567,6 +567,7 @@ Json Content::readJson(std::string_view name) const {
 
 std::shared_ptr<DataAsset> Content::loadAsset(std::string_view name) {
     if (auto it = assets_.find(name); it != assets_.end()) return it->second;
+    resolve(name); // an empty or absolute name is refused as such, not looked for under data/
     std::string file = "data/" + std::string(name);
     Json j = readJson(file);
     LoadContext ctx;
