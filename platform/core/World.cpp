@@ -154,6 +154,13 @@ World::~World() {
     gCurrent = prev == this ? previous_ : prev;
 }
 
+World::Enter::Enter(World& w) : previous_(gCurrent) {
+    gCurrent = &w;
+}
+World::Enter::~Enter() {
+    gCurrent = previous_;
+}
+
 World& World::current() {
     if (!gCurrent) throw std::logic_error("no world is running");
     return *gCurrent;
