@@ -147,7 +147,7 @@ Plan makePlan(Character& runner) {
     float bestDistance = std::numeric_limits<float>::max(), otherDistance = bestDistance;
     if (!full && stillNeeded > 0) {
         for (LetterBlock* cube : lx::scene().findObjectsOfType<LetterBlock>()) {
-            if (cube->stacked || cube->speed() >= 1) continue;
+            if (cube->stacked || !cube->liesStill()) continue;
             lx::Vec3 c = cube->transform().position();
             if (c.x < bounds.xmin - 0.5f || c.x > bounds.xmax + 0.5f || c.z < bounds.zmin - 0.5f ||
                 c.z > bounds.zmax + 0.5f)
@@ -232,7 +232,7 @@ bool Autoplay::goalValid(Character& runner, const Goal& g) const {
     if (stack != goalStack_) return false;
     if (g.board) return stack > 0;
     LetterBlock* cube = g.cube.get();
-    return cube && !cube->stacked && cube->speed() < 1;
+    return cube && !cube->stacked && cube->liesStill();
 }
 
 Autoplay::Goal Autoplay::decide(Character& runner) {

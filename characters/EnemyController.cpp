@@ -2,6 +2,7 @@
 
 #include "characters/Character.h"
 #include "flow/OrvixEvents.h"
+#include "flow/Rules.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Random.h"
@@ -44,7 +45,7 @@ void EnemyController::onPhysicsStep() {
 
 void EnemyController::GoToTarget() {
     float dt = lx::time().fixedDeltaTime;
-    float step = Data().config.speed * 0.95f * dt;
+    float step = Data().config.speed * Rules::kRivalSpeedFactor * dt;
     lx::Vec3 p = lx::moveTowards(transform().position(), target, step);
     transform().setPosition(p);
     if (glm::distance(p, target) < 0.2f) target = GetNewTarget();

@@ -4,6 +4,7 @@
 #include "flow/OrvixEvents.h"
 #include "flow/OrvixFeel.h"
 #include "flow/PlayerScore.h"
+#include "flow/Rules.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -112,17 +113,17 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
     lx::Transform* destination = trashHolder ? trashHolder.get() : &transform();
     lx::Vec3 localEnd{0};
     lx::Vec3 scale = cube.localScale();
-    int32_t point = 10;
+    int32_t point = Rules::kSlotPoints;
     if (slot) {
         slot->isComplete = true;
         destination = &slot->transform();
-        truePoint += 10;
+        truePoint += Rules::kSlotPoints;
     } else {
         paintWhite(letterBlock->gameObject());
         trashCount += 1;
-        point = 1;
-        failPoint += 1;
-        localEnd = lx::Vec3(0, static_cast<float>(trashCount) * 0.3f, 0);
+        point = Rules::kTrashPoints;
+        failPoint += Rules::kTrashPoints;
+        localEnd = lx::Vec3(0, static_cast<float>(trashCount) * Rules::kTrashStep, 0);
     }
 
     if (auto& delivered = BoardLinks::delivered()) delivered(*this);
@@ -133,7 +134,8 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
     cube.setRotation(lx::lookRotation(destination->forward()));
 
     if (letterBlock->orvixFeel) letterBlock->orvixFeel->Play("jumpToWordStart");
-    float height = myTransporter ? static_cast<float>(myTransporter->stackIndex) * 0.25f : 0.0f;
+    float height =
+        myTransporter ? static_cast<float>(myTransporter->stackIndex) * Rules::kBoardJumpPerCube : 0.0f;
     lx::Ref<LetterBlock> block(letterBlock);
     lx::Ref<WordArea> self(this);
     lx::tween::jumpLocal(cube, localEnd, height, 1, 0.5f, false)
