@@ -149,11 +149,11 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
         });
 
     if (IsCompleteCheck()) {
-        auto data = Orvix::DataContainer::Make();
-        data->Add("state", !IsRivalBoard());
-        data->Add("trueScore", truePoint);
-        data->Add("failScore", failPoint);
-        Orvix::OrvixEvents::EndGame(data);
+        Orvix::RoundEnd end;
+        end.finisher.reset(&gameObject());
+        end.playerWon = !IsRivalBoard();
+        end.finisherPoints = Orvix::PlayerPoints{truePoint, failPoint};
+        Orvix::OrvixEvents::EndGame(end);
     }
 }
 

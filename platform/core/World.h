@@ -3,6 +3,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <typeindex>
@@ -65,6 +66,9 @@ class World {
     /// The world whose frame is running (the most recently made one on this thread).
     static World& current();
     static bool hasCurrent();
+
+    /// Different for every world the process makes, even one made where an old one stood.
+    std::uint64_t id() const { return id_; }
 
     Scene& scene() { return *scene_; }
     Time& time() { return time_; }
@@ -133,6 +137,7 @@ class World {
     int sceneLoads_ = 0;
     bool inFrame_ = false;
     World* previous_ = nullptr;
+    std::uint64_t id_;
 };
 
 /// Shorthands for game code.
