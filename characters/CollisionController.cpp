@@ -12,6 +12,8 @@ void CollisionController::Collision(Character* c1, Character* c2) {
     // Speeds are measured from positions, so two runners at the same pace differ by rounding;
     // such a pair counts as equal and bounces off.
     if (!(c1->speed() > c2->speed() + kEqualSpeed)) return;
+    // A runner at its own board is safe there: whoever runs into it bounces off as at equal speeds.
+    if (c2->insideOwnBoard()) return;
     c2->Destruct();
     lx::stats::add(lx::stats::Counter::Knockouts);
     c1->destructed = true;

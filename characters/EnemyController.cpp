@@ -57,8 +57,13 @@ lx::Vec3 EnemyController::GetNewTarget() {
     if (myCharacter && myCharacter->transporter && myCharacter->transporter->stackIndex > 5) {
         if (lx::random::value() > 0.3f) {
             if (auto* field = AlphabetController::Instance())
-                if (auto* board = field->GetWordAreaByName(myCharacter->playerName))
-                    z = board->transform().position().z - 1;
+                if (auto* board = field->GetWordAreaByName(myCharacter->playerName)) {
+                    // Home runs into its own board's area from straight ahead, and so crosses no
+                    // other runner's area.
+                    lx::Vec3 home = board->HomePoint(transform().position());
+                    x = home.x;
+                    z = home.z;
+                }
         }
     }
     float y = transform().position().y;
