@@ -202,6 +202,12 @@ lx::Vec3 WordArea::HomePoint(lx::Vec3 from) const {
     return lx::Vec3(x, from.y, nearZ - kApproach);
 }
 
+std::optional<float> WordArea::AreaNearZ() const {
+    const auto* box = getComponent<lx::BoxCollider>();
+    if (!box || !box->isTrigger()) return std::nullopt;
+    return transform().position().z - box->size().z * 0.5f;
+}
+
 bool WordArea::InArea(lx::Vec3 p, float margin) const {
     const auto* box = getComponent<lx::BoxCollider>();
     if (!box || !box->isTrigger()) return false;

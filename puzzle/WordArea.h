@@ -9,6 +9,7 @@
 #include "puzzle/LevelLimits.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ class WordArea : public Orvix::DataBehaviour<> {
     /// nearest the field; from beside the lane, first the point in front of the lane outside every
     /// area. The board's position when the board has no trigger box.
     lx::Vec3 HomePoint(lx::Vec3 from) const;
+    /// World z of the area's edge nearest the field; none without a trigger box.
+    std::optional<float> AreaNearZ() const;
     /// Whether a world point lies inside the board's area (its trigger box grown by `margin`), seen
     /// from above.
     bool InArea(lx::Vec3 p, float margin = 0) const;

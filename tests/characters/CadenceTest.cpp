@@ -4,6 +4,7 @@
 
 #include "characters/ControllerBase.h"
 #include "characters/EnemyController.h"
+#include "flow/DataContainer.h"
 #include "flow/GameConfig.h"
 #include "platform/core/Stats.h"
 #include "platform/input/Joystick.h"
@@ -362,5 +363,37 @@ TEST(RealCadence, ARunnerInItsOwnBoardsAreaKeepsItsStackWhenAFasterRivalRunsInto
         EXPECT_TRUE(r.clock.until([&] { return r.carrier->partList.empty(); }, 1.0));
         EXPECT_EQ(r.delivered(), carried);
         EXPECT_TRUE(inputOf(r.player));
+    }
+}
+
+// No round is lost before the player could act: the rivals set off once the player first moves,
+// or after the grace time if it stands still.
+TEST(RealCadence, RivalsSetOffOnThePlayersFirstMoveOrAfterTheGraceTime) {
+    const double grace = Code::EnemyController::kGraceSeconds;
+    for (bool playerMoves : {false, true}) {
+        SCOPED_TRACE(playerMoves ? "the player moves at 0.5 s" : "the player stands still");
+        Round r(cadences()[0]);
+        std::vector<std::pair<Character*, Vec3>> rivals;
+        for (auto* ch : r.w.scene().findObjectsOfType<Character>())
+            if (ch->getComponent<Code::EnemyController>()) rivals.emplace_back(ch, ch->transform().position());
+        ASSERT_FALSE(rivals.empty());
+        auto anyRivalMoved = [&] {
+            for (auto& [c, at] : rivals)
+                if (glm::distance(c->transform().position(), at) > 0.01f) return true;
+            return false;
+        };
+        Orvix::OrvixEvents::StartGame(Orvix::DataContainer::Make());
+        const double start = r.w.world().time().time;
+        if (playerMoves) {
+            r.clock.advance(0.5);
+            EXPECT_FALSE(anyRivalMoved());
+            r.stick->setExternalDirection({0, 1});
+            EXPECT_TRUE(r.clock.until(anyRivalMoved, 0.1));
+        } else {
+            r.clock.advance(grace - 0.05);
+            EXPECT_FALSE(anyRivalMoved());
+            EXPECT_TRUE(r.clock.until(anyRivalMoved, 0.1));
+            EXPECT_NEAR(r.w.world().time().time - start, grace, 0.06);
+        }
     }
 }
