@@ -1,6 +1,7 @@
 #include "app/SimReport.h"
 #include "app/Cli.h"
 #include "platform/content/FileRead.h"
+#include "platform/services/FileWrite.h"
 
 #include <CLI/CLI.hpp>
 
@@ -437,7 +438,8 @@ std::string html(const Study& s) {
     o << histograms(s, levels);
     o << "<h2>Table</h2>\n<table><tr><th>skill</th><th>level</th><th>name</th><th>rounds</th><th>win "
          "rate</th>"
-         "<th>95% interval</th><th>median s</th><th>p95 s</th><th>starved s</th><th>knock-outs at own board</th>"
+         "<th>95% interval</th><th>median s</th><th>p95 s</th><th>starved s</th><th>knock-outs at own "
+         "board</th>"
          "<th>lost under 10 s</th><th>player points</th><th>rival points</th>"
          "<th>knock-outs</th><th>cubes spawned</th><th>time-outs</th><th>errors</th></tr>\n";
     for (auto& l : levels) {
@@ -449,8 +451,8 @@ std::string html(const Study& s) {
             "<td>%.2f</td><td>%.1f</td><td>%d</td><td>%d</td></tr>\n",
             escape(l.skill).c_str(), l.level, escape(l.name).c_str(), l.rounds, 100 * l.winRate,
             100 * l.winLow, 100 * l.winHigh, l.medianSeconds, l.p95Seconds, l.starvedSeconds,
-            l.knockoutsAtOwnBoard, 100 * l.fastLossShare, l.playerScore, l.rivalScore,
-            l.knockouts, l.cubesSpawned, l.timedOut, l.errors);
+            l.knockoutsAtOwnBoard, 100 * l.fastLossShare, l.playerScore, l.rivalScore, l.knockouts,
+            l.cubesSpawned, l.timedOut, l.errors);
         o << row;
     }
     o << "</table>\n</body></html>\n";
@@ -458,10 +460,8 @@ std::string html(const Study& s) {
 }
 
 static bool writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    return static_cast<bool>(out);
+    std::string why;
+    return lx::disk::replaceFile(path, text, text.size(), why);
 }
 
 int report(const Study& s, const std::string& jsonOut, const std::string& htmlOut) {

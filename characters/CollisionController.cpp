@@ -21,7 +21,8 @@ void CollisionController::Collision(Character* c1, Character* c2) {
     // Counted by where the loser stands, not by the trigger bookkeeping above, so a miss of the
     // guard shows up in the simulator's figures.
     if (auto* field = Code::AlphabetController::Instance())
-        if (auto* own = field->GetWordAreaByName(c2->playerName); own && own->InArea(c2->transform().position()))
+        if (auto* own = field->GetWordAreaByName(c2->playerName);
+            own && own->InArea(c2->transform().position()))
             lx::stats::add(lx::stats::Counter::KnockoutsAtOwnBoard);
     c1->destructed = true;
     c2->destructed = true;

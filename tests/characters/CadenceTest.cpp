@@ -375,7 +375,8 @@ TEST(RealCadence, RivalsSetOffOnThePlayersFirstMoveOrAfterTheGraceTime) {
         Round r(cadences()[0]);
         std::vector<std::pair<Character*, Vec3>> rivals;
         for (auto* ch : r.w.scene().findObjectsOfType<Character>())
-            if (ch->getComponent<Code::EnemyController>()) rivals.emplace_back(ch, ch->transform().position());
+            if (ch->getComponent<Code::EnemyController>())
+                rivals.emplace_back(ch, ch->transform().position());
         ASSERT_FALSE(rivals.empty());
         auto anyRivalMoved = [&] {
             for (auto& [c, at] : rivals)
