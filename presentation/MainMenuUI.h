@@ -4,7 +4,7 @@
 #include "flow/DataBehaviour.h"
 #include "flow/DataContainer.h"
 #include "flow/UserData.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "platform/input/Touch.h"

@@ -1,7 +1,7 @@
 #pragma once
 // On-device tuning of the drag-to-move control: three sliders copied into it every frame.
 // Open it with TellumPanelClick (pauses the game), close it with CloseButton (resumes).
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/input/DragMove.h"

@@ -2,7 +2,7 @@
 // Sounds of the screens: a cue played when its object is shown (an end-screen group, a star) or
 // when a round ends, and the music loop that goes with the state of the round.
 #include "flow/DataContainer.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 
 #include <string>

@@ -5,6 +5,7 @@
 #include "characters/ControllerBase.h"
 #include "characters/EnemyController.h"
 #include "flow/GameConfig.h"
+#include "platform/content/Content.h"
 #include "platform/core/Stats.h"
 #include "platform/input/Joystick.h"
 #include "platform/physics/Rigidbody.h"

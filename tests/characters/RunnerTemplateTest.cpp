@@ -4,6 +4,7 @@
 #include "characters/EnemyController.h"
 #include "flow/OrvixFeel.h"
 #include "platform/anim/Animator.h"
+#include "platform/content/Content.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Stats.h"
 

@@ -303,13 +303,15 @@ TEST(Renderer, ACubeMovedInPhysicsStepsMovesOnScreenEveryFrame) {
     auto dark = [](Rgba p) { return p.r < 40 && p.g < 40 && p.b < 40; };
     double lastCube = -1, lastLabel = -1;
     for (int i = 0; i < 8; ++i) {
-        lxtest::Frame f{lx::render::renderWorld(tw.world(), 160, 120, 1, 1.0f / 140)};
+        // Large enough that the label's pixels do not jitter with where its glyph sits in the
+        // shared atlas, which depends on what earlier worlds of the process drew.
+        lxtest::Frame f{lx::render::renderWorld(tw.world(), 480, 360, 1, 1.0f / 140)};
         double c = centreX(f, red), l = centreX(f, dark);
         ASSERT_GT(c, 0) << "the cube is in view";
         ASSERT_GT(l, 0) << "its label is in view";
         if (i > 0) {
-            EXPECT_GT(c, lastCube + 0.3) << "frame " << i;
-            EXPECT_GT(l, lastLabel + 0.3) << "frame " << i;
+            EXPECT_GT(c, lastCube + 1.0) << "frame " << i;
+            EXPECT_GT(l, lastLabel + 1.0) << "frame " << i;
         }
         lastCube = c;
         lastLabel = l;
