@@ -179,6 +179,10 @@ std::unique_ptr<NoDisplayJob> planWithoutDisplay(app::Options& o, bool shooting)
 std::unique_ptr<lx::render::Window> openWindow(const WindowArgs& a, bool remembered, bool vsync) {
     lx::render::WindowOptions wo;
     if (remembered) loadSize(wo.width, wo.height);
+    // The first size and a remembered one fit the display this run has; a size asked for is kept.
+    // (An offscreen run has no desktop to fit.)
+    wo.fitToDisplay =
+        remembered && !a.width && !a.height && lx::render::Window::videoDriver() != "offscreen";
     if (a.width) wo.width = a.width;
     if (a.height) wo.height = a.height;
     wo.fullscreen = a.fullscreen;
