@@ -244,7 +244,7 @@ void Mixer::setMusic(const std::vector<float>* samples) {
     music_ = {samples, 0, 0};
 }
 
-void Mixer::mix(float* out, int frames, float volume, bool muted) {
+void Mixer::mix(float* out, int frames, float volume, bool muted, float musicLevel) {
     std::fill(out, out + frames, 0.0f);
     if (muted) {
         voices_.clear();
@@ -258,16 +258,24 @@ void Mixer::mix(float* out, int frames, float volume, bool muted) {
     std::erase_if(voices_, [](const Voice& v) { return v.pos >= v.samples->size(); });
     // Loops fade in and out over a fifth of a second, so a change of track never clicks.
     const float step = 1.0f / (0.2f * kAudioRate);
+    // The music's level glides as the fades do, from where the last buffer left it.
+    const float levelFrom = musicLevel_;
+    auto levelAt = [&](int i) {
+        float moved = step * float(i + 1);
+        return musicLevel > levelFrom ? std::min(musicLevel, levelFrom + moved)
+                                      : std::max(musicLevel, levelFrom - moved);
+    };
     for (Loop* l : {&music_, &old_}) {
         if (!l->samples || l->samples->empty()) continue;
         const float goal = l == &music_ ? 1.0f : 0.0f;
         const auto& s = *l->samples;
         for (int i = 0; i < frames; ++i) {
             l->fade = goal > l->fade ? std::min(goal, l->fade + step) : std::max(goal, l->fade - step);
-            out[i] += s[l->pos] * l->fade;
+            out[i] += s[l->pos] * l->fade * levelAt(i);
             if (++l->pos >= s.size()) l->pos = 0;
         }
     }
+    musicLevel_ = frames > 0 ? levelAt(frames - 1) : levelFrom;
     if (old_.fade <= 0) old_ = {};
     for (int i = 0; i < frames; ++i)
         out[i] = limit(out[i] * volume);
@@ -330,7 +338,7 @@ void SdlAudio::music(std::string_view track) {
 
 void SdlAudio::callback(void* self, unsigned char* stream, int len) {
     static_cast<SdlAudio*>(self)->mixer_.mix(reinterpret_cast<float*>(stream), len / int(sizeof(float)),
-                                             audio::volume(), audio::muted());
+                                             audio::volume(), audio::muted(), audio::musicLevel());
 }
 
 } // namespace lx::render

@@ -34,8 +34,9 @@ class Mixer {
     void play(const std::vector<float>* samples, float gain);
     /// Loops `samples` (nullptr: silence), fading the previous loop out.
     void setMusic(const std::vector<float>* samples);
-    /// Writes `frames` samples; muted, it writes silence and drops the cues.
-    void mix(float* out, int frames, float volume, bool muted);
+    /// Writes `frames` samples; muted, it writes silence and drops the cues. The music plays at
+    /// `musicLevel` of the volume, gliding there over a fifth of a second.
+    void mix(float* out, int frames, float volume, bool muted, float musicLevel = 1.0f);
     size_t voices() const { return voices_.size(); }
 
   private:
@@ -51,6 +52,7 @@ class Mixer {
     };
     std::vector<Voice> voices_;
     Loop music_, old_;
+    float musicLevel_ = 1;
 };
 
 /// The soft limiter: the identity up to the knee, then bending towards (never reaching) full scale.

@@ -64,3 +64,24 @@ TEST(ScreensRender, TheTuningPanelSitsInTheTopOfTheScreen) {
     EXPECT_GT(f.count(0, 0, 360, 192, dark), 360 * 192 / 4) << "the panel covers much of the top band";
     EXPECT_LT(f.count(0, 200, 360, 640, dark), 360 * 440 / 20) << "and little below it";
 }
+
+TEST(ScreensRender, ThePauseScreenDimsTheRoundAndItsButtonShowsWhileTheRoundRuns) {
+    lxtest::TestWorld tw;
+    render::ensureContext();
+    render::setScreenSize(tw.world(), 405, 720);
+    bootAndStart(tw);
+    tw.advance(0.5, 1.0f / 60);
+    lxtest::Frame running = lxtest::render(tw.world(), 405, 720);
+    running.save("screens-running");
+    input::keyDown(Key::Pause);
+    tw.step(2, 1.0f / 60);
+    input::keyUp(Key::Pause);
+    lxtest::Frame paused = lxtest::render(tw.world(), 405, 720);
+    paused.save("screens-paused");
+    auto bright = [](lxtest::Rgba p) { return p.r + p.g + p.b > 400; };
+    // The round's field behind a dark veil, the white title over it.
+    auto dim = [](lxtest::Rgba p) { return p.r + p.g + p.b < 200; };
+    EXPECT_GT(paused.count(dim), 405 * 720 * 3 / 4);
+    EXPECT_GT(paused.count(0, 250, 405, 360, bright), 1500) << "PAUSED in the middle";
+    EXPECT_LT(running.count(dim), 405 * 720 / 2);
+}

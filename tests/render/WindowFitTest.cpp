@@ -31,8 +31,8 @@ TEST(WindowFit, ShrinksToTheUsableAreaKeepingItsShapeAndNeverGrows) {
     };
     for (const Case& c : cases) {
         ScreenRect r = fitWindow(c.w, c.h, c.usable);
-        std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " on " + std::to_string(c.usable.w) +
-                           "x" + std::to_string(c.usable.h);
+        std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " on " +
+                           std::to_string(c.usable.w) + "x" + std::to_string(c.usable.h);
         EXPECT_LE(r.w, c.w) << what;
         EXPECT_LE(r.h, c.h) << what;
         EXPECT_GE(r.x, c.usable.x) << what;
@@ -68,13 +68,14 @@ bool have(const char* tool) {
 // The game's window on a 1920 x 1080 X display, as the display server sees it.
 std::map<std::string, int> windowOnA1080pDisplay(const std::filesystem::path& dataDir) {
     auto out = dataDir / "xwininfo.txt";
-    std::string game = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 90 " +
-                       lxtest::shellQuote(LEXIRUN_BINARY) + " window --data-dir " + lxtest::shellQuote(dataDir.string());
+    std::string game =
+        "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 90 " +
+        lxtest::shellQuote(LEXIRUN_BINARY) + " window --data-dir " + lxtest::shellQuote(dataDir.string());
     std::string look = "xwininfo -name Lexirun >" + lxtest::shellQuote(out.string()) + " 2>/dev/null";
     std::string script = game + " & p=$!; for i in $(seq 1 240); do " + look +
                          " && break; sleep 0.25; done; sleep 1; " + look + "; kill $p; wait $p; true";
-    std::string cmd = "xvfb-run -a -s '-screen 0 1920x1080x24' sh -c " + lxtest::shellQuote(script) +
-                      " >/dev/null 2>&1";
+    std::string cmd =
+        "xvfb-run -a -s '-screen 0 1920x1080x24' sh -c " + lxtest::shellQuote(script) + " >/dev/null 2>&1";
     std::system(cmd.c_str());
     std::map<std::string, int> geometry;
     std::ifstream in(out);
@@ -97,7 +98,9 @@ TEST(WindowFit, TheFirstWindowAndARememberedBigOneLieInsideA1080pScreen) {
     if (!have("xvfb-run") || !have("xwininfo")) GTEST_SKIP() << "needs xvfb-run and xwininfo";
     for (bool remembered : {false, true}) {
         auto dir = lxtest::makeTempDir("fit");
-        if (remembered) std::ofstream(dir / "window.json") << R"({"width": 1440, "height": 2560})" << "\n";
+        if (remembered)
+            std::ofstream(dir / "window.json") << R"({"width": 1440, "height": 2560})"
+                                               << "\n";
         auto g = windowOnA1080pDisplay(dir);
         ASSERT_TRUE(g.count("Width") && g.count("Absolute upper-left Y")) << "no window seen";
         int x = g["Absolute upper-left X"], y = g["Absolute upper-left Y"], w = g["Width"], h = g["Height"];
