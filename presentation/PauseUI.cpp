@@ -3,7 +3,6 @@
 #include "flow/OrvixEvents.h"
 #include "platform/core/Pause.h"
 #include "platform/core/World.h"
-#include "platform/services/Audio.h"
 
 namespace Code {
 
@@ -25,7 +24,6 @@ void PauseUI::onCreate() {
 void PauseUI::onDestroy() {
     if (pauseButton) pauseButton->removeListener(pauseListener_);
     if (resumeButton) resumeButton->removeListener(resumeListener_);
-    lx::audio::setMusicLevel(1);
 }
 
 void PauseUI::onEnable() {
@@ -76,7 +74,6 @@ void PauseUI::Show() {
         !on && Orvix::OrvixEvents::gameState == GameState::Game && !Orvix::OrvixEvents::endGame;
     if (pauseButton && pauseButton->gameObject().activeSelf() != offer)
         pauseButton->gameObject().setActive(offer);
-    lx::audio::setMusicLevel(on ? pausedMusicLevel : 1.0f);
 }
 
 } // namespace Code

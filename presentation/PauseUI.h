@@ -1,6 +1,7 @@
 #pragma once
 // The pause screen: an on-screen pause button during the round, Esc or P on a keyboard; a tap
-// anywhere on the screen (or Esc, P, Enter, Space) plays on. The music sinks while paused.
+// anywhere on the screen (or Esc, P, Enter, Space) plays on. (The music player sinks the music
+// while the game is held still.)
 #include "flow/DataBehaviour.h"
 #include "platform/content/Content.h"
 #include "platform/core/GameObject.h"
@@ -21,8 +22,6 @@ class PauseUI : public Orvix::DataBehaviour<> {
     lx::Ref<lx::GameObject> pauseContent;
     /// Covers the whole pause screen: a tap on it plays on.
     lx::Ref<lx::Button> resumeButton;
-    /// Level of the music while paused, a share of its level in play.
-    float pausedMusicLevel = 0.3f;
 
     void onCreate() override;
     void onDestroy() override;
@@ -39,7 +38,7 @@ class PauseUI : public Orvix::DataBehaviour<> {
 
     static void describe(lx::Fields<PauseUI>& f) {
         f("pauseButton", &PauseUI::pauseButton)("pauseContent", &PauseUI::pauseContent)(
-            "resumeButton", &PauseUI::resumeButton)("pausedMusicLevel", &PauseUI::pausedMusicLevel);
+            "resumeButton", &PauseUI::resumeButton);
     }
 
   private:
