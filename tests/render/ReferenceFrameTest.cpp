@@ -20,6 +20,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -193,8 +194,18 @@ TEST(ReferenceFrame, AStandardRoundLooksAsItDidBeforeTheShadersWereMadeCheaper) 
     ASSERT_EQ(reference.width, kWidth) << "cannot read " << kReference;
     ASSERT_EQ(reference.height, kHeight);
     double db = psnr(frame.image, reference);
-    if (db < 35) frame.save("reference-frame");
-    EXPECT_GE(db, 35.0) << "the frame differs from the reference (kept in /tmp/lexirun-reference-frame.png)";
+    if (db < 35 || std::getenv("LEXIRUN_REFERENCE_DIFF")) {
+        frame.save("reference-frame");
+        // Where they differ, eight times brighter than the difference itself.
+        lxtest::Frame diff{frame.image};
+        for (size_t i = 0; i < diff.image.rgba.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+                diff.image.rgba[i + c] =
+                    uint8_t(std::min(255, 8 * std::abs(int(frame.image.rgba[i + c]) - int(reference.rgba[i + c]))));
+        diff.save("reference-diff");
+    }
+    EXPECT_GE(db, 35.0) << "the frame differs from the reference (see /tmp/lexirun-reference-frame.png and "
+                           "/tmp/lexirun-reference-diff.png)";
     RecordProperty("psnr_db", std::to_string(db));
     std::printf("PSNR against the reference: %.1f dB\n", db);
 }
