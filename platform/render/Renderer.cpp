@@ -351,7 +351,8 @@ bool onHiddenFace(const Transform& label, Vec3 eye) {
     if (!cube) return false;
     auto* mr = cube->gameObject().getComponent<MeshRenderer>();
     if (!mr || mr->mesh != MeshShape::Cube || !mr->isActiveAndEnabled() || mr->color.a < 0.999f) return false;
-    if (auto* mc = cube->gameObject().getComponent<MaterialColor>(); mc && mc->enabled() && mc->color.a < 0.999f)
+    if (auto* mc = cube->gameObject().getComponent<MaterialColor>();
+        mc && mc->enabled() && mc->color.a < 0.999f)
         return false;
     // On a face: just outside the unit cube along one axis, inside it along the others.
     Vec3 p = label.localPosition(), a = glm::abs(p);
@@ -669,7 +670,8 @@ void Renderer::gatherMeshes(Frame& f) {
                     rgba(c)};
         size_t s = size_t(mr->mesh);
         // Flat shapes all go to the per-vertex lit program, highlight or not ("matte" lists).
-        bool flat = mr->mesh == MeshShape::Cube || mr->mesh == MeshShape::Plane || mr->mesh == MeshShape::Quad;
+        bool flat =
+            mr->mesh == MeshShape::Cube || mr->mesh == MeshShape::Plane || mr->mesh == MeshShape::Quad;
         (c.a < 0.999f ? I.blended : mr->glossiness > 0 && !flat ? I.opaque : I.matte)[s].push_back(in);
         if (mr->castShadows && mr->mesh != MeshShape::Plane) {
             I.casters[s].push_back(in);

@@ -200,8 +200,8 @@ TEST(ReferenceFrame, AStandardRoundLooksAsItDidBeforeTheShadersWereMadeCheaper) 
         lxtest::Frame diff{frame.image};
         for (size_t i = 0; i < diff.image.rgba.size(); i += 4)
             for (size_t c = 0; c < 3; ++c)
-                diff.image.rgba[i + c] =
-                    uint8_t(std::min(255, 8 * std::abs(int(frame.image.rgba[i + c]) - int(reference.rgba[i + c]))));
+                diff.image.rgba[i + c] = uint8_t(
+                    std::min(255, 8 * std::abs(int(frame.image.rgba[i + c]) - int(reference.rgba[i + c]))));
         diff.save("reference-diff");
     }
     EXPECT_GE(db, 35.0) << "the frame differs from the reference (see /tmp/lexirun-reference-frame.png and "
