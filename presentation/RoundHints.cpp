@@ -1,12 +1,11 @@
 #include "presentation/RoundHints.h"
 
-#include "characters/Character.h"
-#include "characters/UserController.h"
 #include "flow/LevelsData.h"
 #include "flow/OrvixEvents.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/services/SaveStore.h"
+#include "puzzle/BoardLinks.h"
 #include "puzzle/Transporter.h"
 #include "puzzle/WordArea.h"
 
@@ -28,13 +27,13 @@ void RoundHints::onCreate() {
 }
 
 void RoundHints::FindPlayer() {
-    auto* user = lx::scene().findObjectOfType<UserController>();
-    auto* runner = user ? user->getComponent<Character>() : nullptr;
-    if (!runner) return;
-    carrier_.reset(Transporter::FindByPlayerName(runner->playerName));
+    // The player's board is the one no rival controller drives; the runners stay out of sight here.
+    auto& rival = BoardLinks::rivalRunner();
+    if (!rival) return;
     for (auto* area : lx::scene().findObjectsOfType<WordArea>())
-        if (area->playerName == runner->playerName) {
+        if (!rival(area->playerName)) {
             board_.reset(area);
+            carrier_.reset(Transporter::FindByPlayerName(area->playerName));
             break;
         }
 }
