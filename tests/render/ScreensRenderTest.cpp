@@ -104,7 +104,8 @@ TEST(ScreensRender, AFirstRoundHintShowsNearTheBottomAndAFullStackCarriesItsRedF
     lxtest::Frame f = lxtest::render(tw.world(), 405, 720);
     f.save("screens-hint-full");
     auto red = [](lxtest::Rgba p) { return p.r > 150 && p.g < 60 && p.b < 70; };
-    EXPECT_GT(f.count(red), 300) << "the FULL plate";
+    // Below the boards' band, so only the plate over the stack counts.
+    EXPECT_GT(f.count(0, 200, 405, 720, red), 120) << "the FULL plate";
     auto white = [](lxtest::Rgba p) { return p.r > 230 && p.g > 230 && p.b > 230; };
     // The hint's banner sits along the bottom edge, clear of the question at the top and of the
     // runner above it.
