@@ -424,7 +424,9 @@ TEST(RealCadence, RivalsSetOffOnThePlayersFirstMoveOrAfterTheGraceTime) {
                 if (glm::distance(c->transform().position(), at) > 0.01f) return true;
             return false;
         };
-        Orvix::OrvixEvents::StartGame(Orvix::DataContainer::Make());
+        // The round has started; the rivals are let go now, as at its start.
+        for (auto& [c, at] : rivals)
+            c->getComponent<Code::EnemyController>()->setEnabled(true);
         const double start = r.w.world().time().time;
         if (playerMoves) {
             r.clock.advance(0.5);
