@@ -8,6 +8,7 @@ namespace {
 constexpr const char* kState = "state";
 constexpr const char* kTrueScore = "trueScore";
 constexpr const char* kFailScore = "failScore";
+constexpr const char* kFinisher = "finisher";
 } // namespace
 
 RoundState& Round() {
@@ -25,6 +26,7 @@ DataContainerPtr RoundEnd::ToContainer() const {
     data->Add(kState, playerWon);
     if (finisherPoints)
         data->Add(kTrueScore, finisherPoints->truePoint).Add(kFailScore, finisherPoints->failPoint);
+    if (!finisherName.empty()) data->Add(kFinisher, finisherName);
     return data;
 }
 
@@ -41,6 +43,7 @@ RoundEnd RoundEnd::Read(const DataContainerPtr& data) {
         if (data->Contains(kFailScore)) p.failPoint = data->Get<std::int32_t>(kFailScore);
         end.finisherPoints = p;
     }
+    if (data->Contains(kFinisher)) end.finisherName = data->Get<std::string>(kFinisher);
     end.playerPoints = PlayerScore::Read();
     return end;
 }

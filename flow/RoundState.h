@@ -7,6 +7,7 @@
 #include "platform/core/Ref.h"
 
 #include <optional>
+#include <string>
 
 namespace lx {
 class GameObject;
@@ -15,10 +16,12 @@ class GameObject;
 namespace Orvix {
 
 /// How a round ended. The hub's end event hands its subscribers a container ("state",
-/// "trueScore", "failScore"); that container is made from this record here and nowhere else.
+/// "trueScore", "failScore", "finisher"); that container is made from this record here and nowhere else.
 struct RoundEnd {
     /// The object whose answer board finished; empty for an end the heads-up display forced.
     lx::Ref<lx::GameObject> finisher;
+    /// The finishing board's runner name ("finisher"); empty for a forced end.
+    std::string finisherName;
     /// Whether the player's board finished first ("state").
     bool playerWon = false;
     /// The finishing board's points, a rival's after a loss; none for a forced end without scores.

@@ -1,4 +1,5 @@
 #include "flow/DataBehaviour.h"
+#include "flow/OrvixEvents.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
@@ -53,4 +54,47 @@ TEST(Worlds, TwoWorldsInOneProcessDoNotSeeEachOthersInstancesLayersOrDice) {
     }
     EXPECT_EQ(FieldProbe::Instance(), fieldA) << "with world B gone, world A is current again";
     EXPECT_EQ(lx::layers::fromName("OnlyA"), 2);
+}
+
+namespace {
+struct EndListener {
+    int heard = 0;
+    bool won = false;
+    void OnEnd(Orvix::DataContainerPtr data) {
+        ++heard;
+        won = Orvix::RoundEnd::Read(data).playerWon;
+    }
+};
+} // namespace
+
+// Each world has its own hub and round: an end in one is neither heard nor latched in the other.
+TEST(Worlds, EachWorldHasItsOwnHubAndRound) {
+    lx::World a;
+    EndListener inA;
+    Orvix::OrvixEvents::OnEndGame.Subscribe(&inA, &EndListener::OnEnd);
+    Orvix::OrvixEvents::StartGame(nullptr);
+    {
+        lx::World b;
+        EXPECT_EQ(Orvix::OrvixEvents::gameState, GameState::Boot) << "world B has not started";
+        EndListener inB;
+        Orvix::OrvixEvents::OnEndGame.Subscribe(&inB, &EndListener::OnEnd);
+        Orvix::RoundEnd end;
+        end.playerWon = true;
+        end.finisherPoints = Orvix::PlayerPoints{40, 3};
+        Orvix::OrvixEvents::EndGame(end);
+        EXPECT_EQ(inB.heard, 1);
+        EXPECT_TRUE(inB.won);
+        EXPECT_EQ(Orvix::OrvixEvents::gameState, GameState::Win);
+        EXPECT_EQ(inA.heard, 0) << "world A heard world B's end";
+        lx::World::Enter backInA(a);
+        EXPECT_EQ(Orvix::OrvixEvents::gameState, GameState::Game);
+        EXPECT_FALSE(Orvix::OrvixEvents::endGame) << "world B's end latched world A's round";
+    }
+    auto lost = Orvix::DataContainer::Make();
+    lost->Add("state", false);
+    Orvix::OrvixEvents::EndGame(lost);
+    EXPECT_EQ(inA.heard, 1);
+    EXPECT_FALSE(inA.won);
+    EXPECT_EQ(Orvix::OrvixEvents::gameState, GameState::Fail);
+    Orvix::OrvixEvents::OnEndGame.Unsubscribe(&inA, &EndListener::OnEnd);
 }
