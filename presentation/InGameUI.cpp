@@ -36,14 +36,27 @@ void InGameUI::OnStart(Orvix::DataContainerPtr) {
     UpdateRivals();
 }
 
-std::string InGameUI::RivalLine(int filled, int total, lx::Color color) {
+std::string InGameUI::RivalLine(int filled, int carried, int total, lx::Color color) {
     auto byte = [](float c) { return static_cast<int>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
     char hex[8];
     std::snprintf(hex, sizeof hex, "%02X%02X%02X", byte(color.r), byte(color.g), byte(color.b));
+    total = std::max(total, 0);
+    filled = std::clamp(filled, 0, total);
+    carried = std::clamp(carried, 0, total - filled);
     std::string line = std::string("<color=#") + hex + ">";
-    for (int i = 0; i < total; ++i)
-        line += i < filled ? "\u25A0" : "\u25A1";
-    return line + "</color>";
+    for (int i = 0; i < filled; ++i)
+        line += "\u25A0";
+    for (int i = 0; i < carried; ++i)
+        line += "\u25A1";
+    line += "</color>";
+    // Slots nobody is bringing yet: there, but quiet, so a rival's coming letters stand out.
+    if (filled + carried < total) {
+        line += std::string("<color=#") + hex + "59>";
+        for (int i = filled + carried; i < total; ++i)
+            line += "\u25A1";
+        line += "</color>";
+    }
+    return line;
 }
 
 void InGameUI::UpdateRivals() {
@@ -54,9 +67,13 @@ void InGameUI::UpdateRivals() {
         if (b == mine) continue;
         int total = static_cast<int>(Text::unitLength(b->targetWord));
         if (!lines.empty()) lines += "\n";
-        lines += RivalLine(std::min(b->CompleteCount(), total), total, b->color);
+        lines += RivalLine(b->CompleteCount(), b->ReservedCount(), total, b->color);
     }
-    rivalText->text = lines;
+    if (rivalText->text != lines) rivalText->text = lines;
+}
+
+void InGameUI::onFrame() {
+    if (inGameUIPrefab && inGameUIPrefab->activeSelf()) UpdateRivals();
 }
 
 void InGameUI::OnBootCompleted(Orvix::DataContainerPtr) {
