@@ -3,6 +3,7 @@
 #include "flow/OrvixEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/tween/Tween.h"
+#include "presentation/RunnerMarks.h"
 #include "puzzle/BoardLinks.h"
 #include "puzzle/Level.h"
 #include "puzzle/TextUnits.h"
@@ -36,11 +37,13 @@ void InGameUI::OnStart(Orvix::DataContainerPtr) {
     UpdateRivals();
 }
 
-std::string InGameUI::RivalLine(int filled, int total, lx::Color color) {
+std::string InGameUI::RivalLine(int filled, int total, lx::Color color, const std::string& symbol) {
     auto byte = [](float c) { return static_cast<int>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
     char hex[8];
     std::snprintf(hex, sizeof hex, "%02X%02X%02X", byte(color.r), byte(color.g), byte(color.b));
     std::string line = std::string("<color=#") + hex + ">";
+    // The rival's symbol first, as on its runner, board and pile.
+    if (!symbol.empty()) line += symbol + " ";
     for (int i = 0; i < total; ++i)
         line += i < filled ? "\u25A0" : "\u25A1";
     return line + "</color>";
@@ -54,7 +57,7 @@ void InGameUI::UpdateRivals() {
         if (b == mine) continue;
         int total = static_cast<int>(Text::unitLength(b->targetWord));
         if (!lines.empty()) lines += "\n";
-        lines += RivalLine(std::min(b->CompleteCount(), total), total, b->color);
+        lines += RivalLine(std::min(b->CompleteCount(), total), total, b->color, RunnerMarks::SymbolFor(*b));
     }
     rivalText->text = lines;
 }

@@ -29,8 +29,8 @@ class InGameUI : public Orvix::DataBehaviour<InGameUI> {
     void UpdatePoint(int point);
     /// Redraws the rivals' progress from their boards.
     void UpdateRivals();
-    /// A rival's progress line: "■■□□" in its colour, as rich text.
-    static std::string RivalLine(int filled, int total, lx::Color color);
+    /// A rival's progress line: its symbol, then "■■□□", in its colour, as rich text.
+    static std::string RivalLine(int filled, int total, lx::Color color, const std::string& symbol = "");
     /// Ends the round at once as a win (bound to a control).
     void Win();
     /// Ends the round at once as a failure (bound to a control).

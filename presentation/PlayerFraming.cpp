@@ -1,6 +1,7 @@
 #include "presentation/PlayerFraming.h"
 
 #include "characters/Character.h"
+#include "flow/OrvixEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/graphics/CameraRig.h"
 #include "platform/graphics/Screen.h"
@@ -48,7 +49,11 @@ void PlayerFraming::aim() {
     rig->keepInView = keep;
     rig->preferInView = static_cast<int>(rig->targets.size()) - keep;
     const float h = static_cast<float>(lx::Screen::get().height);
-    rig->maxDepth = referenceHeight > 0 && h > 0 ? maxDepth * h / referenceHeight : maxDepth;
+    float depth = referenceHeight > 0 && h > 0 ? maxDepth * h / referenceHeight : maxDepth;
+    // Before the round the menu shows the whole layout where it can (the boards too); the camera
+    // closes in to reading distance when the round starts.
+    if (Orvix::OrvixEvents::gameState == GameState::Boot) depth *= menuReach;
+    rig->maxDepth = depth;
     // Rivals are framed only as part of the layout; the player's own pieces come first.
     rig->targetComponent.clear();
 }

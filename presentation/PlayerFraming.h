@@ -15,9 +15,12 @@ class PlayerFraming : public lx::Component {
     /// tall. A taller screen shows the same letter on more pixels, so it may look from farther away.
     float maxDepth = 31;
     float referenceHeight = 640;
+    /// How much farther the camera may look from in the menu, before the round.
+    float menuReach = 1.6f;
 
     static void describe(lx::Fields<PlayerFraming>& f) {
-        f("maxDepth", &PlayerFraming::maxDepth)("referenceHeight", &PlayerFraming::referenceHeight);
+        f("maxDepth", &PlayerFraming::maxDepth)("referenceHeight", &PlayerFraming::referenceHeight)(
+            "menuReach", &PlayerFraming::menuReach);
     }
 
     /// Runs before the rig on the same object, so the rig frames this frame's targets.

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 LX_REGISTER_COMPONENT(ViewBand, "ViewBand")
+LX_REGISTER_COMPONENT(ViewFloor, "ViewFloor")
 
 float ViewBand::viewTop() const {
     const float h = lx::ui::system().screenSize.y;
@@ -26,4 +27,17 @@ void ViewBand::onStart() {
 
 void ViewBand::onFrame() {
     apply();
+}
+
+void ViewFloor::onStart() {
+    onFrame();
+}
+
+void ViewFloor::onFrame() {
+    const float h = lx::ui::system().screenSize.y;
+    float floor = 0;
+    if (strip && strip->gameObject().activeInHierarchy() && h > 0)
+        floor = std::clamp(strip->screenRect().max().y / h, 0.0f, 0.5f);
+    for (lx::CameraRig* rig : lx::scene().findObjectsOfType<lx::CameraRig>())
+        rig->viewBottom = floor;
 }

@@ -22,3 +22,15 @@ class ViewBand : public lx::Component {
   private:
     void apply();
 };
+
+// A strip at the bottom of the screen that the interface covers while it shows (the menu's "TAP TO
+// PLAY"): the camera keeps the player's runner above it.
+class ViewFloor : public lx::Component {
+  public:
+    lx::Ref<lx::RectTransform> strip;
+
+    static void describe(lx::Fields<ViewFloor>& f) { f("strip", &ViewFloor::strip); }
+
+    void onStart() override;
+    void onFrame() override;
+};

@@ -70,12 +70,14 @@ Vec3 CameraRig::framedPosition(const std::vector<Vec3>& points, float fovDegrees
     float tanH = tanV * std::max(aspect, 0.01f);
     // The usable part of the screen ends at viewTop: its upper bound is that row's slope.
     const float top = tanV * (2.0f * std::clamp(viewTop, 0.1f, 1.0f) - 1.0f);
+    const float bottom =
+        tanV * (2.0f * std::clamp(viewBottom, 0.0f, std::clamp(viewTop, 0.1f, 1.0f) - 0.1f) - 1.0f);
     auto makeFits = [&] {
         std::pair<AxisFit, AxisFit> f;
         f.first.hi = tanH;
         f.first.lo = -tanH;
         f.second.hi = top;
-        f.second.lo = -tanV;
+        f.second.lo = bottom;
         return f;
     };
     auto [fx, fy] = makeFits();

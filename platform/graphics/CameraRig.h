@@ -41,6 +41,8 @@ class CameraRig : public Component {
     /// Share of the screen's height, from the bottom, that the framing may fill (the rest is covered
     /// by the interface); 1 for the whole screen.
     float viewTop = 1;
+    /// Share of the screen's height, from the bottom, that the interface covers there (0: none).
+    float viewBottom = 0;
     /// Farthest a kept target may lie in front of the camera, metres (0: no limit). Where the targets
     /// do not fit that close, the rig comes closer and keeps the first `keepInView` points in view,
     /// then as many of the next `preferInView` as it can, centred on the rest.
@@ -54,8 +56,9 @@ class CameraRig : public Component {
             "paddingDown", &CameraRig::paddingDown)("paddingLeft", &CameraRig::paddingLeft)(
             "paddingRight", &CameraRig::paddingRight)("moveSmoothTime", &CameraRig::moveSmoothTime)(
             "targetComponent", &CameraRig::targetComponent)("minDistance", &CameraRig::minDistance)(
-            "viewTop", &CameraRig::viewTop)("maxDepth", &CameraRig::maxDepth)(
-            "keepInView", &CameraRig::keepInView)("preferInView", &CameraRig::preferInView);
+            "viewTop", &CameraRig::viewTop)("viewBottom", &CameraRig::viewBottom)(
+            "maxDepth", &CameraRig::maxDepth)("keepInView", &CameraRig::keepInView)("preferInView",
+                                                                                    &CameraRig::preferInView);
     }
 
     void onStart() override;

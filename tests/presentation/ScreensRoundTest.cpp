@@ -18,6 +18,7 @@
 #include "presentation/EndGameUI.h"
 #include "presentation/InGameUI.h"
 #include "presentation/MainMenuUI.h"
+#include "presentation/RunnerMarks.h"
 #include "puzzle/LetterArea.h"
 #include "puzzle/LetterBlock.h"
 #include "puzzle/Level.h"
@@ -115,7 +116,8 @@ TEST(ScreensRound, TheCounterEndScreenAndAnalyticsShowThePlayersOwnPointsWhoever
         ASSERT_EQ(theirs.targetWord, "CAT");
         Code::InGameUI* hud = Code::InGameUI::Instance();
         ASSERT_TRUE(hud && hud->pointText && hud->rivalText);
-        EXPECT_EQ(hud->rivalText->text, Code::InGameUI::RivalLine(0, 3, theirs.color));
+        EXPECT_EQ(hud->rivalText->text,
+                  Code::InGameUI::RivalLine(0, 3, theirs.color, Code::RunnerMarks::SymbolFor(theirs)));
 
         // The rival's first deliveries come before the player's, so any leak into the counter shows.
         size_t split = c.win ? c.theirs.size() : c.theirs.size() - 1;
@@ -126,7 +128,8 @@ TEST(ScreensRound, TheCounterEndScreenAndAnalyticsShowThePlayersOwnPointsWhoever
             deliver(tw, mine, l);
         EXPECT_EQ(hud->pointText->text, std::to_string(c.points));
         if (!c.win) {
-            EXPECT_EQ(hud->rivalText->text, Code::InGameUI::RivalLine(2, 3, theirs.color));
+            EXPECT_EQ(hud->rivalText->text,
+                      Code::InGameUI::RivalLine(2, 3, theirs.color, Code::RunnerMarks::SymbolFor(theirs)));
             deliver(tw, theirs, c.theirs.back());
             EXPECT_EQ(hud->pointText->text, std::to_string(c.points)) << "the rival's last letter";
         }
