@@ -11,6 +11,7 @@
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/CameraRig.h"
 #include "platform/render/Offscreen.h"
+#include "platform/render/Renderer.h"
 #include "platform/services/SaveStore.h"
 #include "platform/ui/RectTransform.h"
 #include "presentation/ReadableLetter.h"
@@ -69,10 +70,29 @@ Rect rectOf(Scene& scene, const std::string& path) {
     return rt ? rt->screenRect() : Rect{};
 }
 
+// Pixels inside the interface element at `path` that differ from the same frame drawn with no camera,
+// that is, pixels the world drew there.
+int worldPixelsIn(lxtest::TestWorld& tw, const lxtest::Frame& all, const lxtest::Frame& ui,
+                  const std::string& path, int w, int h) {
+    Rect r = rectOf(tw.scene(), path);
+    EXPECT_GT(r.size.x * r.size.y, 100.0f) << path;
+    int x0 = std::max(0, int(r.min.x)), x1 = std::min(w, int(std::ceil(r.max().x)));
+    int y0 = std::max(0, h - int(std::ceil(r.max().y))), y1 = std::min(h, h - int(r.min.y));
+    int differ = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            auto p = all.at(x, y), q = ui.at(x, y);
+            differ += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 6;
+        }
+    return differ;
+}
+
 } // namespace
 
 TEST(PhoneView, TheInterfaceShowsNoWorldAndEveryLetterReadsAfterTwentySecondsOfPlay) {
     constexpr int W = 360, H = 640;
+    const char* const kPanels[] = {"Canvas/InGameUI/Content/QuestionPanel",
+                                   "Canvas/InGameUI/Content/PointPanel", "Canvas/InGameUI/Content/RivalText"};
     // Level numbers as the menu shows them: the first, the first with three runners, the first long
     // word, the first with four runners, the longest word, and the last.
     for (int level : {1, 8, 12, 16, 19, 24, 32}) {
@@ -84,47 +104,52 @@ TEST(PhoneView, TheInterfaceShowsNoWorldAndEveryLetterReadsAfterTwentySecondsOfP
         SaveStore::get().save(Orvix::UserData::kKey, Orvix::UserData{level - 1}.ToJson());
         tw.boot();
         Code::Autoplay bot;
+        render::OffscreenTarget target(W, H);
+        // Drawn only when looked at; otherwise every frame of play would go into the target.
+        tw.world().system<render::Renderer>().drawEveryFrame = false;
+        Camera* cam = Camera::main();
+        ASSERT_TRUE(cam);
+        // The world's pixels in each panel: the frame as shown against the same frame with no camera.
+        auto checkPanels = [&](const std::string& when) {
+            target.draw(tw.world());
+            lxtest::Frame all{target.read()};
+            cam->setEnabled(false);
+            target.draw(tw.world());
+            lxtest::Frame ui{target.read()};
+            cam->setEnabled(true);
+            bool saved = false;
+            for (const char* path : kPanels) {
+                int differ = worldPixelsIn(tw, all, ui, path, W, H);
+                EXPECT_EQ(differ, 0) << path << ": pixels the world drew there " << when;
+                if (differ && !saved) {
+                    all.save("phone-view-level" + std::to_string(level));
+                    saved = true;
+                }
+            }
+            return !saved;
+        };
         float least = std::numeric_limits<float>::infinity();
         std::string leastWhere;
+        bool clear = true;
+        int seconds = 0;
         const int frames = 20 * 140;
         for (int i = 1; i <= frames; ++i) {
             tw.step(1);
             bot.step(tw.world());
-            // Every second, and at the end: the widest framing of the round is among these.
+            // Every second of the round: the widest framing of the round is among these.
             if (i % 140 == 0 && Orvix::OrvixEvents::gameState == GameState::Game) {
+                ++seconds;
                 auto [px, where] = smallestLetter(tw.scene(), W, H);
                 if (px < least) {
                     least = px;
                     leastWhere = where + " at " + std::to_string(i / 140) + " s";
                 }
+                if (clear) clear = checkPanels("at " + std::to_string(i / 140) + " s");
             }
         }
+        EXPECT_GE(seconds, 3) << "the round hardly ran";
         EXPECT_GE(least, 12.0f) << "smallest letter: cube " << leastWhere;
-
-        render::OffscreenTarget target(W, H);
-        target.draw(tw.world());
-        lxtest::Frame all{target.read()};
-        // The same frame with no camera: only the interface.
-        Camera* cam = Camera::main();
-        ASSERT_TRUE(cam);
-        cam->setEnabled(false);
-        target.draw(tw.world());
-        lxtest::Frame ui{target.read()};
-        cam->setEnabled(true);
-        for (const char* path : {"Canvas/InGameUI/Content/QuestionPanel",
-                                 "Canvas/InGameUI/Content/PointPanel", "Canvas/InGameUI/Content/RivalText"}) {
-            Rect r = rectOf(tw.scene(), path);
-            ASSERT_GT(r.size.x * r.size.y, 100.0f) << path;
-            int x0 = std::max(0, int(r.min.x)), x1 = std::min(W, int(std::ceil(r.max().x)));
-            int y0 = std::max(0, H - int(std::ceil(r.max().y))), y1 = std::min(H, H - int(r.min.y));
-            int differ = 0;
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x) {
-                    auto p = all.at(x, y), q = ui.at(x, y);
-                    differ += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 6;
-                }
-            EXPECT_EQ(differ, 0) << path << ": pixels the world drew there";
-            if (differ) all.save("phone-view-level" + std::to_string(level));
-        }
+        // And the last frame, whatever screen it shows.
+        if (clear) checkPanels("after 20 s");
     }
 }
