@@ -1,10 +1,10 @@
 #include "presentation/PlayerFraming.h"
 
-#include "characters/Character.h"
 #include "flow/OrvixEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/graphics/CameraRig.h"
 #include "platform/graphics/Screen.h"
+#include "puzzle/BoardLinks.h"
 #include "puzzle/LetterArea.h"
 #include "puzzle/Transporter.h"
 #include "puzzle/WordArea.h"
@@ -25,12 +25,11 @@ void PlayerFraming::aim() {
     if (!runner_) {
         WordArea* board = WordArea::PlayerBoard();
         if (!board) return;
-        for (Character* c : lx::scene().findObjectsOfType<Character>())
-            if (c->playerName == board->playerName) runner_.reset(&c->transform());
+        auto& body = BoardLinks::runnerBody();
+        if (lx::Transform* t = body ? body(board->playerName) : nullptr) runner_.reset(t);
         if (!runner_) return;
-        auto* character = runner_->gameObject().getComponent<Character>();
-        if (character && character->transporter)
-            stackTop_.reset(character->transporter->transform().find("FrameTop"));
+        if (Transporter* carrier = Transporter::FindByPlayerName(board->playerName))
+            stackTop_.reset(carrier->transform().find("FrameTop"));
         const auto& slots = board->slots();
         if (!slots.empty() && slots.front() && slots.back()) {
             boardStart_.reset(&slots.front()->transform());

@@ -1,6 +1,5 @@
 #include "presentation/RunnerMarks.h"
 
-#include "characters/Character.h"
 #include "platform/core/GameObject.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/MeshRenderer.h"
@@ -74,10 +73,10 @@ void RunnerMarks::onStart() {
         tag(board->transform(), {0, -0.47f, -1.3f}, player ? 2.6f : 1.0f, board->color,
             player ? "YOU " + symbol : symbol);
         if (board->trashHolder) tag(*board->trashHolder, {0, -0.47f, -1.3f}, 1.0f, board->color, symbol);
-        for (Character* c : scene.findObjectsOfType<Character>()) {
-            if (c->playerName != board->playerName || !c->transporter) continue;
-            lx::Transform* top = c->transporter->transform().find("FrameTop");
-            lx::GameObject* mark = scene.createObject("Mark_" + c->playerName);
+        // Over the runner's stack, which follows the runner.
+        if (Transporter* carrier = Transporter::FindByPlayerName(board->playerName)) {
+            lx::Transform* top = carrier->transform().find("FrameTop");
+            lx::GameObject* mark = scene.createObject("Mark_" + board->playerName);
             auto* back = mark->addComponent<lx::SpriteRenderer>();
             back->size = lx::Vec2(0.6f, 0.6f);
             back->color = lx::Color(0.06f, 0.08f, 0.12f, 0.85f);
@@ -88,7 +87,7 @@ void RunnerMarks::onStart() {
             tm->fontSize = 0.5f;
             tm->color = board->color;
             tm->richText = false;
-            floating_.push_back({lx::Ref<lx::Transform>(top ? top : &c->transform()),
+            floating_.push_back({lx::Ref<lx::Transform>(top ? top : &carrier->transform()),
                                  lx::Ref<lx::Transform>(&mark->transform())});
         }
     }

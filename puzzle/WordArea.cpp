@@ -263,6 +263,11 @@ std::function<bool(const std::string&)>& BoardLinks::rivalRunner() {
     return f;
 }
 
+std::function<lx::Transform*(const std::string&)>& BoardLinks::runnerBody() {
+    static std::function<lx::Transform*(const std::string&)> f;
+    return f;
+}
+
 std::function<void(WordArea&)>& BoardLinks::delivered() {
     static std::function<void(WordArea&)> f;
     return f;

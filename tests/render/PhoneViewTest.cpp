@@ -53,6 +53,8 @@ std::pair<float, std::string> smallestLetter(Scene& scene, int w, int h, bool st
         // A cube on a stack shows its letter on a side, under the cube above; that is measured apart.
         auto* block = r->getComponent<Code::LetterBlock>();
         if (block && block->stacked != stacked) continue;
+        // A cube that went over the field's edge falls out of play; it is not read.
+        if (r->transform().position().y < -1.0f) continue;
         float px = letterPixels(*cam, *r, rig ? rig->viewTop : 1.0f, w, h);
         if (px < least.first)
             least = {px, r->gameObject().name() + " scale " + std::to_string(r->transform().lossyScale().x) +
