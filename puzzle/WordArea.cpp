@@ -113,7 +113,9 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
 
     lx::Transform* destination = trashHolder ? trashHolder.get() : &transform();
     lx::Vec3 localEnd{0};
-    lx::Vec3 scale = cube.localScale();
+    // The cube's own size, not its size of the moment: a punch or its stack's may be under way, and
+    // a slot shows its letter at the slot's size.
+    lx::Vec3 scale = letterBlock->restScale();
     int32_t point = 10;
     if (slot) {
         slot->isComplete = true;
@@ -154,6 +156,7 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
         data->Add("state", !IsRivalBoard());
         data->Add("trueScore", truePoint);
         data->Add("failScore", failPoint);
+        data->Add("finisher", playerName);
         Orvix::OrvixEvents::EndGame(data);
     }
 }
@@ -223,6 +226,28 @@ bool WordArea::InArea(lx::Vec3 p, float margin) const {
     if (!box || !box->isTrigger()) return false;
     lx::Vec3 at = transform().position(), half = box->size() * 0.5f + margin;
     return std::abs(p.x - at.x) <= half.x && std::abs(p.z - at.z) <= half.z;
+}
+
+bool WordArea::OverSlots(lx::Vec3 p, float margin) const {
+    bool any = false;
+    lx::Vec3 lo{0}, hi{0};
+    for (auto& ref : letterAreas) {
+        if (!ref) continue;
+        lx::Vec3 q = ref->transform().position();
+        lo = any ? glm::min(lo, q) : q;
+        hi = any ? glm::max(hi, q) : q;
+        any = true;
+    }
+    if (!any) return false;
+    const float reach = space * 0.5f + margin;
+    return p.x >= lo.x - reach && p.x <= hi.x + reach && p.z >= lo.z - reach && p.z <= hi.z + reach;
+}
+
+int WordArea::ReservedCount() const {
+    int reserved = 0;
+    for (auto& ref : letterAreas)
+        if (ref && ref->isCorrect && !ref->isComplete) ++reserved;
+    return reserved;
 }
 
 int WordArea::CompleteCount() const {

@@ -72,7 +72,8 @@ TEST(Keys, HeldArrowsWaitForTheRoundWhichEnterStartsAndEnterAndRDriveTheEndScree
     g.endRound(true);
     g.tw.advance(1.0);
     g.press(Key::Confirm);
-    EXPECT_EQ(g.savedLevel(), level);
+    EXPECT_EQ(Orvix::OrvixEvents::gameState, GameState::Win) << "still on the won round";
+    EXPECT_EQ(g.savedLevel(), level + 1) << "a win is kept at once";
     g.tw.advance(1.5);
     g.press(Key::Confirm);
     g.tw.step(5);
