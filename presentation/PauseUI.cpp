@@ -27,11 +27,17 @@ void PauseUI::onDestroy() {
 }
 
 void PauseUI::onEnable() {
-    keyId_ = lx::World::current().system<lx::Keyboard>().onPressed.add([this](lx::Key k) { OnKey(k); });
+    auto& keys = lx::World::current().system<lx::Keyboard>();
+    keyId_ = keys.onPressed.add([this](lx::Key k) { OnKey(k); });
+    // Nobody is watching the round: it waits for the player, who plays on by a tap.
+    leftId_ = keys.onLeft.add([this] { Pause(); });
 }
 
 void PauseUI::onDisable() {
-    if (auto* keys = lx::World::current().findSystem<lx::Keyboard>()) keys->onPressed.remove(keyId_);
+    if (auto* keys = lx::World::current().findSystem<lx::Keyboard>()) {
+        keys->onPressed.remove(keyId_);
+        keys->onLeft.remove(leftId_);
+    }
 }
 
 bool PauseUI::paused() const {
