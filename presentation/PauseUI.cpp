@@ -76,8 +76,10 @@ void PauseUI::onFrame() {
 void PauseUI::Show() {
     const bool on = paused();
     if (pauseContent && pauseContent->activeSelf() != on) pauseContent->setActive(on);
-    const bool offer =
-        !on && Orvix::OrvixEvents::gameState == GameState::Game && !Orvix::OrvixEvents::endGame;
+    // Not over the tuning panel either, which holds the game still in its own name.
+    auto* hold = lx::World::current().findSystem<lx::Pause>();
+    const bool offer = !on && !(hold && hold->any()) && Orvix::OrvixEvents::gameState == GameState::Game &&
+                       !Orvix::OrvixEvents::endGame;
     if (pauseButton && pauseButton->gameObject().activeSelf() != offer)
         pauseButton->gameObject().setActive(offer);
 }

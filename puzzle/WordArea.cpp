@@ -127,7 +127,7 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
         trashCount += 1;
         point = Rules::kTrashPoints;
         failPoint += Rules::kTrashPoints;
-        localEnd = lx::Vec3(0, static_cast<float>(trashCount) * Rules::kTrashStep, 0);
+        localEnd = TrashSpot(trashCount);
     }
 
     letterBlock->delivered = true;
@@ -161,6 +161,16 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
         end.finisherPoints = Orvix::PlayerPoints{truePoint, failPoint};
         Orvix::OrvixEvents::EndGame(end);
     }
+}
+
+lx::Vec3 WordArea::TrashSpot(int n) {
+    // Five to a layer (the middle, then the corners of the pile's plate), at most three layers:
+    // a long run of wrong letters widens the pile instead of raising it over the boards.
+    static const lx::Vec3 spots[] = {
+        {0, 0, 0}, {-0.45f, 0, -0.45f}, {0.45f, 0, 0.45f}, {-0.45f, 0, 0.45f}, {0.45f, 0, -0.45f}};
+    const int k = std::max(n, 1) - 1;
+    const int layer = std::min(k / 5, kTrashLayers - 1);
+    return spots[k % 5] + lx::Vec3(0, Rules::kTrashStep * static_cast<float>(layer + 1), 0);
 }
 
 void WordArea::ShowPopup(LetterBlock& block, int32_t point) {
@@ -277,6 +287,11 @@ bool WordArea::IsRivalBoard() const {
 
 std::function<bool(const std::string&)>& BoardLinks::rivalRunner() {
     static std::function<bool(const std::string&)> f;
+    return f;
+}
+
+std::function<lx::Transform*(const std::string&)>& BoardLinks::runnerBody() {
+    static std::function<lx::Transform*(const std::string&)> f;
     return f;
 }
 
