@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 
 #ifdef LEXIRUN_HAVE_ICU
+#include <unicode/locid.h>
 #include <unicode/unistr.h>
 #endif
 #include <cctype>
@@ -12,9 +13,9 @@ namespace Code {
 
 std::string ToUpperCulture(const std::string& s) {
 #ifdef LEXIRUN_HAVE_ICU
-    // Default locale: the device's language settings.
+    // The language-neutral rules: a tag matches under any language settings of the player.
     std::string out;
-    icu::UnicodeString::fromUTF8(s).toUpper().toUTF8String(out);
+    icu::UnicodeString::fromUTF8(s).toUpper(icu::Locale::getRoot()).toUTF8String(out);
     return out;
 #else
     std::string out = s;

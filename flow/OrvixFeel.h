@@ -40,7 +40,8 @@ class OrvixFeel : public Orvix::DataBehaviour<> {
     OrvixFeedbacks* find(const std::string& tag);
 };
 
-/// Upper case under the device's language settings (used on both sides of a tag comparison).
+/// Upper case by the language-neutral rules, never the device's language settings (used on both
+/// sides of a tag comparison).
 std::string ToUpperCulture(const std::string& s);
 
 } // namespace Code

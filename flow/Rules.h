@@ -10,7 +10,7 @@ inline constexpr double kUnloadStepSeconds = 0.1;
 /// Points for a cube that fills a slot, and for one thrown onto the trash pile.
 inline constexpr int kSlotPoints = 10;
 inline constexpr int kTrashPoints = 1;
-/// Height (world units) each cube adds to a trash pile.
+/// Height (world units) of each layer of a trash pile.
 inline constexpr float kTrashStep = 0.3f;
 /// Height (world units) of a cube's jump from the stack to the board, per cube on the stack.
 inline constexpr float kBoardJumpPerCube = 0.25f;

@@ -101,7 +101,9 @@ std::string toUpper(std::string_view utf8) {
 #ifdef LEXIRUN_HAVE_ICU
     icu::UnicodeString s =
         icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-    s.toUpper(icu::Locale::getDefault());
+    // The language-neutral rules, never the player's locale: under Turkish settings "fish" must
+    // still be FISH, as the level's author wrote it and as the check and the web build see it.
+    s.toUpper(icu::Locale::getRoot());
     std::string out;
     s.toUTF8String(out);
     return out;

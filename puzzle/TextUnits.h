@@ -15,7 +15,7 @@ std::string fromUnits(std::u16string_view units);
 size_t unitLength(std::string_view utf8);
 /// The k-th 16-bit unit as a one-unit text (empty past the end).
 std::string unitAt(std::string_view utf8, size_t k);
-/// Upper case by the conversion of the current language settings.
+/// Upper case by the language-neutral rules, whatever the player's language settings.
 std::string toUpper(std::string_view utf8);
 /// The text in composed form, so an accented letter is one unit where Unicode allows.
 std::string composed(std::string_view utf8);
