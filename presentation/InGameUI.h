@@ -32,9 +32,11 @@ class InGameUI : public Orvix::DataBehaviour<InGameUI> {
     void UpdatePoint(int point);
     /// Redraws the rivals' progress from their boards.
     void UpdateRivals();
-    /// A rival's progress line as rich text: `filled` squares "■", then `carried` outlined "□" in
-    /// its colour, then the rest of `total` as faint outlines.
-    static std::string RivalLine(int filled, int carried, int total, lx::Color color);
+    /// A rival's progress line as rich text: its symbol (as on its runner, board and pile), then
+    /// `filled` squares "■", then `carried` outlined "□" in its colour, then the rest of `total` as
+    /// fainter outlines.
+    static std::string RivalLine(int filled, int carried, int total, lx::Color color,
+                                 const std::string& symbol = "");
     /// Ends the round at once as a win (bound to a control).
     void Win();
     /// Ends the round at once as a failure (bound to a control).

@@ -126,7 +126,7 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
         trashCount += 1;
         point = 1;
         failPoint += 1;
-        localEnd = lx::Vec3(0, static_cast<float>(trashCount) * 0.3f, 0);
+        localEnd = TrashSpot(trashCount);
     }
 
     letterBlock->delivered = true;
@@ -159,6 +159,16 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
         data->Add("finisher", playerName);
         Orvix::OrvixEvents::EndGame(data);
     }
+}
+
+lx::Vec3 WordArea::TrashSpot(int n) {
+    // Five to a layer (the middle, then the corners of the pile's plate), at most three layers:
+    // a long run of wrong letters widens the pile instead of raising it over the boards.
+    static const lx::Vec3 spots[] = {
+        {0, 0, 0}, {-0.45f, 0, -0.45f}, {0.45f, 0, 0.45f}, {-0.45f, 0, 0.45f}, {0.45f, 0, -0.45f}};
+    const int k = std::max(n, 1) - 1;
+    const int layer = std::min(k / 5, kTrashLayers - 1);
+    return spots[k % 5] + lx::Vec3(0, 0.3f * static_cast<float>(layer + 1), 0);
 }
 
 void WordArea::ShowPopup(LetterBlock& block, int32_t point) {
@@ -275,6 +285,11 @@ bool WordArea::IsRivalBoard() const {
 
 std::function<bool(const std::string&)>& BoardLinks::rivalRunner() {
     static std::function<bool(const std::string&)> f;
+    return f;
+}
+
+std::function<lx::Transform*(const std::string&)>& BoardLinks::runnerBody() {
+    static std::function<lx::Transform*(const std::string&)> f;
     return f;
 }
 

@@ -89,6 +89,10 @@ class WordArea : public Orvix::DataBehaviour<> {
 
     /// The slots Setup collected, in hierarchy order.
     const std::vector<lx::Ref<LetterArea>>& slots() const { return letterAreas; }
+    /// Where the n-th trashed cube (from 1) lands on the pile, in the pile's frame.
+    static lx::Vec3 TrashSpot(int n);
+    /// Layers the pile grows to; later cubes land in the top layer's places.
+    static constexpr int kTrashLayers = 3;
     /// The carrier Setup found, or nullptr.
     Transporter* carrier() const;
     /// Whether Setup has run.

@@ -195,3 +195,31 @@ TEST(Pause, TheOnScreenButtonPausesATapOnThePauseScreenPlaysOnAndTheMusicSinksMe
     EXPECT_FALSE(g.frozen() || g.overlay());
     EXPECT_FALSE(button->gameObject().activeSelf());
 }
+
+TEST(Pause, GoingToAnotherWindowPausesTheRunningRoundAndLetsGoOfTheKeysButNotTheMenuOrTheEndScreen) {
+    {
+        Game g;
+        input::windowLeft();
+        g.tw.step(2);
+        EXPECT_EQ(g.tw.world().time().timeScale, 1) << "the menu has nothing to stop";
+    }
+    PauseGame g;
+    input::keyDown(Key::Right);
+    g.tw.advance(0.3);
+    input::windowLeft();
+    g.tw.step(2);
+    EXPECT_TRUE(g.frozen() && g.overlay());
+    EXPECT_FALSE(g.tw.world().system<Keyboard>().held(Key::Right)) << "its key-up went to the other window";
+    // Back, and playing on: the runner does not run off by itself.
+    g.press(Key::Confirm);
+    EXPECT_FALSE(g.frozen() || g.overlay());
+    g.tw.advance(0.5);
+    const Vec3 at = g.playerAt();
+    g.tw.advance(0.5);
+    EXPECT_LT(std::abs(g.playerAt().x - at.x), 0.05f);
+    g.endRound(true);
+    g.tw.step(2);
+    input::windowLeft();
+    g.tw.step(2);
+    EXPECT_FALSE(g.frozen() || g.overlay()) << "the end screen";
+}

@@ -18,6 +18,7 @@
 #include "presentation/EndGameUI.h"
 #include "presentation/InGameUI.h"
 #include "presentation/MainMenuUI.h"
+#include "presentation/RunnerMarks.h"
 #include "puzzle/AlphabetController.h"
 #include "puzzle/LetterArea.h"
 #include "puzzle/LetterBlock.h"
@@ -116,17 +117,18 @@ TEST(ScreensRound, TheCounterEndScreenAndAnalyticsShowThePlayersOwnPointsWhoever
         ASSERT_EQ(theirs.targetWord, "CAT");
         Code::InGameUI* hud = Code::InGameUI::Instance();
         ASSERT_TRUE(hud && hud->pointText && hud->rivalText);
-        EXPECT_EQ(hud->rivalText->text, Code::InGameUI::RivalLine(0, 0, 3, theirs.color));
+        const std::string mark = Code::RunnerMarks::SymbolFor(theirs);
+        EXPECT_EQ(hud->rivalText->text, Code::InGameUI::RivalLine(0, 0, 3, theirs.color, mark));
         // A needed letter the rival picks up shows as soon as it rides its stack, and goes with a
         // knock-out.
         auto* field = Code::AlphabetController::Instance();
         ASSERT_NE(field, nullptr);
         ASSERT_TRUE(field->Check("enemy", "A"));
         tw.step(1, kDt);
-        EXPECT_EQ(hud->rivalText->text, Code::InGameUI::RivalLine(0, 1, 3, theirs.color));
+        EXPECT_EQ(hud->rivalText->text, Code::InGameUI::RivalLine(0, 1, 3, theirs.color, mark));
         field->ClearWordArea("enemy");
         tw.step(1, kDt);
-        EXPECT_EQ(hud->rivalText->text, Code::InGameUI::RivalLine(0, 0, 3, theirs.color));
+        EXPECT_EQ(hud->rivalText->text, Code::InGameUI::RivalLine(0, 0, 3, theirs.color, mark));
 
         // The rival's first deliveries come before the player's, so any leak into the counter shows.
         size_t split = c.win ? c.theirs.size() : c.theirs.size() - 1;
@@ -137,7 +139,7 @@ TEST(ScreensRound, TheCounterEndScreenAndAnalyticsShowThePlayersOwnPointsWhoever
             deliver(tw, mine, l);
         EXPECT_EQ(hud->pointText->text, std::to_string(c.points));
         if (!c.win) {
-            EXPECT_EQ(hud->rivalText->text, Code::InGameUI::RivalLine(2, 0, 3, theirs.color));
+            EXPECT_EQ(hud->rivalText->text, Code::InGameUI::RivalLine(2, 0, 3, theirs.color, mark));
             deliver(tw, theirs, c.theirs.back());
             EXPECT_EQ(hud->pointText->text, std::to_string(c.points)) << "the rival's last letter";
         }
