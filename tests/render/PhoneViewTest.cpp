@@ -4,6 +4,7 @@
 #include "tests/support/TestWorld.h"
 
 #include "characters/Autoplay.h"
+#include "characters/UserController.h"
 #include "flow/OrvixEvents.h"
 #include "flow/UserData.h"
 #include "platform/core/GameObject.h"
@@ -128,6 +129,7 @@ void playOnAPhone(const int W, const int H, const std::vector<int>& levels) {
             }
             return !saved;
         };
+        float nearestEdge = std::numeric_limits<float>::infinity();
         float least = std::numeric_limits<float>::infinity();
         std::string leastWhere;
         bool clear = true;
@@ -145,8 +147,16 @@ void playOnAPhone(const int W, const int H, const std::vector<int>& levels) {
                     leastWhere = where + " at " + std::to_string(i / 140) + " s";
                 }
                 if (clear) clear = checkPanels("at " + std::to_string(i / 140) + " s");
+                // The player's runner stands clear of the edges of the world's view, its ring and some of
+                // the way ahead in sight.
+                auto* runner = tw.scene().findObjectOfType<Code::UserController>();
+                ASSERT_TRUE(runner);
+                Vec3 at = cam->worldToScreenPoint(runner->transform().position());
+                const float top = tw.scene().findObjectOfType<CameraRig>()->viewTop * float(H);
+                nearestEdge = std::min({nearestEdge, at.x, float(W) - at.x, at.y, top - at.y});
             }
         }
+        EXPECT_GE(nearestEdge, 40.0f) << "the player's runner near the edge of the view";
         EXPECT_GE(seconds, 3) << "the round hardly ran";
         EXPECT_GE(least, 12.0f) << "smallest letter: cube " << leastWhere;
         // And the last frame, whatever screen it shows.
