@@ -199,7 +199,7 @@ void publishState(Game& g) {
             s.level = UTF8ToString($5);
             s.levelNo = $6;
         },
-        double(g.frames), int(Orvix::OrvixEvents::gameState), runner, x, z, level.c_str(), levelNo);
+        double(g.frames), int(Orvix::OrvixEvents::gameState.get()), runner, x, z, level.c_str(), levelNo);
 }
 
 // Writes what changed under /save to the browser's storage once a second, through the page's one

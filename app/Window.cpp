@@ -104,7 +104,7 @@ class NoDisplayJob {
     /// Steps the bot; returns the picture to take after this frame ("" for none).
     std::string step(lx::World& world) {
         double now = world.time().time;
-        auto state = Orvix::OrvixEvents::gameState;
+        GameState state = Orvix::OrvixEvents::gameState;
         // The bot taps to play at once, so the menu is taken first.
         if (shots_ == 0) return now >= kMenuAt ? next("menu") : "";
         if (botRunning_) botRunning_ = bot_.step(world);
@@ -367,7 +367,7 @@ class WindowGame {
     // the end screen move little, so they are drawn at a calmer rate.
     void pace(Clock::time_point now) {
         int target = world_.time().targetFrameRate;
-        auto state = Orvix::OrvixEvents::gameState;
+        GameState state = Orvix::OrvixEvents::gameState;
         int calm = state == GameState::Boot               ? kMenuFrameRate
                    : state != GameState::Game || paused() ? kCalmFrameRate
                                                           : 0;

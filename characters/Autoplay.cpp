@@ -25,14 +25,20 @@
 
 namespace Code {
 
-Autoplay::Autoplay() {
-    Orvix::OrvixEvents::OnEndGame.Subscribe(this, &Autoplay::OnEndGame);
-    Orvix::OrvixEvents::OnStartGame.Subscribe(this, &Autoplay::OnStartGame);
+Autoplay::Autoplay() : life_(std::make_shared<const char>(0)) {
+    if (lx::World::hasCurrent()) listenTo(lx::World::current());
 }
 
-Autoplay::~Autoplay() {
-    Orvix::OrvixEvents::OnEndGame.Unsubscribe(this, &Autoplay::OnEndGame);
-    Orvix::OrvixEvents::OnStartGame.Unsubscribe(this, &Autoplay::OnStartGame);
+// The hub's lists hold the bot's handlers only while the bot lives (its life token), so a bot
+// gone before its world leaves nothing behind; nor does a world gone before its bot.
+Autoplay::~Autoplay() = default;
+
+void Autoplay::listenTo(lx::World& world) {
+    if (listening_ == world.id()) return;
+    listening_ = world.id();
+    lx::World::Enter in(world);
+    Orvix::OrvixEvents::OnEndGame.Subscribe(this, &Autoplay::OnEndGame);
+    Orvix::OrvixEvents::OnStartGame.Subscribe(this, &Autoplay::OnStartGame);
 }
 
 void Autoplay::OnStartGame(Orvix::DataContainerPtr) {
@@ -44,20 +50,16 @@ void Autoplay::OnEndGame(Orvix::DataContainerPtr data) {
     if (phase_ != Phase::Playing || !data) return;
     pending_ = {};
     pending_.round = played_ + 1;
-    auto read = [&](const char* key) {
-        try {
-            return int(data->Get<int32_t>(key));
-        } catch (const std::exception&) {
-            return 0;
-        }
-    };
+    // The finishing board's points; a hand-made container without a result counts as a loss.
     try {
-        pending_.win = data->Get<bool>("state");
+        const Orvix::RoundEnd end = Orvix::RoundEnd::Read(data);
+        pending_.win = end.playerWon;
+        const Orvix::PlayerPoints points = end.finisherPoints.value_or(Orvix::PlayerPoints{});
+        pending_.trueScore = points.truePoint;
+        pending_.failScore = points.failPoint;
     } catch (const std::exception&) {
         pending_.win = false;
     }
-    pending_.trueScore = read("trueScore");
-    pending_.failScore = read("failScore");
     if (lx::World::hasCurrent()) {
         auto& w = lx::World::current();
         pending_.gameSeconds = w.time().time - startTime_;
@@ -147,7 +149,7 @@ Plan makePlan(Character& runner) {
     float bestDistance = std::numeric_limits<float>::max(), otherDistance = bestDistance;
     if (!full && stillNeeded > 0) {
         for (LetterBlock* cube : lx::scene().findObjectsOfType<LetterBlock>()) {
-            if (cube->stacked || cube->speed() >= 1) continue;
+            if (cube->stacked || !cube->liesStill()) continue;
             lx::Vec3 c = cube->transform().position();
             if (c.x < bounds.xmin - 0.5f || c.x > bounds.xmax + 0.5f || c.z < bounds.zmin - 0.5f ||
                 c.z > bounds.zmax + 0.5f)
@@ -232,7 +234,7 @@ bool Autoplay::goalValid(Character& runner, const Goal& g) const {
     if (stack != goalStack_) return false;
     if (g.board) return stack > 0;
     LetterBlock* cube = g.cube.get();
-    return cube && !cube->stacked && cube->speed() < 1;
+    return cube && !cube->stacked && cube->liesStill();
 }
 
 Autoplay::Goal Autoplay::decide(Character& runner) {
@@ -318,6 +320,8 @@ lx::Vec2 Autoplay::humanSteer(Character& runner, double now) {
 }
 
 bool Autoplay::step(lx::World& world) {
+    // A bot made before its world (the window's) hears that world's hub from its first step.
+    listenTo(world);
     auto& scene = world.scene();
     double now = world.time().time;
     switch (phase_) {

@@ -65,7 +65,15 @@ class Autoplay {
     /// The joystick direction the bot wants for its runner now (x right, y = world +z).
     static lx::Vec2 steer(Character& runner);
 
+    /// Ends the bot's subscriptions with it (the hub skips and drops handlers whose token expired).
+    const std::shared_ptr<const char>& lifeToken() const { return life_; }
+
   private:
+    // Subscribes to `world`'s hub once.
+    void listenTo(lx::World& world);
+    std::shared_ptr<const char> life_;
+    std::uint64_t listening_ = 0; // the world's id
+
     /// What a person steering the runner is going for.
     struct Goal {
         bool board = false;

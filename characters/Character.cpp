@@ -4,6 +4,7 @@
 #include "characters/ControllerBase.h"
 #include "characters/EnemyController.h"
 #include "flow/OrvixFeel.h"
+#include "flow/Rules.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -67,7 +68,7 @@ void Character::setInput(bool v) {
 void Character::onTriggerEnter(lx::Collider& other) {
     lx::GameObject& go = other.gameObject();
     if (auto* cube = go.getComponent<LetterBlock>();
-        cube && transporter && !destructed && cube->speed() < 1) {
+        cube && transporter && !destructed && cube->liesStill()) {
         // A full carrier refuses the cube, as does any carrier for a cube riding another stack, so no
         // slot is reserved for a cube that is not taken.
         if (transporter->CanTake(&cube->transform())) {
@@ -166,7 +167,7 @@ lx::Co Character::FillWordSequence(lx::Ref<WordArea> wordArea) {
     } running(this);
     setInput(false);
     while (transporter && !transporter->partList.empty()) {
-        co_await lx::waitSeconds(0.1);
+        co_await lx::waitSeconds(Rules::kUnloadStepSeconds);
         if (!transporter) break;
         LetterBlock* cube = transporter->TakeLetterBLock();
         if (wordArea) wordArea->FillLetterArea(cube);
@@ -185,7 +186,7 @@ void Character::Destruct() {
 void Character::Stuck() {
     setInput(false);
     lx::Ref<Character> self(this);
-    lx::tween::sequence().appendInterval(1.0f).appendCallback([self] {
+    lx::tween::sequence().appendInterval(Rules::kKnockOutFreezeSeconds).appendCallback([self] {
         if (self) self->setInput(true);
     });
 }

@@ -1,6 +1,7 @@
 #include "characters/CollisionController.h"
 
 #include "characters/Character.h"
+#include "flow/Rules.h"
 #include "platform/core/Stats.h"
 #include "platform/tween/Tween.h"
 #include "puzzle/AlphabetController.h"
@@ -27,7 +28,7 @@ void CollisionController::Collision(Character* c1, Character* c2) {
     c1->destructed = true;
     c2->destructed = true;
     lx::Ref<Character> a(c1), b(c2);
-    lx::tween::sequence().appendInterval(0.1f).appendCallback([a, b] {
+    lx::tween::sequence().appendInterval(Rules::kKnockOutMarkSeconds).appendCallback([a, b] {
         if (a) a->destructed = false;
         if (b) b->destructed = false;
     });

@@ -3,6 +3,7 @@
 #include "characters/Character.h"
 #include "characters/UserController.h"
 #include "flow/OrvixEvents.h"
+#include "flow/Rules.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Random.h"
@@ -70,7 +71,7 @@ bool EnemyController::MayGoHome() const {
 
 void EnemyController::GoToTarget() {
     float dt = lx::time().fixedDeltaTime;
-    float step = Data().config.speed * 0.95f * dt;
+    float step = Data().config.speed * Rules::kRivalSpeedFactor * dt;
     lx::Vec3 p = lx::moveTowards(transform().position(), target, step);
     transform().setPosition(p);
     if (glm::distance(p, target) < 0.2f) target = GetNewTarget();

@@ -35,14 +35,19 @@ class DataAccess : public lx::Component {
 /// DataBehaviour<> is the plain base; DataBehaviour<T> adds the scene's instance of T.
 template <class T = void> class DataBehaviour : public detail::DataAccess {
   public:
-    /// The scene's active T (the first one found), cached across calls and reloads; nullptr if none.
+    /// The current world's active T (the first one found), cached across calls and reloads;
+    /// nullptr if none.
     static T* Instance() {
-        if (!instance && lx::World::hasCurrent()) instance.reset(lx::scene().template findObjectOfType<T>());
+        if (!lx::World::hasCurrent()) return nullptr;
+        lx::Ref<T>& instance = lx::World::current().template state<Cached>().instance;
+        if (!instance) instance.reset(lx::scene().template findObjectOfType<T>());
         return instance.get();
     }
 
   private:
-    static inline lx::Ref<T> instance;
+    struct Cached {
+        lx::Ref<T> instance;
+    };
 };
 
 template <> class DataBehaviour<void> : public detail::DataAccess {};

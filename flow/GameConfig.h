@@ -2,6 +2,7 @@
 // The root configuration "GameData" and its gameplay tuning record.
 #include "flow/GameState.h"
 #include "flow/LevelsData.h"
+#include "flow/RoundState.h"
 #include "flow/UserData.h"
 #include "flow/UserInput.h"
 #include "platform/content/Fields.h"
@@ -63,12 +64,13 @@ class GameConfig : public lx::DataAsset {
     /// The progress as loaded at boot (set by the boot component only).
     Orvix::UserData currentUserData{};
 
-    /// Level content the loader instantiated (run time only).
-    lx::GameObject* LevelGo() const { return levelGo_.get(); }
-    void LevelGo(lx::GameObject* go) { levelGo_.reset(go); }
-    /// Round state kept by the round controller (not the hub's copy).
-    ::GameState GameState() const { return gameState_; }
-    void GameState(::GameState s) { gameState_ = s; }
+    /// Level content the loader instantiated (run time only: kept by the world, Round().level).
+    lx::GameObject* LevelGo() const { return Round().level.get(); }
+    void LevelGo(lx::GameObject* go) { Round().level.reset(go); }
+    /// Round state kept by the round controller (not the hub's copy); kept by the world,
+    /// Round().controller.
+    ::GameState GameState() const { return Round().controller; }
+    void GameState(::GameState s) { Round().controller = s; }
 
     Config config;
 
@@ -77,10 +79,6 @@ class GameConfig : public lx::DataAsset {
             "autoLevelLoad", &GameConfig::autoLevelLoad)("currentUserData", &GameConfig::currentUserData)(
             "config", &GameConfig::config);
     }
-
-  private:
-    lx::Ref<lx::GameObject> levelGo_;
-    ::GameState gameState_ = ::GameState::Boot;
 };
 
 } // namespace Orvix::SOCodes

@@ -49,10 +49,10 @@ void GameController::StartGame(DataContainerPtr) {
 }
 
 void GameController::Endgame(DataContainerPtr data) {
-    if (!data) data = DataContainer::Make();
+    const RoundEnd end = RoundEnd::Read(data);
     bool wonNow = false;
     if (Data().GameState() == ::GameState::Game) {
-        wonNow = data->Get<bool>("state");
+        wonNow = end.playerWon;
         Data().GameState(wonNow ? ::GameState::Win : ::GameState::Fail);
     }
     std::int32_t levelNo = Levels().LevelNo();
@@ -61,16 +61,11 @@ void GameController::Endgame(DataContainerPtr data) {
         Advance(levelNo);
         wonLevel_ = levelNo;
     }
-    auto score = [&](const char* key) -> long long {
-        return data->Contains(key) ? data->Get<std::int32_t>(key) : 0;
-    };
-    // The container holds the finishing board's points, a rival's after a loss: report the
-    // player's own. Summed wide: two large 32-bit scores must not overflow.
-    double total = static_cast<double>(score("trueScore") + score("failScore"));
-    if (auto own = PlayerScore::Read())
-        total = static_cast<double>(static_cast<long long>(own->truePoint) + own->failPoint);
-    bool complete = data->Get<bool>("state");
-    lx::analytics::sink().gameFinished(complete, total, label);
+    // The player's own points, not a rival's after a loss. Summed wide: two large 32-bit scores
+    // must not overflow.
+    const PlayerPoints points = end.ReportedPoints();
+    double total = static_cast<double>(static_cast<long long>(points.truePoint) + points.failPoint);
+    lx::analytics::sink().gameFinished(end.playerWon, total, label);
 }
 
 void GameController::NextLevel(DataContainerPtr) {

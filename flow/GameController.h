@@ -19,8 +19,8 @@ class GameController : public DataBehaviour<> {
     void onDisable() override;
 
     void StartGame(DataContainerPtr data);
-    /// Reads "state"; the score reported is the player's own points (PlayerScore), or, with no
-    /// player's board in the scene, "trueScore" + "failScore" (missing ones count as 0).
+    /// Reads the round's end (RoundEnd::Read); the score reported is the player's own points, or,
+    /// with no player's board in the scene, the finisher's (none: 0).
     void Endgame(DataContainerPtr data);
     void NextLevel(DataContainerPtr obj);
     void RestartGame(DataContainerPtr obj);

@@ -1,5 +1,7 @@
 #include "flow/OrvixEvents.h"
 
+#include "platform/core/World.h"
+
 namespace Orvix {
 
 namespace {
@@ -9,10 +11,18 @@ DataContainerPtr orEmpty(DataContainerPtr d) {
 }
 } // namespace
 
+detail::HubLists& detail::Lists() {
+    static HubLists outside; // no world running
+    return lx::World::hasCurrent() ? lx::World::current().state<HubLists>() : outside;
+}
+
 void OrvixEvents::BootGame(UserData record) {
     OnBootGame.Raise(record);
-    gameState = GameState::Boot;
-    endGame = false;
+    RoundState& round = Round();
+    round.hub = GameState::Boot;
+    round.ended = false;
+    round.end.reset();
+    round.endContainer.reset();
 }
 
 void OrvixEvents::BootGameCompleted(DataContainerPtr data) {
@@ -25,11 +35,28 @@ void OrvixEvents::StartGame(DataContainerPtr data) {
 }
 
 void OrvixEvents::EndGame(DataContainerPtr data) {
-    if (endGame) return;
-    endGame = true;
-    data = orEmpty(std::move(data));
+    EndRound(std::nullopt, orEmpty(std::move(data)));
+}
+
+void OrvixEvents::EndGame(const RoundEnd& end) {
+    EndRound(end, end.ToContainer());
+}
+
+void OrvixEvents::EndRound(std::optional<RoundEnd> end, DataContainerPtr data) {
+    RoundState& round = Round();
+    if (round.ended) return;
+    round.ended = true;
+    if (end) {
+        // The player's points as they stand now, whatever the end screen shows later.
+        if (!end->playerPoints) end->playerPoints = PlayerScore::Read();
+        round.end = std::move(end);
+        round.endContainer = data;
+    } else {
+        round.end.reset();
+        round.endContainer.reset();
+    }
     OnEndGame.Raise(data);
-    gameState = data->Get<bool>("state") ? GameState::Win : GameState::Fail;
+    round.hub = RoundEnd::Read(data).playerWon ? GameState::Win : GameState::Fail;
 }
 
 void OrvixEvents::NextLevel(DataContainerPtr data) {

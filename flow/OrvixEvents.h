@@ -1,7 +1,8 @@
 #pragma once
-// The static hub through which the game's components move a round forward.
+// The hub through which the game's components move a round forward; one per world.
 #include "flow/DataContainer.h"
 #include "flow/GameState.h"
+#include "flow/RoundState.h"
 #include "flow/UserData.h"
 
 #include "platform/core/Compat.h"
@@ -126,22 +127,62 @@ template <class Arg> class EventList {
     lx::AtomicShared<const List> list_;
 };
 
-/// The six game-flow events and the hub's own state; lives for the whole process.
+namespace detail {
+/// The hub's subscriber lists, one set per world.
+struct HubLists {
+    EventList<UserData> bootGame;
+    EventList<DataContainerPtr> bootGameCompleted, startGame, endGame, nextLevel, restartGame;
+};
+HubLists& Lists();
+
+/// One of the hub's events: its subscribers are the current world's.
+template <class Arg, EventList<Arg> HubLists::*Member> class HubEvent {
+  public:
+    template <class O, class C, class R, class P>
+    requires std::derived_from<O, C>
+    void Subscribe(O* obj, R (C::*member)(P)) const { List().Subscribe(obj, member); }
+    template <class O, class C, class R, class P>
+    requires std::derived_from<O, C>
+    void Unsubscribe(O* obj, R (C::*member)(P)) const { List().Unsubscribe(obj, member); }
+    void Add(typename EventList<Arg>::Handler h) const { List().Add(std::move(h)); }
+    void Remove(const EventHandler<Arg>& probe) const { List().Remove(probe); }
+    void Raise(const Arg& arg) const { List().Raise(arg); }
+    size_t Count() const { return List().Count(); }
+    EventList<Arg>& List() const { return Lists().*Member; }
+    operator EventList<Arg>&() const { return List(); }
+};
+
+/// One of the hub's two values, read and written in the current world's round state.
+template <class T, T RoundState::*Member> class HubValue {
+  public:
+    T get() const { return Round().*Member; }
+    operator T() const { return get(); }
+    HubValue& operator=(T v) {
+        Round().*Member = v;
+        return *this;
+    }
+    friend bool operator==(const HubValue& a, T b) { return a.get() == b; }
+};
+} // namespace detail
+
+/// The six game-flow events and the hub's own state. Each world has its own: subscribers,
+/// `gameState` and `endGame` live in the world (Round()) and outlast its scene reloads.
 class OrvixEvents {
   public:
     OrvixEvents() = delete;
 
-    static inline EventList<UserData> OnBootGame;
-    static inline EventList<DataContainerPtr> OnBootGameCompleted;
-    static inline EventList<DataContainerPtr> OnStartGame;
-    static inline EventList<DataContainerPtr> OnEndGame;
-    static inline EventList<DataContainerPtr> OnNextLevel;
-    static inline EventList<DataContainerPtr> OnRestartGame;
+    static constexpr detail::HubEvent<UserData, &detail::HubLists::bootGame> OnBootGame{};
+    static constexpr detail::HubEvent<DataContainerPtr, &detail::HubLists::bootGameCompleted>
+        OnBootGameCompleted{};
+    static constexpr detail::HubEvent<DataContainerPtr, &detail::HubLists::startGame> OnStartGame{};
+    static constexpr detail::HubEvent<DataContainerPtr, &detail::HubLists::endGame> OnEndGame{};
+    static constexpr detail::HubEvent<DataContainerPtr, &detail::HubLists::nextLevel> OnNextLevel{};
+    static constexpr detail::HubEvent<DataContainerPtr, &detail::HubLists::restartGame> OnRestartGame{};
 
     /// The hub's copy of the round state (read by the rivals).
-    static inline GameState gameState = GameState::Boot;
+    static inline detail::HubValue<GameState, &RoundState::hub> gameState;
     /// Set by the first accepted end of a round until the next boot.
-    static inline bool endGame = false;
+    static inline detail::HubValue<bool, &RoundState::ended> endGame;
 
     /// Calls OnBootGame, then gameState = Boot and endGame = false.
     static void BootGame(UserData record);
@@ -150,8 +191,14 @@ class OrvixEvents {
     static void StartGame(DataContainerPtr data);
     /// Only the first end per boot passes: latch, subscribers, then Win or Fail from "state".
     static void EndGame(DataContainerPtr data);
+    /// The same for a typed end: its subscribers get the container made from it, and
+    /// RoundEnd::Read gives them the record itself.
+    static void EndGame(const RoundEnd& end);
     static void NextLevel(DataContainerPtr data);
     static void RestartGame(DataContainerPtr data);
+
+  private:
+    static void EndRound(std::optional<RoundEnd> end, DataContainerPtr data);
 };
 
 } // namespace Orvix

@@ -14,6 +14,6 @@ void Confetti::onDisable() {
 }
 
 void Confetti::OnEndGame(Orvix::DataContainerPtr obj) {
-    if (!obj->Get<bool>("state")) return;
+    if (!Orvix::RoundEnd::Read(obj).playerWon) return;
     if (lx::Transform* effect = transform().child(0)) effect->gameObject().setActive(true);
 }

@@ -26,11 +26,6 @@ Level& FindLevel() {
     return *level;
 }
 
-// The forced failure of the HUD sends no scores; such a round shows 0.
-std::int32_t ScoreOrZero(const Orvix::DataContainer& obj, const char* key) {
-    return obj.Contains(key) ? obj.Get<std::int32_t>(key) : 0;
-}
-
 int SaturatingAdd(std::int32_t a, std::int32_t b) {
     std::int64_t sum = std::int64_t(a) + std::int64_t(b);
     if (sum > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
@@ -87,7 +82,7 @@ void EndGameUI::OnKey(lx::Key key) {
 void EndGameUI::ShowEndGroup(Orvix::DataContainerPtr obj) {
     Level& level = FindLevel();
     if (answerImage) answerImage->picture = level.image;
-    ownPoints_ = Orvix::PlayerScore::Read();
+    end_ = Orvix::RoundEnd::Read(obj);
     lx::Ref<EndGameUI> self(this);
     lx::tween::sequence()
         .appendInterval(kOpenDelay)
@@ -99,13 +94,13 @@ void EndGameUI::ShowEndGroup(Orvix::DataContainerPtr obj) {
 
 void EndGameUI::OpenWinOrFailGroup(Orvix::DataContainerPtr obj) {
     if (endGameContent) endGameContent->setActive(true);
-    bool won = obj->Get<bool>("state");
-    if (winGroup) winGroup->setActive(won);
-    if (failGroup) failGroup->setActive(!won);
+    const Orvix::RoundEnd end = end_ ? *end_ : Orvix::RoundEnd::Read(obj);
+    if (winGroup) winGroup->setActive(end.playerWon);
+    if (failGroup) failGroup->setActive(!end.playerWon);
     if (finisherText) {
         std::string line;
-        if (!won && obj->Contains("finisher")) {
-            const std::string name = obj->Get<std::string>("finisher");
+        if (!end.playerWon && !end.finisherName.empty()) {
+            const std::string& name = end.finisherName;
             std::optional<lx::Color> color;
             for (WordArea* b : lx::scene().findObjectsOfType<WordArea>())
                 if (b->playerName == name) {
@@ -117,10 +112,10 @@ void EndGameUI::OpenWinOrFailGroup(Orvix::DataContainerPtr obj) {
         finisherText->text = line;
     }
 
-    // The container holds the finishing board's points, a rival's after a loss.
-    std::optional<Orvix::PlayerPoints> own = ownPoints_ ? ownPoints_ : Orvix::PlayerScore::Read();
-    std::int32_t trueScore = own ? own->truePoint : ScoreOrZero(*obj, "trueScore");
-    std::int32_t failScore = own ? own->failPoint : ScoreOrZero(*obj, "failScore");
+    // The player's own points as the round ended, not the finisher's (a rival's after a loss).
+    const Orvix::PlayerPoints points = end.ReportedPoints();
+    std::int32_t trueScore = points.truePoint;
+    std::int32_t failScore = points.failPoint;
     if (scoreText) {
         lx::tween::counter(*scoreText, 0, trueScore, 0.5f, true);
         lx::tween::counter(*scoreText, trueScore, SaturatingAdd(trueScore, failScore), 0.5f, true)

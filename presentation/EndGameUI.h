@@ -3,7 +3,7 @@
 // counts the score up, types in the answer word and offers retry and next level.
 #include "flow/DataBehaviour.h"
 #include "flow/DataContainer.h"
-#include "flow/PlayerScore.h"
+#include "flow/RoundState.h"
 #include "platform/content/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
@@ -41,8 +41,8 @@ class EndGameUI : public Orvix::DataBehaviour<> {
     /// End of the round: takes the level's picture and the player's points, and opens the screen
     /// two seconds later.
     void ShowEndGroup(Orvix::DataContainerPtr obj);
-    /// Shows the screen with the group for "state" and counts up the player's own points (right
-    /// letters, then trashed ones); without a player's board, the container's scores.
+    /// Shows the screen with the group for the result and counts up the player's own points (right
+    /// letters, then trashed ones); without a player's board, the finisher's.
     void OpenWinOrFailGroup(Orvix::DataContainerPtr obj);
     /// "RED RIVAL FINISHED FIRST", the name in `color`: the runner is named by its colour, which the
     /// player sees on its figure, board and progress row; one without a board by its `playerName`.
@@ -62,7 +62,7 @@ class EndGameUI : public Orvix::DataBehaviour<> {
 
   private:
     // Taken when the round ends, so later deliveries do not change what the screen counts.
-    std::optional<Orvix::PlayerPoints> ownPoints_;
+    std::optional<Orvix::RoundEnd> end_;
     lx::Notice<lx::Key>::Id keyId_ = 0;
 };
 

@@ -106,15 +106,16 @@ void InGameUI::UpdatePoint(int point) {
 }
 
 void InGameUI::Win() {
-    auto c = Orvix::DataContainer::Make();
-    c->Add("state", true).Add("trueScore", int32_t{50}).Add("failScore", int32_t{50});
-    Orvix::OrvixEvents::EndGame(c);
+    Orvix::RoundEnd end;
+    end.playerWon = true;
+    end.finisherPoints = Orvix::PlayerPoints{50, 50};
+    Orvix::OrvixEvents::EndGame(end);
 }
 
 void InGameUI::Fail() {
-    auto c = Orvix::DataContainer::Make();
-    c->Add("state", false);
-    Orvix::OrvixEvents::EndGame(c);
+    Orvix::RoundEnd end; // a forced failure carries no scores
+    end.playerWon = false;
+    Orvix::OrvixEvents::EndGame(end);
 }
 
 namespace {

@@ -32,7 +32,12 @@ void SoundCue::onDisable() {
 void SoundCue::EndGame(Orvix::DataContainerPtr data) {
     if (!endState.empty()) {
         // A rival's full board is not the player's success.
-        bool won = data && data->Contains("state") && data->Get<bool>("state");
+        bool won = false;
+        try {
+            won = Orvix::RoundEnd::Read(data).playerWon;
+        } catch (const std::exception&) {
+            // a hand-made container without a result is no win
+        }
         if ((endState == "win") != won) return;
     }
     Sound();

@@ -1,6 +1,7 @@
 #pragma once
 // A letter cube: lies in the field, rides a runner's stack, ends in a slot or on a trash pile.
 #include "flow/DataBehaviour.h"
+#include "flow/Rules.h"
 #include "platform/content/Fields.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Math.h"
@@ -65,6 +66,8 @@ class LetterBlock : public Orvix::DataBehaviour<> {
     lx::Vec3 restScale() const { return restScale_; }
     /// Speed in world units per second, 0 before the first sample.
     float speed() const;
+    /// Slower than Rules::kStillSpeed: a runner that touches the cube picks it up.
+    bool liesStill() const { return speed() < Rules::kStillSpeed; }
 
     /// A loose cube lower than this (world units) has fallen through the ground.
     static constexpr float kLowestY = -2.0f;

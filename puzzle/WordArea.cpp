@@ -4,6 +4,7 @@
 #include "flow/OrvixEvents.h"
 #include "flow/OrvixFeel.h"
 #include "flow/PlayerScore.h"
+#include "flow/Rules.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -116,16 +117,16 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
     // The cube's own size, not its size of the moment: a punch or its stack's may be under way, and
     // a slot shows its letter at the slot's size.
     lx::Vec3 scale = letterBlock->restScale();
-    int32_t point = 10;
+    int32_t point = Rules::kSlotPoints;
     if (slot) {
         slot->isComplete = true;
         destination = &slot->transform();
-        truePoint += 10;
+        truePoint += Rules::kSlotPoints;
     } else {
         paintWhite(letterBlock->gameObject());
         trashCount += 1;
-        point = 1;
-        failPoint += 1;
+        point = Rules::kTrashPoints;
+        failPoint += Rules::kTrashPoints;
         localEnd = TrashSpot(trashCount);
     }
 
@@ -138,7 +139,8 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
     cube.setRotation(lx::lookRotation(destination->forward()));
 
     if (letterBlock->orvixFeel) letterBlock->orvixFeel->Play("jumpToWordStart");
-    float height = myTransporter ? static_cast<float>(myTransporter->stackIndex) * 0.25f : 0.0f;
+    float height =
+        myTransporter ? static_cast<float>(myTransporter->stackIndex) * Rules::kBoardJumpPerCube : 0.0f;
     lx::Ref<LetterBlock> block(letterBlock);
     lx::Ref<WordArea> self(this);
     lx::tween::jumpLocal(cube, localEnd, height, 1, 0.5f, false)
@@ -152,12 +154,12 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
         });
 
     if (IsCompleteCheck()) {
-        auto data = Orvix::DataContainer::Make();
-        data->Add("state", !IsRivalBoard());
-        data->Add("trueScore", truePoint);
-        data->Add("failScore", failPoint);
-        data->Add("finisher", playerName);
-        Orvix::OrvixEvents::EndGame(data);
+        Orvix::RoundEnd end;
+        end.finisher.reset(&gameObject());
+        end.finisherName = playerName;
+        end.playerWon = !IsRivalBoard();
+        end.finisherPoints = Orvix::PlayerPoints{truePoint, failPoint};
+        Orvix::OrvixEvents::EndGame(end);
     }
 }
 
@@ -168,7 +170,7 @@ lx::Vec3 WordArea::TrashSpot(int n) {
         {0, 0, 0}, {-0.45f, 0, -0.45f}, {0.45f, 0, 0.45f}, {-0.45f, 0, 0.45f}, {0.45f, 0, -0.45f}};
     const int k = std::max(n, 1) - 1;
     const int layer = std::min(k / 5, kTrashLayers - 1);
-    return spots[k % 5] + lx::Vec3(0, 0.3f * static_cast<float>(layer + 1), 0);
+    return spots[k % 5] + lx::Vec3(0, Rules::kTrashStep * static_cast<float>(layer + 1), 0);
 }
 
 void WordArea::ShowPopup(LetterBlock& block, int32_t point) {

@@ -26,15 +26,19 @@ template <class T> class Singleton : public lx::Component {
                              "' already destroyed. Returning null.");
             return nullptr;
         }
-        if (!m_Instance && lx::World::hasCurrent())
-            m_Instance.reset(lx::scene().template findObjectOfType<T>());
+        if (!lx::World::hasCurrent()) return nullptr;
+        // Cached per world: two worlds in one process each find their own.
+        lx::Ref<T>& m_Instance = lx::World::current().template state<Cached>().instance;
+        if (!m_Instance) m_Instance.reset(lx::scene().template findObjectOfType<T>());
         return m_Instance.get();
     }
     /// Set while the application shuts down, so late callers get nothing instead of a stale object.
     static void SetShuttingDown(bool v) { m_ShuttingDown = v; }
 
   private:
-    static inline lx::Ref<T> m_Instance;
+    struct Cached {
+        lx::Ref<T> instance;
+    };
     static inline bool m_ShuttingDown = false;
 };
 

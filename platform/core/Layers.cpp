@@ -1,11 +1,17 @@
 #include "platform/core/Layers.h"
 
+#include "platform/core/World.h"
+
 namespace lx::layers {
 namespace {
+struct Table {
+    std::vector<std::string> names{"Default", "TransparentFX", "IgnoreRaycast", "Character",
+                                   "UI",      "Ground",        "Letter"};
+};
+// The current world's table: each scene load names its own world's layers only.
 std::vector<std::string>& table() {
-    static std::vector<std::string> t{"Default", "TransparentFX", "IgnoreRaycast", "Character",
-                                      "UI",      "Ground",        "Letter"};
-    return t;
+    static Table outside; // no world running (tools before their world exists)
+    return World::hasCurrent() ? World::current().state<Table>().names : outside.names;
 }
 } // namespace
 

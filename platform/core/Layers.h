@@ -1,5 +1,5 @@
 #pragma once
-// Named physics layers (index 0..31); names come from content.
+// Named physics layers (index 0..31); names come from content, one table per world.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +9,7 @@ namespace lx::layers {
 int fromName(std::string_view name);
 /// Name of a layer index, empty when unnamed.
 std::string name(int index);
-/// Replaces the table; index 0 is always "Default".
+/// Replaces the current world's table; index 0 is always "Default".
 void setNames(const std::vector<std::string>& names);
 /// Bit mask of the named layers (unknown names add nothing).
 unsigned mask(const std::vector<std::string>& names);

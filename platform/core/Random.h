@@ -1,9 +1,9 @@
 #pragma once
-// The one game-wide random generator; seeded from --seed so headless runs repeat.
+// The game's random generator, one per world; seeded from --seed so headless runs repeat.
 #include <cstdint>
 
 namespace lx::random {
-/// Reseeds the generator.
+/// Reseeds the current world's generator; worlds made later start from this seed too.
 void seed(uint64_t s);
 /// Integer in [a, b); returns a when b <= a.
 int range(int a, int b);

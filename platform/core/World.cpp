@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 namespace lx {
@@ -24,6 +25,10 @@ struct CoroutineScheduler::Entry {
 namespace {
 thread_local CoroutineScheduler::Entry* gRunning = nullptr;
 thread_local World* gCurrent = nullptr;
+std::uint64_t nextWorldId() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
 thread_local long long gFrame = 0;
 thread_local double gNow = 0;
 } // namespace
@@ -140,7 +145,7 @@ void CoroutineScheduler::clear() {
 
 // ---------------------------------------------------------------- world
 
-World::World() : scene_(std::make_unique<Scene>()), previous_(gCurrent) {
+World::World() : scene_(std::make_unique<Scene>()), previous_(gCurrent), id_(nextWorldId()) {
     gCurrent = this;
 }
 
@@ -152,6 +157,13 @@ World::~World() {
     ordered_.clear();
     systems_.clear();
     gCurrent = prev == this ? previous_ : prev;
+}
+
+World::Enter::Enter(World& w) : previous_(gCurrent) {
+    gCurrent = &w;
+}
+World::Enter::~Enter() {
+    gCurrent = previous_;
 }
 
 World& World::current() {

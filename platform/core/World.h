@@ -3,6 +3,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <typeindex>
@@ -66,6 +67,9 @@ class World {
     static World& current();
     static bool hasCurrent();
 
+    /// Different for every world the process makes, even one made where an old one stood.
+    std::uint64_t id() const { return id_; }
+
     Scene& scene() { return *scene_; }
     Time& time() { return time_; }
     CoroutineScheduler& coroutines() { return coroutines_; }
@@ -86,6 +90,26 @@ class World {
     /// Installs a subsystem (replacing one of the same type).
     void addSystem(std::type_index type, std::unique_ptr<Subsystem> s);
 
+    /// This world's record of type T, made on first use: state that two worlds in one process
+    /// must not share (instance lookups, layer names, the random generator).
+    template <class T> T& state() {
+        auto it = states_.find(typeid(T));
+        if (it == states_.end()) it = states_.emplace(typeid(T), std::make_shared<T>()).first;
+        return *static_cast<T*>(it->second.get());
+    }
+
+    /// Makes a world current until the end of the scope (tools and tests that drive several).
+    class Enter {
+      public:
+        explicit Enter(World& w);
+        ~Enter();
+        Enter(const Enter&) = delete;
+        Enter& operator=(const Enter&) = delete;
+
+      private:
+        World* previous_;
+    };
+
     /// Runs one frame in which `realDt` real seconds passed.
     void frame(float realDt);
     /// Asks for scene `index` to be loaded at the end of this frame (or at once when no frame runs).
@@ -103,6 +127,7 @@ class World {
     Time time_;
     CoroutineScheduler coroutines_;
     std::unordered_map<std::type_index, std::unique_ptr<Subsystem>> systems_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
     std::vector<Subsystem*> ordered_;
     std::vector<Subsystem*> stage_;
     std::function<void(World&, int)> sceneBuilder_;
@@ -112,6 +137,7 @@ class World {
     int sceneLoads_ = 0;
     bool inFrame_ = false;
     World* previous_ = nullptr;
+    std::uint64_t id_;
 };
 
 /// Shorthands for game code.

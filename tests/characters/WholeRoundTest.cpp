@@ -15,6 +15,7 @@ namespace {
 struct Outcome {
     std::optional<Code::RoundResult> result;
     std::vector<nlohmann::json> analytics;
+    GameState hubState = GameState::Boot;
 };
 
 // Boots the game headless, lets the bot start the round with a touch and play it against the rivals.
@@ -30,6 +31,7 @@ Outcome playOneRound(uint64_t seed) {
         tw.step();
         if (!bot.step(tw.world())) break;
     }
+    out.hubState = Orvix::OrvixEvents::gameState; // the world's, read while it runs
     std::ifstream in(tw.dataDir() / "analytics.jsonl");
     for (std::string line; std::getline(in, line);)
         out.analytics.push_back(nlohmann::json::parse(line));
@@ -51,8 +53,7 @@ TEST(WholeRound, BootsStartsOnATouchAndEndsInWinOrFailWithTheAnalyticsWritten) {
     EXPECT_EQ(o.analytics[0]["level"], "LEVEL0000");
     EXPECT_EQ(o.analytics[1]["event"], "game_finished");
     EXPECT_EQ(o.analytics[1]["complete"], o.result->win);
-    EXPECT_TRUE(Orvix::OrvixEvents::gameState == GameState::Win ||
-                Orvix::OrvixEvents::gameState == GameState::Fail);
+    EXPECT_TRUE(o.hubState == GameState::Win || o.hubState == GameState::Fail);
 }
 
 TEST(WholeRound, TheSameSeedPlaysTheSameRound) {

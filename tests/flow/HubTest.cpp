@@ -25,7 +25,7 @@ struct Listener {
     void Other(DataContainerPtr) { gCalls.push_back(name + ".other"); }
     void Boot(UserData u) {
         gCalls.push_back(name + ":" + std::to_string(u.levelNo) + ":" +
-                         std::to_string(int(OrvixEvents::gameState)) + ":" +
+                         std::to_string(int(OrvixEvents::gameState.get())) + ":" +
                          std::to_string(OrvixEvents::endGame));
     }
 };
