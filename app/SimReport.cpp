@@ -29,6 +29,7 @@ nlohmann::json toJson(const RoundRecord& r) {
                      {"seconds", r.seconds},
                      {"playerScore", r.playerScore},
                      {"rivalScore", r.rivalScore},
+                     {"playerFilled", r.playerFilled},
                      {"knockouts", r.knockouts},
                      {"cubesSpawned", r.cubesSpawned}};
     if (!r.error.empty()) j["error"] = r.error;
@@ -64,6 +65,9 @@ RoundRecord fromJson(const nlohmann::json& j) {
         throw std::out_of_range("\"seconds\" is " + j.at("seconds").dump() + ", not a duration");
     r.playerScore = whole<int>(j, "playerScore", 0, kIntMax);
     r.rivalScore = whole<int>(j, "rivalScore", 0, kIntMax);
+    r.playerFilled = j.value("playerFilled", 0.0);
+    if (!std::isfinite(r.playerFilled) || r.playerFilled < 0 || r.playerFilled > 1)
+        throw std::out_of_range("\"playerFilled\" is " + j.at("playerFilled").dump() + ", not a share");
     r.knockouts = whole<long>(j, "knockouts", 0, kLongMax);
     r.cubesSpawned = whole<long>(j, "cubesSpawned", 0, kLongMax);
     r.error = j.value("error", std::string());
@@ -128,7 +132,7 @@ std::vector<LevelSummary> Study::summarize() const {
         s.skill = std::get<1>(key);
         s.level = std::get<2>(key);
         std::vector<double> secs;
-        int played = 0, wins = 0;
+        int played = 0, wins = 0, nearMisses = 0;
         for (auto* r : rs) {
             if (!r->error.empty()) {
                 ++s.errors;
@@ -138,6 +142,8 @@ std::vector<LevelSummary> Study::summarize() const {
             ++played;
             if (r->timedOut) ++s.timedOut;
             if (r->win) ++wins;
+            // A near miss: lost with at least half of one's own board filled.
+            if (!r->win && 2 * r->playerFilled >= 1 - 1e-9) ++nearMisses;
             secs.push_back(r->seconds);
             s.playerScore += r->playerScore;
             s.rivalScore += r->rivalScore;
@@ -149,6 +155,7 @@ std::vector<LevelSummary> Study::summarize() const {
         std::tie(s.winLow, s.winHigh) = wilson(wins, played);
         if (played > 0) {
             s.winRate = static_cast<double>(wins) / played;
+            if (played > wins) s.nearMissShare = static_cast<double>(nearMisses) / (played - wins);
             double sum = 0;
             for (double d : secs)
                 sum += d;
@@ -176,6 +183,7 @@ nlohmann::json Study::toJson() const {
              {"wins", s.wins},
              {"winRate", s.winRate},
              {"winInterval", {s.winLow, s.winHigh}},
+             {"nearMissShare", s.nearMissShare},
              {"seconds", {{"mean", s.meanSeconds}, {"median", s.medianSeconds}, {"p95", s.p95Seconds}}},
              {"playerScore", s.playerScore},
              {"rivalScore", s.rivalScore},
@@ -209,17 +217,17 @@ Study Study::fromJson(const nlohmann::json& j) {
 std::string table(const std::vector<LevelSummary>& levels) {
     std::ostringstream o;
     char line[256];
-    std::snprintf(line, sizeof line, "%-7s %-6s %-14s %6s %6s %13s %8s %8s %8s %7s %7s %6s %6s\n", "skill",
-                  "level", "name", "rounds", "win%", "95% interval", "mean s", "median", "p95 s", "player",
-                  "rivals", "KOs", "cubes");
+    std::snprintf(line, sizeof line, "%-7s %-6s %-14s %6s %6s %13s %8s %8s %8s %7s %7s %6s %6s %6s\n",
+                  "skill", "level", "name", "rounds", "win%", "95% interval", "mean s", "median", "p95 s",
+                  "player", "rivals", "KOs", "cubes", "near%");
     o << line;
     for (auto& s : levels) {
         std::snprintf(line, sizeof line,
                       "%-7.7s %-6d %-14.14s %6d %5.1f%% %5.1f%%-%5.1f%% %8.1f %8.1f %8.1f %7.1f %7.1f %6.2f "
-                      "%6.1f\n",
+                      "%6.1f %5.1f%%\n",
                       s.skill.c_str(), s.level, s.name.c_str(), s.rounds, 100.0 * s.winRate, 100.0 * s.winLow,
                       100.0 * s.winHigh, s.meanSeconds, s.medianSeconds, s.p95Seconds, s.playerScore,
-                      s.rivalScore, s.knockouts, s.cubesSpawned);
+                      s.rivalScore, s.knockouts, s.cubesSpawned, 100.0 * s.nearMissShare);
         o << line;
         if (s.timedOut || s.errors) {
             std::snprintf(line, sizeof line, "       (%d rounds ran out of time, %d failed)\n", s.timedOut,
@@ -307,7 +315,7 @@ static std::string curveChart(const std::vector<LevelSummary>& sums) {
     size_t every = std::max<size_t>(1, ax.levels.size() / 20);
     for (size_t i = 0; i < ax.levels.size(); i += every)
         o << "<text x=\"" << xOf(ax.levels[i]) << "\" y=\"" << top + h + 18 << "\" text-anchor=\"middle\">"
-          << ax.levels[i] << "</text>";
+          << ax.levels[i] + 1 << "</text>";
     o << "<text x=\"" << left + w / 2 << "\" y=\"" << top + h + 40
       << "\" text-anchor=\"middle\">level</text>\n";
     for (size_t k = 0; k < ax.skills.size(); ++k) {
@@ -329,8 +337,8 @@ static std::string curveChart(const std::vector<LevelSummary>& sums) {
           << "\" stroke-width=\"2\"/>\n";
         for (auto* s : line)
             o << "<circle cx=\"" << num(xOf(s->level)) << "\" cy=\"" << num(yOf(s->winRate))
-              << "\" r=\"3\" fill=\"" << colour << "\"><title>" << escape(s->skill) << ", level " << s->level
-              << ": " << num(100 * s->winRate) << "% (" << num(100 * s->winLow) << "-"
+              << "\" r=\"3\" fill=\"" << colour << "\"><title>" << escape(s->skill) << ", level "
+              << s->level + 1 << ": " << num(100 * s->winRate) << "% (" << num(100 * s->winLow) << "-"
               << num(100 * s->winHigh) << "%)</title></circle>";
         int ly = top + 10 + 22 * static_cast<int>(k);
         o << "\n<rect x=\"" << left + w + 20 << "\" y=\"" << ly - 9 << "\" width=\"14\" height=\"10\" fill=\""
@@ -371,7 +379,7 @@ static std::string histograms(const Study& st, const std::vector<LevelSummary>& 
         }
         o << "<svg class=\"hist\" width=\"" << cw << "\" height=\"" << ch + pad
           << "\" role=\"img\" aria-label=\"Round lengths of level " << level << "\"><text x=\"4\" y=\"14\">"
-          << level << " " << escape(name) << "</text>";
+          << level + 1 << " " << escape(name) << "</text>";
         const double plotW = cw - 10, barW = plotW / bins / std::max<size_t>(1, ax.skills.size());
         for (size_t k = 0; k < ax.skills.size(); ++k)
             for (int b = 0; b < bins; ++b) {
@@ -410,24 +418,27 @@ std::string html(const Study& s) {
       << "<h1>Lexirun balance report</h1>\n<p>Seed " << s.seed << ", " << s.roundsPerLevel
       << " rounds per level and skill (" << escape(skills) << "), shard " << escape(s.shard) << ", "
       << s.rounds.size()
-      << " rounds in all. Levels are numbered from 0, as <code>--levels</code> takes them;"
+      << " rounds in all. Levels are numbered from 1, as the game shows them"
+         " (<code>--levels</code> takes them from 0);"
          " scores and counts are means per round; intervals are 95% Wilson intervals.</p>\n";
     o << curveChart(levels);
     o << histograms(s, levels);
     o << "<h2>Table</h2>\n<table><tr><th>skill</th><th>level</th><th>name</th><th>rounds</th><th>win "
          "rate</th>"
-         "<th>95% interval</th><th>median s</th><th>p95 s</th><th>player points</th><th>rival points</th>"
+         "<th>95% interval</th><th>near misses</th><th>median s</th><th>p95 s</th><th>player "
+         "points</th><th>rival points</th>"
          "<th>knock-outs</th><th>cubes spawned</th><th>time-outs</th><th>errors</th></tr>\n";
     for (auto& l : levels) {
         char row[1024];
         std::snprintf(
             row, sizeof row,
-            "<tr><td>%s</td><td>%d</td><td>%s</td><td>%d</td><td>%.1f%%</td><td>%.1f&ndash;%.1f%%</td>"
+            "<tr><td>%s</td><td>%d</td><td>%s</td><td>%d</td><td>%.1f%%</td><td>%.1f&ndash;%.1f%%</"
+            "td><td>%.0f%%</td>"
             "<td>%.1f</td><td>%.1f</td><td>%.1f</td><td>%.1f</td><td>%.2f</td><td>%.1f</td><td>%d</td>"
             "<td>%d</td></tr>\n",
-            escape(l.skill).c_str(), l.level, escape(l.name).c_str(), l.rounds, 100 * l.winRate,
-            100 * l.winLow, 100 * l.winHigh, l.medianSeconds, l.p95Seconds, l.playerScore, l.rivalScore,
-            l.knockouts, l.cubesSpawned, l.timedOut, l.errors);
+            escape(l.skill).c_str(), l.level + 1, escape(l.name).c_str(), l.rounds, 100 * l.winRate,
+            100 * l.winLow, 100 * l.winHigh, 100 * l.nearMissShare, l.medianSeconds, l.p95Seconds,
+            l.playerScore, l.rivalScore, l.knockouts, l.cubesSpawned, l.timedOut, l.errors);
         o << row;
     }
     o << "</table>\n</body></html>\n";

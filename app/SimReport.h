@@ -22,6 +22,8 @@ struct RoundRecord {
     double seconds = 0;
     int playerScore = 0;
     int rivalScore = 0;
+    /// Share of the player's board filled when the round ended (0..1).
+    double playerFilled = 0;
     long knockouts = 0;
     long cubesSpawned = 0;
     std::string error;
@@ -40,6 +42,8 @@ struct LevelSummary {
     double winRate = 0;
     /// 95% interval of the win rate (Wilson score interval).
     double winLow = 0, winHigh = 1;
+    /// Share of the lost rounds in which the player had filled at least half of the board.
+    double nearMissShare = 0;
     double meanSeconds = 0, medianSeconds = 0, p95Seconds = 0;
     double playerScore = 0, rivalScore = 0;
     double knockouts = 0, cubesSpawned = 0;
