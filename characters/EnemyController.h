@@ -6,6 +6,8 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
+#include <string>
+
 namespace Code {
 
 class Character;
@@ -17,7 +19,15 @@ class EnemyController : public ControllerBase {
     /// World point the rival runs to.
     lx::Vec3 target{0};
 
-    static void describe(lx::Fields<EnemyController>&) {}
+    /// The rival's pace as a share of the configured running speed (today's rivals: 0.95).
+    float speedFactor = 0.95f;
+    /// How the rival chooses where to run: "random" (a random point), "needed" (the nearest cube
+    /// its board still needs) or "hunter" (a slower runner carrying a stack, when one is near).
+    std::string style = "random";
+
+    static void describe(lx::Fields<EnemyController>& f) {
+        f("speedFactor", &EnemyController::speedFactor)("style", &EnemyController::style);
+    }
 
     /// Forever: wait 1 to 2 s of game time, then draw a new target.
     lx::Co ChangeTarget();
@@ -35,7 +45,10 @@ class EnemyController : public ControllerBase {
     void onPhysicsStep() override;
 
   private:
+    /// The nearest field cube the board still needs, or nullptr.
+    lx::Vec3* neededTarget(lx::Vec3& out);
     bool changeTargetStarted_ = false;
+    lx::Ref<Character> prey_;
 };
 
 } // namespace Code
