@@ -292,6 +292,87 @@ static Axes axesOf(const std::vector<LevelSummary>& sums) {
     return a;
 }
 
+// A designed target of the curve: a skill's win rate over levels first..last (0-based) at least
+// `low` and at most `high`.
+struct CurveTarget {
+    int first, last;
+    double low, high;
+    const char* text;
+};
+static std::vector<CurveTarget> curveTargets(const std::string& skill) {
+    if (skill == "casual")
+        return {{0, 7, 0.85, 1, "levels 1-8 at least 85%"}, {24, 31, 0.55, 0.70, "levels 25-32 55-70%"}};
+    if (skill == "novice")
+        return {{0, 0, 0.90, 1, "level 1 at least 90%"}, {0, 7, 0.70, 1, "levels 1-8 at least 70%"}};
+    if (skill == "expert") return {{0, 1 << 20, 0.85, 1, "every level at least 85%"}};
+    return {};
+}
+
+// Per block of eight levels (as the game numbers them), each skill's win rate over the block's
+// rounds with its 95% interval.
+static std::string blockChart(const Study& st, const std::vector<LevelSummary>& sums) {
+    std::map<int, std::map<std::string, std::pair<int, int>>> by; // block -> skill -> wins, rounds
+    std::vector<std::string> skills;
+    for (auto& s : sums) {
+        auto& [w, n] = by[s.level / 8][s.skill];
+        w += s.wins;
+        n += s.rounds;
+        if (std::find(skills.begin(), skills.end(), s.skill) == skills.end()) skills.push_back(s.skill);
+    }
+    (void)st;
+    if (by.empty()) return {};
+    const int left = 50, top = 20, h = 220, groupW = 40 + 24 * static_cast<int>(skills.size());
+    const int w = groupW * static_cast<int>(by.size()), width = left + w + 130, height = top + h + 50;
+    auto yOf = [&](double rate) { return top + h * (1 - rate); };
+    std::ostringstream o;
+    o << "<h2>Win rate per block of eight levels (all rounds of the block, 95% intervals)</h2>\n<svg width=\""
+      << width << "\" height=\"" << height
+      << "\" role=\"img\" aria-label=\"Win rate per block of levels\">\n";
+    for (int p = 0; p <= 100; p += 20)
+        o << "<line x1=\"" << left << "\" x2=\"" << left + w << "\" y1=\"" << yOf(p / 100.0) << "\" y2=\""
+          << yOf(p / 100.0) << "\" stroke=\"#ddd\"/><text x=\"" << left - 6 << "\" y=\"" << yOf(p / 100.0) + 4
+          << "\" text-anchor=\"end\">" << p << "%</text>\n";
+    int g = 0;
+    for (auto& [block, perSkill] : by) {
+        double gx = left + groupW * g + 20;
+        o << "<text x=\"" << num(gx + 12.0 * double(skills.size())) << "\" y=\"" << top + h + 18
+          << "\" text-anchor=\"middle\">" << block * 8 + 1 << "-" << block * 8 + 8 << "</text>";
+        for (size_t k = 0; k < skills.size(); ++k) {
+            auto it = perSkill.find(skills[k]);
+            if (it == perSkill.end() || it->second.second == 0) continue;
+            auto [wins, n] = it->second;
+            auto [lo, hi] = wilson(wins, n);
+            double rate = double(wins) / n, x = gx + 24.0 * double(k) + 12;
+            const char* colour = skillColour(k, skills[k]);
+            o << "<rect x=\"" << num(x - 9) << "\" y=\"" << num(yOf(rate)) << "\" width=\"18\" height=\""
+              << num(h * rate) << "\" fill=\"" << colour << "\" fill-opacity=\"0.6\"><title>"
+              << escape(skills[k]) << ", levels " << block * 8 + 1 << "-" << block * 8 + 8 << ": "
+              << num(100 * rate) << "% (" << num(100 * lo) << "-" << num(100 * hi) << "%), " << n
+              << " rounds</title></rect>"
+              << "<line x1=\"" << num(x) << "\" x2=\"" << num(x) << "\" y1=\"" << num(yOf(lo)) << "\" y2=\""
+              << num(yOf(hi)) << "\" stroke=\"#222\" stroke-width=\"1.5\"/>";
+            for (const CurveTarget& t : curveTargets(skills[k]))
+                if (t.first <= block * 8 && t.last >= block * 8 + 7)
+                    for (double v : {t.low, t.high})
+                        if (v > 0 && v < 1)
+                            o << "<line class=\"target\" x1=\"" << num(x - 11) << "\" x2=\"" << num(x + 11)
+                              << "\" y1=\"" << num(yOf(v)) << "\" y2=\"" << num(yOf(v)) << "\" stroke=\""
+                              << colour << "\" stroke-dasharray=\"3,2\"/>";
+        }
+        ++g;
+    }
+    for (size_t k = 0; k < skills.size(); ++k) {
+        int ly = top + 10 + 22 * static_cast<int>(k);
+        o << "<rect x=\"" << left + w + 20 << "\" y=\"" << ly - 9 << "\" width=\"14\" height=\"10\" fill=\""
+          << skillColour(k, skills[k]) << "\"/><text x=\"" << left + w + 40 << "\" y=\"" << ly << "\">"
+          << escape(skills[k]) << "</text>\n";
+    }
+    o << "<text x=\"" << left + w / 2 << "\" y=\"" << top + h + 40
+      << "\" text-anchor=\"middle\">levels</text>";
+    o << "</svg>\n<p>Dashed lines: the designed targets.</p>\n";
+    return o.str();
+}
+
 // Win rate across levels, one line per skill over its 95% band.
 static std::string curveChart(const std::vector<LevelSummary>& sums) {
     Axes ax = axesOf(sums);
@@ -318,6 +399,24 @@ static std::string curveChart(const std::vector<LevelSummary>& sums) {
           << ax.levels[i] + 1 << "</text>";
     o << "<text x=\"" << left + w / 2 << "\" y=\"" << top + h + 40
       << "\" text-anchor=\"middle\">level</text>\n";
+    // The designed targets, dashed, over the levels they are for (blocks of eight as the game numbers them).
+    for (size_t k = 0; k < ax.skills.size(); ++k)
+        for (const CurveTarget& t : curveTargets(ax.skills[k])) {
+            std::vector<int> on;
+            for (int l : ax.levels)
+                if (l >= t.first && l <= t.last) on.push_back(l);
+            if (on.empty()) continue;
+            double x0 = xOf(on.front()) - 6, x1 = xOf(on.back()) + 6;
+            const char* colour = skillColour(k, ax.skills[k]);
+            for (double v : {t.low, t.high}) {
+                if (v <= 0 || v >= 1) continue;
+                o << "<line class=\"target\" x1=\"" << num(x0) << "\" x2=\"" << num(x1) << "\" y1=\""
+                  << num(yOf(v)) << "\" y2=\"" << num(yOf(v)) << "\" stroke=\"" << colour
+                  << "\" stroke-dasharray=\"5,3\"><title>" << escape(ax.skills[k]) << " target: " << t.text
+                  << "</title></line>";
+            }
+        }
+    o << "\n";
     for (size_t k = 0; k < ax.skills.size(); ++k) {
         const char* colour = skillColour(k, ax.skills[k]);
         std::vector<const LevelSummary*> line;
@@ -394,6 +493,9 @@ static std::string histograms(const Study& st, const std::vector<LevelSummary>& 
                                     : "-" + num((b + 1) * binWidth, "%.0f") + " s")
                   << ": " << c << "</title></rect>";
             }
+        // The scale: the tallest bar's count at its height.
+        o << "<line x1=\"5\" x2=\"" << cw - 5 << "\" y1=\"24\" y2=\"24\" stroke=\"#ddd\"/><text x=\""
+          << cw - 5 << "\" y=\"22\" text-anchor=\"end\">" << most << " rounds</text>";
         o << "<line x1=\"5\" x2=\"" << cw - 5 << "\" y1=\"" << ch << "\" y2=\"" << ch
           << "\" stroke=\"#888\"/><text x=\"5\" y=\"" << ch + 16 << "\">0</text><text x=\"" << cw - 5
           << "\" y=\"" << ch + 16 << "\" text-anchor=\"end\">" << num((bins - 1) * binWidth, "%.0f")
@@ -422,6 +524,7 @@ std::string html(const Study& s) {
          " (<code>--levels</code> takes them from 0);"
          " scores and counts are means per round; intervals are 95% Wilson intervals.</p>\n";
     o << curveChart(levels);
+    o << blockChart(s, levels);
     o << histograms(s, levels);
     o << "<h2>Table</h2>\n<table><tr><th>skill</th><th>level</th><th>name</th><th>rounds</th><th>win "
          "rate</th>"
