@@ -2,6 +2,7 @@
 #include "tests/support/RunGame.h"
 
 #include "characters/EnemyController.h"
+#include "puzzle/Level.h"
 #include "platform/graphics/MeshRenderer.h"
 
 #include <sys/stat.h>
@@ -88,6 +89,9 @@ TEST_F(AuthorTest, MadeLevelBootsWithTheFieldLaidOutAndTheBoardsSetUp) {
     EXPECT_FALSE(loggedErrorAbout("Board_enemy"));
     Code::AlphabetController* field = Code::AlphabetController::Instance();
     ASSERT_NE(field, nullptr);
+    // The player is told of the accent, where the question is shown.
+    ASSERT_NE(Code::Level::Instance(), nullptr);
+    EXPECT_EQ(Code::Level::Instance()->question, "Say it in French (with \xC3\x87)");
     EXPECT_EQ(field->gameObject().name(), "ALPHABET\xC3\xA7"
                                           "a");
     EXPECT_EQ(field->targetWord, "\xC3\xA7"
