@@ -50,12 +50,6 @@ int runCheck(std::vector<std::string> args) {
             problems.push_back(gd + ": levelsData: no level list");
         } else {
             const auto& list = *config->levelsData;
-            const std::string lf = "data/" + list.assetName() + ".json";
-            const long long count = static_cast<long long>(list.levels.size());
-            if (count == 1) problems.push_back(lf + ": levels: the list needs at least two levels");
-            if (count >= 2 && (list.loopLevel < 0 || list.loopLevel > count - 2))
-                problems.push_back(lf + ": loopLevel: " + std::to_string(list.loopLevel) + " is outside 0.." +
-                                   std::to_string(count - 2));
             for (auto& p : Code::Base::LevelLoader::CheckLevelList(list))
                 problems.push_back(p);
             listed.insert(list.levels.begin(), list.levels.end());

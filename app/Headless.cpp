@@ -38,7 +38,7 @@ void setUpServices(const Options& o) {
         o.dataDir.empty() ? lx::SaveStore::defaultDataDir() : std::filesystem::path(o.dataDir);
     lx::SaveStore::get().open(dir);
     // The game that owns the directory keeps its analytics file; a second one records nothing.
-    if (lx::SaveStore::get().otherInstance())
+    if (!lx::SaveStore::get().owner())
         lx::analytics::setSink(nullptr);
     else
         lx::analytics::setSink(std::make_shared<lx::JsonLinesAnalytics>(dir));
@@ -47,9 +47,8 @@ void setUpServices(const Options& o) {
 
 int runHeadless(const Options& o, FrameHook perFrame) {
     setUpServices(o);
-    if (lx::SaveStore::get().otherInstance()) {
-        std::fprintf(stderr, "lexirun: another game is running with the data directory %s\n",
-                     lx::SaveStore::get().dataDir().string().c_str());
+    if (!lx::SaveStore::get().owner()) {
+        std::fprintf(stderr, "lexirun: %s\n", lx::SaveStore::get().lockProblem().c_str());
         return 2;
     }
     lx::World world;

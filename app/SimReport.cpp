@@ -1,6 +1,7 @@
 #include "app/SimReport.h"
 #include "app/Cli.h"
 #include "platform/content/FileRead.h"
+#include "platform/services/FileWrite.h"
 
 #include <CLI/CLI.hpp>
 
@@ -549,10 +550,8 @@ std::string html(const Study& s) {
 }
 
 static bool writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    return static_cast<bool>(out);
+    std::string why;
+    return lx::disk::replaceFile(path, text, text.size(), why);
 }
 
 int report(const Study& s, const std::string& jsonOut, const std::string& htmlOut) {

@@ -15,7 +15,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <unistd.h>
@@ -72,9 +75,13 @@ int soak(std::vector<std::string> args) {
     // Never the player's own progress: hundreds of saves go here.
     std::filesystem::path tmp;
     if (dataDir.empty()) {
-        tmp = std::filesystem::temp_directory_path() / ("lexirun-soak-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(tmp);
-        std::filesystem::create_directories(tmp);
+        // A private, freshly made folder: a guessable name in the shared temporary folder could be planted.
+        std::string tmpl = (std::filesystem::temp_directory_path() / "lexirun-soak-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) {
+            std::fprintf(stderr, "lexirun soak: cannot make a temporary folder: %s\n", std::strerror(errno));
+            return 1;
+        }
+        tmp = tmpl;
         dataDir = tmp.string();
     }
     app::Options o;

@@ -21,6 +21,7 @@
 #include "platform/render/SdlAudio.h"
 #include "platform/render/Window.h"
 #include "platform/services/Audio.h"
+#include "platform/services/FileWrite.h"
 #include "platform/services/SaveStore.h"
 #include "platform/ui/Ui.h"
 
@@ -78,19 +79,14 @@ void loadSize(int& w, int& h) {
 }
 
 void saveSize(int w, int h) {
+    // Only the game that owns the data directory writes there.
+    if (!lx::SaveStore::get().owner()) return;
     std::error_code ec;
     std::filesystem::create_directories(sizeFile().parent_path(), ec);
-    auto tmp = sizeFile();
-    tmp += ".tmp";
-    // Our own temporary name: whatever is there (a FIFO would hold up the open) goes first.
-    std::filesystem::remove(tmp, ec);
-    {
-        std::ofstream out(tmp);
-        if (!out) return;
-        out << nlohmann::json{{"width", w}, {"height", h}}.dump() << "\n";
-        if (!out) return;
-    }
-    std::filesystem::rename(tmp, sizeFile(), ec);
+    std::string why;
+    if (!lx::disk::replaceFile(sizeFile(), nlohmann::json{{"width", w}, {"height", h}}.dump() + "\n",
+                               lx::limits::kSettingsFileBytes, why))
+        lx::log::warning("cannot keep the window size in " + sizeFile().string() + ": " + why);
 }
 
 // With no display and nothing asked for, the game shows what it does: one round played by the bot,
@@ -204,7 +200,9 @@ SoundChoice loadSoundSettings(const WindowArgs& a) {
         lx::log::warning("damaged " + soundFile().string() + "; default sound settings");
     if (a.volume >= 0) {
         lx::audio::setVolume(float(a.volume) / 100.0f);
-        lx::audio::saveSettings(soundFile(), lx::audio::volume(), lx::audio::muted());
+        if (lx::SaveStore::get().owner() &&
+            !lx::audio::saveSettings(soundFile(), lx::audio::volume(), lx::audio::muted()))
+            lx::log::warning("cannot write " + soundFile().string());
     }
     SoundChoice c;
     c.savedMuted = lx::audio::muted();
@@ -219,7 +217,7 @@ void keepSoundChoice(SoundChoice& c) {
     if (lx::audio::muted() == c.runMuted && lx::audio::volume() == c.savedVolume) return;
     if (lx::audio::muted() != c.runMuted) c.savedMuted = c.runMuted = lx::audio::muted();
     c.savedVolume = lx::audio::volume();
-    if (!lx::audio::saveSettings(soundFile(), c.savedVolume, c.savedMuted))
+    if (lx::SaveStore::get().owner() && !lx::audio::saveSettings(soundFile(), c.savedVolume, c.savedMuted))
         lx::log::warning("cannot write " + soundFile().string());
 }
 
@@ -237,7 +235,7 @@ class WindowGame {
         renderer_->drawEveryFrame = !job_;
         syncSize();
         boot();
-        unsaved_ = lx::SaveStore::get().otherInstance();
+        unsaved_ = !lx::SaveStore::get().owner();
         for (auto& ext : app::headlessExtensions())
             if (status_ == 0)
                 if (auto h = ext(world_, o_)) hooks_.push_back(std::move(h));
@@ -314,8 +312,9 @@ class WindowGame {
             } else if (unsaved_ && world_.time().unscaledTime < 8) {
                 // Along the bottom edge, clear of the menu and the HUD.
                 r.screenQuad(lx::Vec2(0), lx::Vec2(float(w), 110 * u), lx::Color(0.1f, 0.08f, 0.05f, 0.85f));
-                r.screenText("Another game uses this data folder:", lx::Vec2(float(w) * 0.5f, 72 * u), 30 * u,
-                             lx::Color::white());
+                r.screenText(lx::SaveStore::get().otherInstance() ? "Another game uses this data folder:"
+                                                                  : "This data folder cannot be locked:",
+                             lx::Vec2(float(w) * 0.5f, 72 * u), 30 * u, lx::Color::white());
                 r.screenText("this one is not saved", lx::Vec2(float(w) * 0.5f, 34 * u), 30 * u,
                              lx::Color::white());
             }

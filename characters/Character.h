@@ -4,6 +4,7 @@
 #include "platform/content/Content.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Ref.h"
+#include "puzzle/LevelLimits.h"
 
 #include <memory>
 #include <string>
@@ -33,7 +34,9 @@ class Character : public Orvix::DataBehaviour<> {
     /// True for 0.1 s after a knock-out this runner took part in: no pick-ups, no collisions.
     bool destructed = false;
 
-    static void describe(lx::Fields<Character>& f) { f("playerName", &Character::playerName); }
+    static void describe(lx::Fields<Character>& f) {
+        f("playerName", &Character::playerName, Limits::checkName);
+    }
 
     /// Unloads the stack into the board, one cube every 0.1 s, with the runner stopped.
     lx::Co FillWordSequence(lx::Ref<WordArea> wordArea);

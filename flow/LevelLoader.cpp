@@ -38,8 +38,13 @@ std::vector<std::string> LevelLoader::CheckLevel(const std::string& name) {
 
 std::vector<std::string> LevelLoader::CheckLevelList(const Orvix::SOCodes::LevelsData& list) {
     std::vector<std::string> problems;
-    if (list.levels.empty())
-        problems.push_back("data/" + list.assetName() + ".json: the level list is empty");
+    const std::string file = "data/" + list.assetName() + ".json";
+    const long long count = static_cast<long long>(list.levels.size());
+    if (count == 0) problems.push_back(file + ": the level list is empty");
+    // One level is played again and again; with more, play repeats from loopLevel to the end.
+    if (count >= 2 && (list.loopLevel < 0 || list.loopLevel > count - 2))
+        problems.push_back(file + ": loopLevel: " + std::to_string(list.loopLevel) + " is outside 0.." +
+                           std::to_string(count - 2));
     for (size_t i = 0; i < list.levels.size(); ++i)
         for (auto& p : CheckLevel(list.levels[i]))
             problems.push_back("level " + std::to_string(i) + " \"" + list.levels[i] + "\" " + p);

@@ -51,9 +51,9 @@ class AlphabetController : public Orvix::DataBehaviour<AlphabetController> {
         f("targetWord", &AlphabetController::targetWord, Limits::checkWord);
         f("size", &AlphabetController::size, Limits::checkFieldSize);
         f("space", &AlphabetController::space);
-        f("alphabet", &AlphabetController::alphabet, lx::MaxItems{Limits::kPoolLetters});
-        f("targetAlphabet", &AlphabetController::targetAlphabet, lx::MaxItems{Limits::kPoolLetters});
-        f("difficult", &AlphabetController::difficult);
+        f("alphabet", &AlphabetController::alphabet, Limits::checkPool);
+        f("targetAlphabet", &AlphabetController::targetAlphabet, Limits::checkPool);
+        f("difficult", &AlphabetController::difficult, Limits::checkDifficulty);
         f("mask", &AlphabetController::mask, lx::MaxItems{Limits::kFieldSide});
     }
 

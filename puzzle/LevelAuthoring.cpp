@@ -1,12 +1,14 @@
 #include "puzzle/LevelAuthoring.h"
 
 #include "flow/OrvixFeel.h"
+#include "platform/content/Limits.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/feedback/FeedbackPlayer.h"
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/services/FileWrite.h"
 #include "puzzle/AlphabetController.h"
 #include "puzzle/Level.h"
 #include "puzzle/LevelLimits.h"
@@ -841,24 +843,13 @@ fs::path writeLevel(const std::string& contentName, const lx::Json& doc) {
     fs::path file = levelFile(contentName);
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    fs::path tmp = file;
-    tmp += ".tmp";
-    // Our own temporary name: whatever is there (a FIFO would hold up the open) goes first.
-    fs::remove(tmp, ec);
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw AuthoringError("cannot write " + tmp.string());
-        std::string text;
-        pretty(doc, text, 0);
-        out << text << "\n";
-        out.flush();
-        if (!out) throw AuthoringError("cannot write " + tmp.string());
-    }
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        throw AuthoringError("cannot replace " + file.string());
-    }
+    std::string text;
+    pretty(doc, text, 0);
+    text += "\n";
+    // A level the game would refuse to read is not written either.
+    std::string why;
+    if (!lx::disk::replaceFile(file, text, lx::limits::kContentFileBytes, why))
+        throw AuthoringError("cannot write " + file.string() + ": " + why);
     return file;
 }
 

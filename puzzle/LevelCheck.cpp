@@ -5,6 +5,7 @@
 #include "puzzle/AlphabetController.h"
 #include "puzzle/LetterArea.h"
 #include "puzzle/Level.h"
+#include "puzzle/LevelLimits.h"
 #include "puzzle/TextUnits.h"
 #include "puzzle/WordArea.h"
 
@@ -213,6 +214,9 @@ std::vector<std::string> check(const lx::Prefab& prefab, const std::string& file
             problem(r->where + ".playerName", "the runner " + inQuotes(name) + " has no carrier of its name");
     }
     if (!player) problem("", "no player runner (a Character with a UserController)");
+    if (runners.size() > Limits::kRunners)
+        problem("", std::to_string(runners.size()) + " runners are past the limit of " +
+                        std::to_string(Limits::kRunners));
     return problems;
 }
 

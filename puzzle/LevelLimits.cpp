@@ -19,4 +19,26 @@ void checkWord(const std::string& word, lx::LoadContext& c) {
         c.fail("the word is longer than the limit of " + std::to_string(kWordLetters) + " letters");
 }
 
+void checkPool(const std::vector<std::string>& pool, lx::LoadContext& c) {
+    if (pool.size() > static_cast<std::size_t>(kPoolLetters))
+        c.fail("a pool of " + std::to_string(pool.size()) + " letters is past the limit of " +
+               std::to_string(kPoolLetters));
+    for (std::size_t i = 0; i < pool.size(); ++i)
+        if (pool[i].size() > kPoolEntryBytes)
+            c.fail("entry " + std::to_string(i) + " is " + std::to_string(pool[i].size()) +
+                   " bytes long; a cube shows one letter, at most " + std::to_string(kPoolEntryBytes) +
+                   " bytes");
+}
+
+void checkDifficulty(const std::int32_t& difficult, lx::LoadContext& c) {
+    if (difficult < 0 || difficult > kDifficulty)
+        c.fail(std::to_string(difficult) + " is outside 0.." + std::to_string(kDifficulty));
+}
+
+void checkName(const std::string& name, lx::LoadContext& c) {
+    if (name.size() > kNameBytes)
+        c.fail("a name of " + std::to_string(name.size()) + " bytes is past the limit of " +
+               std::to_string(kNameBytes));
+}
+
 } // namespace Code::Limits

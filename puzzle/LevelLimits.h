@@ -5,6 +5,9 @@
 #include "platform/core/Math.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Code::Limits {
 
@@ -20,9 +23,21 @@ inline constexpr std::size_t kWordLetters = 32;
 inline constexpr std::size_t kQuestionBytes = 1000;
 /// Runners of one level.
 inline constexpr std::size_t kRunners = 32;
+/// UTF-8 bytes of one pool entry: a cube shows one letter, with room for its accents.
+inline constexpr std::size_t kPoolEntryBytes = 16;
+/// The pool-size factor (pool letters = word letters x this).
+inline constexpr int kDifficulty = static_cast<int>(kPoolLetters / kWordLetters);
+/// UTF-8 bytes of a runner's or a board's name.
+inline constexpr std::size_t kNameBytes = 64;
 
 /// Field checks: the field's columns and rows, and the answer word's letters.
 void checkFieldSize(const glm::ivec2& size, lx::LoadContext& c);
 void checkWord(const std::string& word, lx::LoadContext& c);
+/// A letter pool (or the filler letters): at most kPoolLetters entries of at most kPoolEntryBytes.
+void checkPool(const std::vector<std::string>& pool, lx::LoadContext& c);
+/// The pool-size factor: 0 to kDifficulty.
+void checkDifficulty(const std::int32_t& difficult, lx::LoadContext& c);
+/// A runner's or a board's name.
+void checkName(const std::string& name, lx::LoadContext& c);
 
 } // namespace Code::Limits

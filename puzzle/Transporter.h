@@ -5,6 +5,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
+#include "puzzle/LevelLimits.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,7 +36,7 @@ class Transporter : public Orvix::DataBehaviour<> {
 
     static void describe(lx::Fields<Transporter>& f) {
         f("transporterChilds", &Transporter::transporterChilds);
-        f("playerName", &Transporter::playerName);
+        f("playerName", &Transporter::playerName, Limits::checkName);
     }
 
     /// The first active carrier of the scene whose playerName equals `name` exactly, or nullptr.

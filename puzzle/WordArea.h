@@ -40,9 +40,10 @@ class WordArea : public Orvix::DataBehaviour<> {
     lx::Color color{0.3f, 0.36f, 0.55f, 1};
 
     static void describe(lx::Fields<WordArea>& f) {
-        f("playerName", &WordArea::playerName)("targetWord", &WordArea::targetWord, Limits::checkWord)(
-            "trashHolder", &WordArea::trashHolder)("space", &WordArea::space)(
-            "trashCount", &WordArea::trashCount)("failPoint", &WordArea::failPoint)(
+        f("playerName", &WordArea::playerName, Limits::checkName)(
+            "targetWord", &WordArea::targetWord, Limits::checkWord)("trashHolder", &WordArea::trashHolder)(
+            "space", &WordArea::space)("trashCount", &WordArea::trashCount)("failPoint",
+                                                                            &WordArea::failPoint)(
             "truePoint", &WordArea::truePoint)("conffeti", &WordArea::conffeti)("color", &WordArea::color);
     }
 

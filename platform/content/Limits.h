@@ -17,6 +17,8 @@ inline constexpr long kPicturePixels = 4096L * 4096L;
 inline constexpr std::size_t kSaveFileBytes = 1u << 20;
 /// The window's remembered size.
 inline constexpr std::size_t kSettingsFileBytes = 64u << 10;
+/// The analytics file: about 600,000 rounds; past it rounds are no longer recorded (and it says so).
+inline constexpr std::size_t kAnalyticsFileBytes = 64u << 20;
 /// Objects one template builds, the templates it places included.
 inline constexpr long kTemplateObjects = 20000;
 /// UTF-8 bytes of a label's text.

@@ -1,7 +1,9 @@
 #include "platform/render/Window.h"
 
+#include "platform/content/Limits.h"
 #include "platform/core/Log.h"
 #include "platform/render/Gl.h"
+#include "platform/services/FileWrite.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -20,18 +22,77 @@ bool displayAvailable() {
     return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
 }
 
-bool savePng(const Image& image, const std::string& file) {
-    if (image.width <= 0 || image.height <= 0) return false;
+namespace {
+// An SDL stream that appends to a string: the picture is encoded in memory and written by the
+// game's own file writer, which never follows a link or waits on a FIFO at the picture's name.
+struct StringStream {
+    std::string* out;
+    size_t pos = 0;
+};
+size_t writeString(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    auto* st = static_cast<StringStream*>(rw->hidden.unknown.data1);
+    const size_t n = size * count;
+    if (st->out->size() < st->pos + n) st->out->resize(st->pos + n);
+    st->out->replace(st->pos, n, static_cast<const char*>(data), n);
+    st->pos += n;
+    return count;
+}
+size_t readNothing(SDL_RWops*, void*, size_t, size_t) {
+    return 0;
+}
+Sint64 sizeOfString(SDL_RWops* rw) {
+    return Sint64(static_cast<StringStream*>(rw->hidden.unknown.data1)->out->size());
+}
+Sint64 seekString(SDL_RWops* rw, Sint64 offset, int whence) {
+    auto* st = static_cast<StringStream*>(rw->hidden.unknown.data1);
+    Sint64 base = whence == RW_SEEK_SET   ? 0
+                  : whence == RW_SEEK_CUR ? Sint64(st->pos)
+                                          : Sint64(st->out->size());
+    if (base + offset < 0 || base + offset > Sint64(st->out->size())) return -1;
+    st->pos = size_t(base + offset);
+    return Sint64(st->pos);
+}
+int closeStringStream(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+} // namespace
+
+bool encodePng(const Image& image, std::string& out, std::string& why) {
+    out.clear();
+    if (image.width <= 0 || image.height <= 0) {
+        why = "the picture is empty";
+        return false;
+    }
     SDL_Surface* s =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width, image.height,
                                            32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) {
-        log::error(std::string("screenshot: ") + SDL_GetError());
+        why = SDL_GetError();
         return false;
     }
-    bool ok = IMG_SavePNG(s, file.c_str()) == 0;
-    if (!ok) log::error("screenshot: cannot write " + file + ": " + IMG_GetError());
+    StringStream stream{&out};
+    SDL_RWops* rw = SDL_AllocRW();
+    bool ok = rw != nullptr;
+    if (rw) {
+        rw->type = SDL_RWOPS_UNKNOWN;
+        rw->size = sizeOfString;
+        rw->seek = seekString;
+        rw->read = readNothing;
+        rw->write = writeString;
+        rw->close = closeStringStream;
+        rw->hidden.unknown.data1 = &stream;
+        ok = IMG_SavePNG_RW(s, rw, 1) == 0;
+    }
+    if (!ok) why = IMG_GetError();
     SDL_FreeSurface(s);
+    return ok;
+}
+
+bool savePng(const Image& image, const std::string& file) {
+    std::string png, why;
+    bool ok = encodePng(image, png, why) && disk::replaceFile(file, png, limits::kPictureFileBytes, why);
+    if (!ok) log::error("screenshot: cannot write " + file + ": " + why);
     return ok;
 }
 

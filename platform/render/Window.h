@@ -17,8 +17,11 @@ struct Image {
     const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
 };
 
-/// Writes an image as PNG; false (and a log line) on failure.
+/// Writes an image as PNG, as the game writes its own files (never through a link, a FIFO or a
+/// device at the name, and never past the picture limit); false (and a log line) on failure.
 bool savePng(const Image& image, const std::string& file);
+/// The PNG bytes of an image; false with `why` set on failure.
+bool encodePng(const Image& image, std::string& out, std::string& why);
 
 struct WindowOptions {
     std::string title = "Lexirun";

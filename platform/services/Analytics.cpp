@@ -1,7 +1,10 @@
 #include "platform/services/Analytics.h"
 
+#include "platform/content/FileRead.h"
+#include "platform/content/Limits.h"
 #include "platform/core/Log.h"
 #include "platform/services/DiskWrite.h"
+#include "platform/services/FileWrite.h"
 
 #include <nlohmann/json.hpp>
 
@@ -39,39 +42,53 @@ std::shared_ptr<AnalyticsSink>& current() {
 } // namespace
 
 namespace {
-// Length of the file up to and including its last line break (0 when it has none).
+// A torn line is never longer than the longest line the game writes; past this much without a line
+// break the tail is not one of ours, and it is ended rather than searched or cut.
+constexpr off_t kTailScan = 64 << 10;
+
+// Length of the file up to and including its last line break within the last kTailScan bytes;
+// -1 when there is none there.
 off_t wholeLinesEnd(int fd, off_t size) {
     char buf[4096];
-    for (off_t end = size; end > 0;) {
-        off_t start = end > static_cast<off_t>(sizeof buf) ? end - static_cast<off_t>(sizeof buf) : 0;
+    const off_t floor = size > kTailScan ? size - kTailScan : 0;
+    for (off_t end = size; end > floor;) {
+        off_t start =
+            end - floor > static_cast<off_t>(sizeof buf) ? end - static_cast<off_t>(sizeof buf) : floor;
         ssize_t n = ::pread(fd, buf, static_cast<size_t>(end - start), start);
         if (n <= 0) return size; // unreadable: leave it as it is
         for (ssize_t i = n; i > 0; --i)
             if (buf[i - 1] == '\n') return start + i;
         end = start;
     }
-    return 0;
+    return floor == 0 ? 0 : -1;
 }
 } // namespace
 
 void JsonLinesAnalytics::append(const std::string& line) {
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
-    const std::string text = line + '\n';
+    std::string text = line + '\n';
     const std::filesystem::path file = dir_ / "analytics.jsonl";
-    // Not blocking: a FIFO put in the file's place must not stall the game.
-    int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    // Never through a link, never into a FIFO or a device put in the file's place.
+    std::string why;
+    int fd = disk::openRegular(file, O_RDWR | O_APPEND | O_CREAT, why);
     bool ok = fd >= 0;
-    std::string why = ok ? "" : std::strerror(errno);
     struct stat st {};
-    if (ok && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    if (ok && ::fstat(fd, &st) != 0) {
         ok = false;
-        why = "not a regular file";
+        why = std::strerror(errno);
+    }
+    if (ok && static_cast<unsigned long long>(st.st_size) + text.size() > limits::kAnalyticsFileBytes) {
+        ok = false;
+        why = "it has reached the limit of " + sizeText(limits::kAnalyticsFileBytes);
     }
     if (ok && !tailChecked_) {
         // A line torn by a crash would be glued onto this one; cut it off first.
         off_t keep = wholeLinesEnd(fd, st.st_size);
-        if (keep < st.st_size && ::ftruncate(fd, keep) == 0) st.st_size = keep;
+        if (keep < 0)
+            text.insert(text.begin(), '\n'); // a long tail that is not ours: end it, keep it
+        else if (keep < st.st_size && ::ftruncate(fd, keep) == 0)
+            st.st_size = keep;
         tailChecked_ = true;
     }
     if (ok && !disk::writeAll(fd, text.data(), text.size())) {

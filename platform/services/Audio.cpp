@@ -1,9 +1,11 @@
 #include "platform/services/Audio.h"
 
+#include "platform/content/FileRead.h"
+#include "platform/services/FileWrite.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 #include <nlohmann/json.hpp>
@@ -53,15 +55,11 @@ float volume() {
     return gVolume;
 }
 bool loadSettings(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return true;
-    auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > kSettingsLimit) return false;
-    std::ifstream in(file, std::ios::binary);
-    std::string text(kSettingsLimit + 1, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(size_t(in.gcount()));
-    if (text.size() > kSettingsLimit) return false;
+    // Only a small regular file: a FIFO or a device in its place must not hold up the start.
+    FileRead in = readFileLimited(file, kSettingsLimit);
+    if (in.status == ReadStatus::Missing) return true;
+    if (!in.ok()) return false;
+    const std::string& text = in.data;
     auto j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return false;
     auto v = j.find("volume");
@@ -75,20 +73,14 @@ bool loadSettings(const std::filesystem::path& file) {
 bool saveSettings(const std::filesystem::path& file, float volume, bool muted) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    auto tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        // Whole percent: the file reads 0.7, not 0.699999988.
-        out << nlohmann::json{{"volume", std::round(double(std::clamp(volume, 0.0f, 1.0f)) * 100) / 100},
-                              {"muted", muted}}
-                   .dump()
-            << "\n";
-        if (!out) return false;
-    }
-    std::filesystem::rename(tmp, file, ec);
-    return !ec;
+    // Whole percent: the file reads 0.7, not 0.699999988.
+    std::string text =
+        nlohmann::json{{"volume", std::round(double(std::clamp(volume, 0.0f, 1.0f)) * 100) / 100},
+                       {"muted", muted}}
+            .dump() +
+        "\n";
+    std::string why;
+    return disk::replaceFile(file, text, kSettingsLimit, why);
 }
 
 void setBackend(std::shared_ptr<AudioBackend> backend) {

@@ -4,6 +4,7 @@
 #include "platform/content/Limits.h"
 #include "platform/core/Log.h"
 #include "platform/services/DiskWrite.h"
+#include "platform/services/FileWrite.h"
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lx {
@@ -61,27 +63,44 @@ void SaveStore::lock() {
     lockFd_ = -1;
     lockedDir_.clear();
     otherInstance_ = false;
+    lockProblem_.clear();
     std::error_code ec;
     fs::create_directories(dir_, ec);
-    int fd =
-        ::open((dir_ / "lexirun.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-    if (fd < 0) return; // an unwritable directory: saving fails and says so on its own
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const fs::path lockFile = dir_ / "lexirun.lock";
+    std::string why;
+    int fd = disk::openRegular(lockFile, O_RDWR | O_CREAT, why);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid != ::geteuid()) {
+        // Another user's lock is not ours to take: that user's game may be the one playing here.
         ::close(fd);
-        if (errno == EWOULDBLOCK) {
-            otherInstance_ = true;
-            log::warning("another game is running with the data directory " + dir_.string() +
-                         "; this one plays without saving");
+        fd = -1;
+        why = "belongs to another user";
+    }
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        why = errno == EWOULDBLOCK ? "" : std::strerror(errno);
+        otherInstance_ = errno == EWOULDBLOCK;
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        // Failing closed: a game that cannot tell whether it is alone never writes beside another.
+        if (otherInstance_) {
+            lockProblem_ = "another game is running with the data directory " + dir_.string();
+        } else {
+            lockProblem_ =
+                "cannot lock the data directory " + dir_.string() + ": " + lockFile.string() + " " + why;
         }
+        log::warning(lockProblem_ + "; this one plays without saving");
         return;
     }
     lockFd_ = fd;
     lockedDir_ = dir_;
-    // Only the owner of the directory writes the store, so a temporary file left now is from a
-    // write cut short by a kill; the store itself is intact, so drop it.
+    // Only the owner of the directory writes there, so a temporary file left now is from a write
+    // cut short by a kill; the file it was replacing is intact, so drop it.
     for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
         std::string n = it->path().filename().string();
-        if (n.rfind("save.json.tmp-", 0) == 0) fs::remove(it->path(), ec);
+        for (const char* kept : {"save.json", "sound.json", "window.json"})
+            if (n.rfind(std::string(kept) + ".tmp", 0) == 0) fs::remove(it->path(), ec);
     }
 }
 
@@ -124,7 +143,7 @@ void SaveStore::readFile() {
 }
 
 void SaveStore::moveAside(const fs::path& f) {
-    if (otherInstance_) {
+    if (!owner()) {
         log::warning("save file " + f.string() +
                      " could not be read; left in place for the game that owns it");
         return;
@@ -152,25 +171,11 @@ void SaveStore::moveAside(const fs::path& f) {
 bool SaveStore::writeFile() {
     std::error_code ec;
     fs::create_directories(dir_, ec);
-    fs::path tmp = dir_ / ("save.json.tmp-" + std::to_string(::getpid()));
-    std::string text = data_.dump(2);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = disk::writeAll(fd, text.data(), text.size());
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), file().c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    std::string why;
+    // Never more than the store reads back: a record that big would lose every other one next launch.
+    bool ok = disk::replaceFile(file(), data_.dump(2), limits::kSaveFileBytes, why, true);
+    if (!ok) lastWriteProblem_ = why;
+    return ok;
 }
 
 bool SaveStore::hasKey(const std::string& key) const {
@@ -180,14 +185,15 @@ bool SaveStore::hasKey(const std::string& key) const {
 void SaveStore::save(const std::string& key, const nlohmann::json& record) {
     data_[key] = record;
     // The other game's file is not ours to replace; it said so when the store was opened.
-    if (otherInstance_) {
+    if (!owner()) {
         lastWriteOk_ = false;
         return;
     }
     lastWriteOk_ = writeFile();
     if (!lastWriteOk_ && !warnedUnsaved_) {
         warnedUnsaved_ = true;
-        log::warning("progress cannot be saved to " + dir_.string() + "; it is kept for this session only");
+        log::warning("progress cannot be saved to " + file().string() + " (" + lastWriteProblem_ +
+                     "); it is kept for this session only");
     }
 }
 

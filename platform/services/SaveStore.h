@@ -34,6 +34,11 @@ class SaveStore {
     void open(const std::filesystem::path& dataDir);
     /// Whether another running game owns the data directory (this one then plays without saving).
     bool otherInstance() const { return otherInstance_; }
+    /// Whether this game owns the data directory; one that could not take the lock (another
+    /// game, a folder or link at lexirun.lock, another user's file) writes nothing there.
+    bool owner() const { return lockFd_ >= 0; }
+    /// Why the data directory is not owned ("" when it is), for one line to the player.
+    const std::string& lockProblem() const { return lockProblem_; }
     const std::filesystem::path& dataDir() const { return dir_; }
     std::filesystem::path file() const { return dir_ / "save.json"; }
 
@@ -60,6 +65,8 @@ class SaveStore {
     int lockFd_ = -1;
     std::filesystem::path lockedDir_;
     bool otherInstance_ = false;
+    std::string lockProblem_;
+    std::string lastWriteProblem_;
 };
 
 } // namespace lx

@@ -103,11 +103,12 @@ TEST(SaveCrash, AKillAtAnyMomentLeavesThePreviousOrTheNewLevelNumber) {
             (note.done ? saved : started) = note.n;
         ::close(fds[0]);
 
-        std::string tmp = "save.json.tmp-" + std::to_string(pid);
-        if (fs::exists(dir / tmp)) {
-            ++midWrite;
-            fs::remove(dir / tmp);
-        }
+        std::string tmp = "save.json.tmp-" + std::to_string(pid) + "-";
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind(tmp, 0) == 0) {
+                ++midWrite;
+                fs::remove(e.path());
+            }
         std::int32_t now = storedLevel(dir);
         ASSERT_TRUE(now == saved || now == started)
             << "kill " << i << ": store holds " << now << ", expected " << saved << " or " << started;
@@ -127,8 +128,8 @@ namespace {
 // says what went wrong (empty: the game went on, warned once, and kept the progress).
 std::string playWithoutSaving(const fs::path& dir, std::int32_t start) {
     lxtest::TestWorld tw;
-    lx::SaveStore::get().open(dir);
     lx::log::clear();
+    lx::SaveStore::get().open(dir);
     tw.boot();
     tw.step(5);
     auto data = lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData");
@@ -141,7 +142,10 @@ std::string playWithoutSaving(const fs::path& dir, std::int32_t start) {
     if (lx::SaveStore::get().lastWriteOk()) return "a failed write was reported as written";
     int warnings = 0;
     for (auto& l : lx::log::lines())
-        if (l.text.find("cannot be saved") != std::string::npos) ++warnings;
+        // Said once: when the directory cannot even be locked, or at the first failed write.
+        if (l.text.find("cannot be saved") != std::string::npos ||
+            l.text.find("plays without saving") != std::string::npos)
+            ++warnings;
     if (warnings != 1) return std::to_string(warnings) + " warnings that progress cannot be saved";
     for (auto& l : lx::log::lines())
         if (l.level == lx::LogLevel::Error) return "error logged: " + l.text;

@@ -1,0 +1,169 @@
+// `lexirun check` and the game itself over one catalogue of broken content: each case is refused
+// by both, naming the same problem, or accepted by both. A length at its limit loads; one past
+// it is refused.
+#include "tests/support/RunGame.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+json readJson(const fs::path& p) {
+    std::ifstream f(p);
+    return json::parse(f);
+}
+
+void edit(const fs::path& file, const std::function<void(json&)>& f) {
+    json j = readJson(file);
+    f(j);
+    std::ofstream(file) << j.dump(1);
+}
+
+// The component of `type` anywhere in a template's tree.
+json* find(json& node, const std::string& type) {
+    if (node.contains("components"))
+        for (auto& c : node["components"])
+            if (c.value("type", "") == type) return &c;
+    if (node.contains("children"))
+        for (auto& k : node["children"])
+            if (json* f = find(k, type)) return f;
+    return nullptr;
+}
+json& component(json& node, const std::string& type) {
+    json* c = find(node, type);
+    if (!c) throw std::runtime_error("no " + type);
+    return *c;
+}
+
+// The level's rival runner, placed from its template.
+json& rivalObject(json& level) {
+    for (auto& k : level["children"])
+        if (k.value("name", "") == "Runner_enemy") return k;
+    throw std::runtime_error("no rival");
+}
+
+struct Case {
+    const char* name;
+    std::function<void(const fs::path& root)> edit;
+    const char* says; // "" when both accept it
+};
+
+const std::string kLevel = "LevelPrefabs/Level1.json";
+
+void levelEdit(const fs::path& root, const std::function<void(json&)>& f) {
+    edit(root / kLevel, f);
+}
+
+std::vector<Case> catalogue() {
+    return {
+        {"a pool entry at the limit of 16 bytes",
+         [](const fs::path& r) {
+             levelEdit(r, [](json& l) {
+                 component(l, "AlphabetController")["alphabet"].push_back(std::string(16, 'Q'));
+             });
+         },
+         ""},
+        {"a pool entry of 17 bytes",
+         [](const fs::path& r) {
+             levelEdit(r, [](json& l) {
+                 component(l, "AlphabetController")["targetAlphabet"].push_back(std::string(17, 'Q'));
+             });
+         },
+         "a cube shows one letter, at most 16 bytes"},
+        {"a pool entry of a megabyte",
+         [](const fs::path& r) {
+             levelEdit(r, [](json& l) {
+                 component(l, "AlphabetController")["targetAlphabet"].push_back(std::string(1 << 20, 'Q'));
+             });
+         },
+         "a cube shows one letter"},
+        {"a pool-size factor past 128",
+         [](const fs::path& r) {
+             levelEdit(r, [](json& l) { component(l, "AlphabetController")["difficult"] = 129; });
+         },
+         "129 is outside 0..128"},
+        {"a board's name of 65 bytes",
+         [](const fs::path& r) {
+             levelEdit(r, [](json& l) { component(l, "WordArea")["playerName"] = std::string(65, 'n'); });
+         },
+         "past the limit of 64"},
+        {"33 runners",
+         [](const fs::path& r) {
+             levelEdit(r, [](json& l) {
+                 json rival = rivalObject(l);
+                 for (int i = 2; i < 33; ++i) {
+                     rival["name"] = "Runner_extra" + std::to_string(i);
+                     l["children"].push_back(rival);
+                 }
+             });
+         },
+         "33 runners are past the limit of 32"},
+        {"a level list of 1,001 levels",
+         [](const fs::path& r) {
+             edit(r / "data/LevelsData.json", [](json& j) {
+                 json levels = json::array();
+                 for (int i = 0; i < 1001; ++i)
+                     levels.push_back("Level1");
+                 j["levels"] = levels;
+             });
+         },
+         "a list of 1001 levels is past the limit of 1000"},
+        {"a level name of 129 bytes",
+         [](const fs::path& r) {
+             edit(r / "data/LevelsData.json", [](json& j) { j["levels"][0] = std::string(129, 'L'); });
+         },
+         "the limit is 128"},
+        {"a list of one level",
+         [](const fs::path& r) {
+             edit(r / "data/LevelsData.json", [](json& j) {
+                 j["levels"] = {"Level1"};
+                 j["loopLevel"] = 0;
+             });
+         },
+         ""},
+        {"a loop level past the list",
+         [](const fs::path& r) { edit(r / "data/LevelsData.json", [](json& j) { j["loopLevel"] = 99; }); },
+         "loopLevel: 99 is outside"},
+    };
+}
+
+struct CheckAgrees : ::testing::Test {
+    fs::path scratch = lxtest::makeTempDir("check-agrees");
+    ~CheckAgrees() override { fs::remove_all(scratch); }
+};
+
+} // namespace
+
+TEST_F(CheckAgrees, CheckAndTheGameRefuseOrAcceptEachCaseOfTheCatalogueAlike) {
+    lxtest::RunSettings s;
+    s.timeoutSeconds = 120;
+    for (const Case& c : catalogue()) {
+        SCOPED_TRACE(c.name);
+        fs::path root = scratch / "content";
+        fs::remove_all(root);
+        fs::copy(LEXIRUN_SOURCE_DIR "/assets", root, fs::copy_options::recursive);
+        c.edit(root);
+        const std::string content = " --content " + lxtest::shellQuote(root.string());
+        auto check = lxtest::runGame("check" + content, s);
+        auto game = lxtest::runGame("--headless --frames 2 --data-dir " +
+                                        lxtest::shellQuote((scratch / "data").string()) + content,
+                                    s);
+        fs::remove_all(scratch / "data");
+        if (*c.says == 0) {
+            EXPECT_EQ(check.status, 0) << check.out << check.err;
+            EXPECT_EQ(game.status, 0) << game.err;
+            continue;
+        }
+        EXPECT_EQ(check.status, 2) << check.out << check.err;
+        EXPECT_NE(check.out.find(c.says), std::string::npos) << check.out;
+        EXPECT_EQ(game.status, 2) << game.err;
+        EXPECT_NE(game.err.find(c.says), std::string::npos) << game.err;
+    }
+}
