@@ -2,8 +2,8 @@
 #include "tests/support/RunGame.h"
 
 #include "characters/EnemyController.h"
-#include "puzzle/Level.h"
 #include "platform/graphics/MeshRenderer.h"
+#include "puzzle/Level.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
