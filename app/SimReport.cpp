@@ -32,7 +32,9 @@ nlohmann::json toJson(const RoundRecord& r) {
                      {"rivalScore", r.rivalScore},
                      {"playerFilled", r.playerFilled},
                      {"knockouts", r.knockouts},
-                     {"cubesSpawned", r.cubesSpawned}};
+                     {"cubesSpawned", r.cubesSpawned},
+                     {"starvedSeconds", r.starvedSeconds},
+                     {"knockoutsAtOwnBoard", r.knockoutsAtOwnBoard}};
     if (!r.error.empty()) j["error"] = r.error;
     return j;
 }
@@ -71,6 +73,15 @@ RoundRecord fromJson(const nlohmann::json& j) {
         throw std::out_of_range("\"playerFilled\" is " + j.at("playerFilled").dump() + ", not a share");
     r.knockouts = whole<long>(j, "knockouts", 0, kLongMax);
     r.cubesSpawned = whole<long>(j, "cubesSpawned", 0, kLongMax);
+    // Shards written before these figures existed read as 0.
+    if (j.contains("starvedSeconds")) {
+        r.starvedSeconds = j.at("starvedSeconds").get<double>();
+        if (!std::isfinite(r.starvedSeconds) || r.starvedSeconds < 0 || r.starvedSeconds > r.seconds + 1)
+            throw std::out_of_range("\"starvedSeconds\" is " + j.at("starvedSeconds").dump() +
+                                    ", not a duration within the round");
+    }
+    if (j.contains("knockoutsAtOwnBoard"))
+        r.knockoutsAtOwnBoard = whole<long>(j, "knockoutsAtOwnBoard", 0, kLongMax);
     r.error = j.value("error", std::string());
     return r;
 }
@@ -133,7 +144,7 @@ std::vector<LevelSummary> Study::summarize() const {
         s.skill = std::get<1>(key);
         s.level = std::get<2>(key);
         std::vector<double> secs;
-        int played = 0, wins = 0, nearMisses = 0;
+        int played = 0, wins = 0, nearMisses = 0, fastLosses = 0;
         for (auto* r : rs) {
             if (!r->error.empty()) {
                 ++s.errors;
@@ -150,6 +161,9 @@ std::vector<LevelSummary> Study::summarize() const {
             s.rivalScore += r->rivalScore;
             s.knockouts += static_cast<double>(r->knockouts);
             s.cubesSpawned += static_cast<double>(r->cubesSpawned);
+            s.starvedSeconds += r->starvedSeconds;
+            s.knockoutsAtOwnBoard += static_cast<double>(r->knockoutsAtOwnBoard);
+            if (!r->win && !r->timedOut && r->seconds < kFastLossSeconds) ++fastLosses;
         }
         s.rounds = played;
         s.wins = wins;
@@ -167,6 +181,9 @@ std::vector<LevelSummary> Study::summarize() const {
             s.rivalScore /= played;
             s.knockouts /= played;
             s.cubesSpawned /= played;
+            s.starvedSeconds /= played;
+            s.knockoutsAtOwnBoard /= played;
+            s.fastLossShare = static_cast<double>(fastLosses) / played;
         }
         out.push_back(s);
     }
@@ -186,6 +203,9 @@ nlohmann::json Study::toJson() const {
              {"winInterval", {s.winLow, s.winHigh}},
              {"nearMissShare", s.nearMissShare},
              {"seconds", {{"mean", s.meanSeconds}, {"median", s.medianSeconds}, {"p95", s.p95Seconds}}},
+             {"starvedSeconds", s.starvedSeconds},
+             {"knockoutsAtOwnBoard", s.knockoutsAtOwnBoard},
+             {"fastLossShare", s.fastLossShare},
              {"playerScore", s.playerScore},
              {"rivalScore", s.rivalScore},
              {"knockouts", s.knockouts},
@@ -218,17 +238,19 @@ Study Study::fromJson(const nlohmann::json& j) {
 std::string table(const std::vector<LevelSummary>& levels) {
     std::ostringstream o;
     char line[256];
-    std::snprintf(line, sizeof line, "%-7s %-6s %-14s %6s %6s %13s %8s %8s %8s %7s %7s %6s %6s %6s\n",
-                  "skill", "level", "name", "rounds", "win%", "95% interval", "mean s", "median", "p95 s",
-                  "player", "rivals", "KOs", "cubes", "near%");
+    std::snprintf(line, sizeof line,
+                  "%-7s %-6s %-14s %6s %6s %13s %8s %8s %8s %7s %7s %6s %6s %6s %8s %7s %6s\n", "skill",
+                  "level", "name", "rounds", "win%", "95% interval", "mean s", "median", "p95 s", "player",
+                  "rivals", "KOs", "cubes", "near%", "starved", "homeKO", "fast%");
     o << line;
     for (auto& s : levels) {
         std::snprintf(line, sizeof line,
                       "%-7.7s %-6d %-14.14s %6d %5.1f%% %5.1f%%-%5.1f%% %8.1f %8.1f %8.1f %7.1f %7.1f %6.2f "
-                      "%6.1f %5.1f%%\n",
+                      "%6.1f %5.1f%% %8.2f %7.2f %5.1f%%\n",
                       s.skill.c_str(), s.level, s.name.c_str(), s.rounds, 100.0 * s.winRate, 100.0 * s.winLow,
                       100.0 * s.winHigh, s.meanSeconds, s.medianSeconds, s.p95Seconds, s.playerScore,
-                      s.rivalScore, s.knockouts, s.cubesSpawned, 100.0 * s.nearMissShare);
+                      s.rivalScore, s.knockouts, s.cubesSpawned, 100.0 * s.nearMissShare, s.starvedSeconds,
+                      s.knockoutsAtOwnBoard, 100.0 * s.fastLossShare);
         o << line;
         if (s.timedOut || s.errors) {
             std::snprintf(line, sizeof line, "       (%d rounds ran out of time, %d failed)\n", s.timedOut,
@@ -529,20 +551,21 @@ std::string html(const Study& s) {
     o << histograms(s, levels);
     o << "<h2>Table</h2>\n<table><tr><th>skill</th><th>level</th><th>name</th><th>rounds</th><th>win "
          "rate</th>"
-         "<th>95% interval</th><th>near misses</th><th>median s</th><th>p95 s</th><th>player "
-         "points</th><th>rival points</th>"
+         "<th>95% interval</th><th>near misses</th><th>median s</th><th>p95 s</th><th>starved "
+         "s</th><th>knock-outs at own board</th>"
+         "<th>lost under 10 s</th><th>player points</th><th>rival points</th>"
          "<th>knock-outs</th><th>cubes spawned</th><th>time-outs</th><th>errors</th></tr>\n";
     for (auto& l : levels) {
         char row[1024];
         std::snprintf(
             row, sizeof row,
-            "<tr><td>%s</td><td>%d</td><td>%s</td><td>%d</td><td>%.1f%%</td><td>%.1f&ndash;%.1f%%</"
-            "td><td>%.0f%%</td>"
-            "<td>%.1f</td><td>%.1f</td><td>%.1f</td><td>%.1f</td><td>%.2f</td><td>%.1f</td><td>%d</td>"
-            "<td>%d</td></tr>\n",
+            "<tr><td>%s</td><td>%d</td><td>%s</td><td>%d</td><td>%.1f%%</td><td>%.1f&ndash;%.1f%%</td>"
+            "<td>%.0f%%</td><td>%.1f</td><td>%.1f</td><td>%.2f</td><td>%.2f</td><td>%.1f%%</td><td>%.1f</td>"
+            "<td>%.1f</td><td>%.2f</td><td>%.1f</td><td>%d</td><td>%d</td></tr>\n",
             escape(l.skill).c_str(), l.level + 1, escape(l.name).c_str(), l.rounds, 100 * l.winRate,
             100 * l.winLow, 100 * l.winHigh, 100 * l.nearMissShare, l.medianSeconds, l.p95Seconds,
-            l.playerScore, l.rivalScore, l.knockouts, l.cubesSpawned, l.timedOut, l.errors);
+            l.starvedSeconds, l.knockoutsAtOwnBoard, 100 * l.fastLossShare, l.playerScore, l.rivalScore,
+            l.knockouts, l.cubesSpawned, l.timedOut, l.errors);
         o << row;
     }
     o << "</table>\n</body></html>\n";

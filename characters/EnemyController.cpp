@@ -1,6 +1,7 @@
 #include "characters/EnemyController.h"
 
 #include "characters/Character.h"
+#include "characters/UserController.h"
 #include "flow/OrvixEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
@@ -15,6 +16,7 @@
 #include "puzzle/Transporter.h"
 #include "puzzle/WordArea.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
 
@@ -47,7 +49,26 @@ lx::Co EnemyController::ChangeTarget() {
 }
 
 void EnemyController::onPhysicsStep() {
-    if (Orvix::OrvixEvents::gameState == GameState::Game && input) GoToTarget();
+    if (Orvix::OrvixEvents::gameState == GameState::Game && input && SetOff()) GoToTarget();
+}
+
+bool EnemyController::SetOff() {
+    if (setOff_) return true;
+    // No rival may win a round before the player could act: they wait for its first move, or
+    // for a short grace time when it stands still.
+    const double now = lx::time().time;
+    if (roundStart_ < 0) {
+        roundStart_ = now;
+        for (auto* c : lx::scene().findObjectsOfType<Character>())
+            if (c->getComponent<UserController>()) {
+                player_.reset(c);
+                playerStart_ = c->transform().position();
+                break;
+            }
+    }
+    const bool moved = player_ && glm::distance(player_->transform().position(), playerStart_) > kPlayerMoved;
+    setOff_ = moved || !player_ || now - roundStart_ >= kGraceSeconds;
+    return setOff_;
 }
 
 void EnemyController::GoToTarget() {
@@ -55,15 +76,23 @@ void EnemyController::GoToTarget() {
     float step = Data().config.speed * speedFactor * dt;
     // A hunter keeps its eyes on its prey.
     if (Character* prey = prey_.get()) {
-        if (prey->transporter && prey->transporter->stackIndex > 0)
+        if (Hunted(prey))
             target = lx::Vec3(prey->transform().position().x, transform().position().y,
                               prey->transform().position().z);
         else
-            prey_.reset(nullptr);
+            prey_.reset(nullptr), target = GetNewTarget();
     }
     lx::Vec3 p = lx::moveTowards(transform().position(), target, step);
     transform().setPosition(p);
     if (glm::distance(p, target) < 0.2f) target = GetNewTarget();
+}
+
+bool EnemyController::Hunted(Character* c) const {
+    if (!c || !c->transporter || c->transporter->stackIndex <= 0) return false;
+    // A runner inside its own board's area is safe: rivals keep out of the boards' areas.
+    auto* field = AlphabetController::Instance();
+    WordArea* home = field ? field->GetWordAreaByName(c->playerName) : nullptr;
+    return !(home && home->InArea(c->transform().position()));
 }
 
 lx::Vec3* EnemyController::neededTarget(lx::Vec3& out) {
@@ -101,7 +130,7 @@ lx::Vec3 EnemyController::GetNewTarget() {
         Character* best = nullptr;
         float bestD = 8.0f;
         for (Character* c : lx::scene().findObjectsOfType<Character>()) {
-            if (c == myCharacter.get() || !c->transporter || c->transporter->stackIndex < 2) continue;
+            if (c == myCharacter.get() || !Hunted(c) || c->transporter->stackIndex < 2) continue;
             auto* other = c->getComponent<EnemyController>();
             if (other && other->speedFactor >= speedFactor) continue;
             float d = glm::distance(c->transform().position(), transform().position());
@@ -122,17 +151,26 @@ lx::Vec3 EnemyController::GetNewTarget() {
         if (stack > 0)
             if (auto* field = AlphabetController::Instance())
                 if (auto* board = field->GetWordAreaByName(myCharacter->playerName)) {
-                    lx::Vec3 at = board->transform().position();
-                    return lx::Vec3(at.x, transform().position().y, at.z - 1);
+                    lx::Vec3 home = board->HomePoint(transform().position());
+                    return lx::Vec3(home.x, transform().position().y, home.z);
                 }
     }
+    WordArea* board = nullptr;
+    if (auto* field = AlphabetController::Instance(); field && myCharacter)
+        board = field->GetWordAreaByName(myCharacter->playerName);
+    // Wandering stays short of the boards' areas, so a rival goes home only when it means to.
+    float farZ = b.zmax;
+    if (board)
+        if (auto areaZ = board->AreaNearZ()) farZ = std::clamp(*areaZ - kWanderShort, b.zmin, b.zmax);
     float x = lx::random::range(b.xmin, b.xmax);
-    float z = lx::random::range(b.zmin, b.zmax);
-    if (myCharacter && myCharacter->transporter && myCharacter->transporter->stackIndex > 5) {
+    float z = lx::random::range(b.zmin, farZ);
+    if (board && myCharacter->transporter && myCharacter->transporter->stackIndex > 5) {
         if (lx::random::value() > 0.3f) {
-            if (auto* field = AlphabetController::Instance())
-                if (auto* board = field->GetWordAreaByName(myCharacter->playerName))
-                    z = board->transform().position().z - 1;
+            // Home runs into its own board's area from straight ahead, and so crosses no other
+            // runner's area.
+            lx::Vec3 home = board->HomePoint(transform().position());
+            x = home.x;
+            z = home.z;
         }
     }
     float y = transform().position().y;

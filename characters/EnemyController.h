@@ -33,7 +33,8 @@ class EnemyController : public ControllerBase {
     lx::Co ChangeTarget();
     /// One movement step toward the target; a new target on arrival (within 0.2 units).
     void GoToTarget();
-    /// A random point inside the bounds on x and z, or short of the board with a full stack.
+    /// A random point inside the bounds on x and z short of the boards' areas, or with six cubes
+    /// or more often the way into its own board's area.
     lx::Vec3 GetNewTarget();
     /// Aims at the last other runner found within 3 units on the layer "Character".
     void OtherCharacterCheck();
@@ -41,14 +42,31 @@ class EnemyController : public ControllerBase {
     void onCreate() override;
     void onEnable() override;
     void onStart() override;
-    /// Every physics step: move while the round runs and input is on.
+    /// Every physics step: move while the round runs, input is on and the rival has set off.
     void onPhysicsStep() override;
 
+    /// Seconds of game time after the round's start at which rivals set off if the player has not
+    /// moved by then.
+    static constexpr double kGraceSeconds = 1.5;
+    /// How far (world units) the player's runner must have gone from where the round found it.
+    static constexpr float kPlayerMoved = 0.05f;
+    /// Wandering targets stay this far (world units) short of the boards' areas.
+    static constexpr float kWanderShort = 1.0f;
+    /// Whether the rival has set off: the player has moved since the round started, or the grace
+    /// time is over.
+    bool SetOff();
+
   private:
+    /// Whether a runner is fair game for a hunter: it carries cubes and is outside its board's area.
+    bool Hunted(Character* c) const;
     /// The nearest field cube the board still needs, or nullptr.
     lx::Vec3* neededTarget(lx::Vec3& out);
     bool changeTargetStarted_ = false;
     lx::Ref<Character> prey_;
+    bool setOff_ = false;
+    double roundStart_ = -1;
+    lx::Vec3 playerStart_{0};
+    lx::Ref<Character> player_;
 };
 
 } // namespace Code

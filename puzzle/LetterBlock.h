@@ -33,6 +33,8 @@ class LetterBlock : public Orvix::DataBehaviour<> {
     bool stacked = false;
     /// Knocked off a stack at least once; such a cube makes no replacement when picked up again.
     bool destructed = false;
+    /// Delivered to a board, into a slot or onto the trash pile: out of play for good.
+    bool delivered = false;
     /// Tracks the cube's speed (world units per second), updated every physics step.
     std::unique_ptr<Orvix::Utils::VelocityUtil> velocityUtil;
 

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/graphics/MeshRenderer.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/MaterialColor.h"
@@ -19,6 +20,7 @@
 #include "puzzle/Trash.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Code {
 
@@ -125,6 +127,7 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
         localEnd = lx::Vec3(0, static_cast<float>(trashCount) * 0.3f, 0);
     }
 
+    letterBlock->delivered = true;
     if (auto& delivered = BoardLinks::delivered()) delivered(*this);
 
     if (auto* col = letterBlock->getComponent<lx::Collider>()) col->setEnabled(false);
@@ -175,6 +178,41 @@ void WordArea::ShowPopup(LetterBlock& block, int32_t point) {
         trashPopupAt_ = now;
         trashPopupSum_ = point;
     }
+}
+
+namespace {
+// A runner this far inside the area's near edge is sure to be in it; this far short of it, and this
+// far inside the lane's sides, its trigger box (1.4 units wide) touches no area.
+constexpr float kHomeInset = 0.6f;
+constexpr float kApproach = 1.0f;
+constexpr float kLaneInset = 0.8f;
+} // namespace
+
+lx::Vec3 WordArea::HomePoint(lx::Vec3 from) const {
+    lx::Vec3 at = transform().position();
+    const auto* box = getComponent<lx::BoxCollider>();
+    if (!box || !box->isTrigger()) return lx::Vec3(at.x, from.y, at.z);
+    lx::Vec3 half = box->size() * 0.5f;
+    const float reach = std::max(0.0f, half.x - kLaneInset);
+    const float x = std::clamp(from.x, at.x - reach, at.x + reach);
+    const float nearZ = at.z - half.z;
+    // Straight ahead of the area: step in. From the side: first to the front of its own lane,
+    // outside every area, so the way home crosses no other runner's area.
+    if (std::abs(from.x - x) <= 0.05f) return lx::Vec3(x, from.y, nearZ + std::min(kHomeInset, half.z));
+    return lx::Vec3(x, from.y, nearZ - kApproach);
+}
+
+std::optional<float> WordArea::AreaNearZ() const {
+    const auto* box = getComponent<lx::BoxCollider>();
+    if (!box || !box->isTrigger()) return std::nullopt;
+    return transform().position().z - box->size().z * 0.5f;
+}
+
+bool WordArea::InArea(lx::Vec3 p, float margin) const {
+    const auto* box = getComponent<lx::BoxCollider>();
+    if (!box || !box->isTrigger()) return false;
+    lx::Vec3 at = transform().position(), half = box->size() * 0.5f + margin;
+    return std::abs(p.x - at.x) <= half.x && std::abs(p.z - at.z) <= half.z;
 }
 
 int WordArea::CompleteCount() const {
@@ -251,7 +289,8 @@ void WordArea::Generate(const std::string& target) {
 }
 
 void WordArea::SpawnLetterArea(const std::string& letter, int i, int m) {
-    // Slots sit in a row along the board's x axis, centred on the board, `space` apart.
+    // Slots sit in rows along the board's x axis, centred on the board, `space` apart; a word
+    // longer than a row goes on in the next row nearer the camera (-z), so it reads top down.
     const lx::PrefabRef& slotTemplate = Data().config.letterAreaPrefab;
     if (!slotTemplate) {
         lx::log::error("no letter slot template in the configuration", &gameObject());
@@ -260,8 +299,12 @@ void WordArea::SpawnLetterArea(const std::string& letter, int i, int m) {
     lx::GameObject* go = lx::scene().instantiate(*slotTemplate, &transform());
     if (!go) return;
     go->setName(letter);
+    const int perRow = slotsPerRow > 0 && slotsPerRow < m ? slotsPerRow : std::max(m, 1);
+    const int rows = (m + perRow - 1) / perRow, row = i / perRow, col = i % perRow;
+    const int inRow = std::min(perRow, m - row * perRow);
     go->transform().setLocalPosition(
-        lx::Vec3((static_cast<float>(i) - static_cast<float>(m - 1) * 0.5f) * space, 0, 0));
+        lx::Vec3((static_cast<float>(col) - static_cast<float>(inRow - 1) * 0.5f) * space, 0,
+                 (static_cast<float>(rows - 1) * 0.5f - static_cast<float>(row)) * space));
     if (auto* a = go->getComponent<LetterArea>()) a->neededLetter = letter;
 }
 

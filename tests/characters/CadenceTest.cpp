@@ -4,6 +4,7 @@
 
 #include "characters/ControllerBase.h"
 #include "characters/EnemyController.h"
+#include "flow/DataContainer.h"
 #include "flow/GameConfig.h"
 #include "platform/core/Stats.h"
 #include "platform/input/Joystick.h"
@@ -205,9 +206,10 @@ TEST(RealCadence, ARunnerCrossingItsBoardAtFullSpeedUnloadsOnTheWay) {
         r.stick->setExternalDirection({0, 1});
         EXPECT_TRUE(r.clock.until([&] { return r.delivered() >= 1; }, 1.0));
         EXPECT_TRUE(r.clock.until([&] { return r.carrier->partList.empty(); }, 2.0));
-        // Long enough for six units at the authored speed.
-        r.clock.advance(6.0 / r.board->Data().config.speed);
-        EXPECT_GT(r.player->transform().position().z, b.z + 2);
+        // The area reaches the far edge: the runner runs on through it, a second at full speed.
+        float emptiedAt = r.player->transform().position().z;
+        r.clock.advance(1.0);
+        EXPECT_GT(r.player->transform().position().z, emptiedAt + 2);
     }
 }
 
@@ -319,6 +321,80 @@ TEST(RealCadence, AStackScatteredAtTheFieldsEdgeLandsWhereRunnersCanReachIt) {
             EXPECT_GE(p.z, bounds.zmin - hair);
             EXPECT_LE(p.z, bounds.zmax + hair);
             EXPECT_GT(p.y, 0.0f) << "below the ground";
+        }
+    }
+}
+
+// At its own board a runner is safe: a faster rival running into it while it unloads bounces off,
+// and every cube it carried reaches the board.
+TEST(RealCadence, ARunnerInItsOwnBoardsAreaKeepsItsStackWhenAFasterRivalRunsIntoIt) {
+    for (const Cadence& c : cadences()) {
+        SCOPED_TRACE(c.name);
+        Round r(c);
+        stats::reset();
+        Character* rival = nullptr;
+        for (auto* ch : r.w.scene().findObjectsOfType<Character>())
+            if (ch->playerName == "enemy") rival = ch;
+        ASSERT_NE(rival, nullptr);
+        r.load(6);
+        r.clock.advance(0.6);
+        Character* me = r.player->getComponent<Character>();
+        Vec3 home = r.board->HomePoint(r.player->transform().position());
+        ASSERT_TRUE(r.clock.until(
+            [&] {
+                Vec3 d = home - r.player->transform().position();
+                d.y = 0;
+                if (me->insideOwnBoard()) return true;
+                d = glm::normalize(d);
+                r.stick->setExternalDirection({d.x, d.z});
+                return false;
+            },
+            20));
+        r.stick->setExternalDirection({0, 0});
+        int carried = r.delivered() + int(r.carrier->partList.size());
+        ASSERT_GE(r.carrier->partList.size(), 4u);
+        // The rival comes in from the side at one and a half times the runners' pace.
+        Vec3 p = r.player->transform().position();
+        rival->transform().setPosition(p + Vec3(-1.5f, 0, 0));
+        float pace = r.w.scene().findObjectOfType<Code::WordArea>()->Data().config.speed;
+        rival->gameObject().addComponent<Pusher>()->velocity = Vec3(1.5f * pace, 0, 0);
+        EXPECT_TRUE(r.clock.until([&] { return rival->transform().position().x > p.x + 1.5f; }, 2.0));
+        EXPECT_EQ(stats::get(stats::Counter::Knockouts), 0);
+        EXPECT_TRUE(r.clock.until([&] { return r.carrier->partList.empty(); }, 1.0));
+        EXPECT_EQ(r.delivered(), carried);
+        EXPECT_TRUE(inputOf(r.player));
+    }
+}
+
+// No round is lost before the player could act: the rivals set off once the player first moves,
+// or after the grace time if it stands still.
+TEST(RealCadence, RivalsSetOffOnThePlayersFirstMoveOrAfterTheGraceTime) {
+    const double grace = Code::EnemyController::kGraceSeconds;
+    for (bool playerMoves : {false, true}) {
+        SCOPED_TRACE(playerMoves ? "the player moves at 0.5 s" : "the player stands still");
+        Round r(cadences()[0]);
+        std::vector<std::pair<Character*, Vec3>> rivals;
+        for (auto* ch : r.w.scene().findObjectsOfType<Character>())
+            if (ch->getComponent<Code::EnemyController>())
+                rivals.emplace_back(ch, ch->transform().position());
+        ASSERT_FALSE(rivals.empty());
+        auto anyRivalMoved = [&] {
+            for (auto& [c, at] : rivals)
+                if (glm::distance(c->transform().position(), at) > 0.01f) return true;
+            return false;
+        };
+        Orvix::OrvixEvents::StartGame(Orvix::DataContainer::Make());
+        const double start = r.w.world().time().time;
+        if (playerMoves) {
+            r.clock.advance(0.5);
+            EXPECT_FALSE(anyRivalMoved());
+            r.stick->setExternalDirection({0, 1});
+            EXPECT_TRUE(r.clock.until(anyRivalMoved, 0.1));
+        } else {
+            r.clock.advance(grace - 0.05);
+            EXPECT_FALSE(anyRivalMoved());
+            EXPECT_TRUE(r.clock.until(anyRivalMoved, 0.1));
+            EXPECT_NEAR(r.w.world().time().time - start, grace, 0.06);
         }
     }
 }

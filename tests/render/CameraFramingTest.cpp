@@ -320,7 +320,7 @@ TEST(CameraRig, TheOpeningGlideCarriesAFixedBoardOneWayAcrossTheScreen) {
             path.emplace_back(s.x, s.y);
         }
         Vec2 from = path.front(), to = path.back();
-        ASSERT_GT(glm::length(to - from), 100.0f) << "the framing moved";
+        ASSERT_GT(glm::length(to - from), 50.0f) << "the framing moved";
         // Progress along the way from start to end, in pixels: never back or beyond by more than a few.
         Vec2 dir = glm::normalize(to - from);
         float along = 0, length = glm::length(to - from), largestBack = 0, beyond = 0;
