@@ -198,21 +198,37 @@ void publishState(Game& g) {
         double(g.frames), int(Orvix::OrvixEvents::gameState), runner, x, z, level.c_str(), levelNo);
 }
 
-// Writes what changed under /save to the browser's storage; only one write is in flight at a time.
+// Writes what changed under /save to the browser's storage once a second, through the page's one
+// save (lexirunSave), so it never overlaps the save the page makes when it is put away.
 void persist(Game& g, double nowMs) {
     if (nowMs - g.lastSyncMs < 1000) return;
     g.lastSyncMs = nowMs;
+    EM_ASM({ Module.lexirunSave(); });
+}
+
+// The page's one save: a write asked for while another is in flight runs once that one ends.
+void defineSave() {
     EM_ASM({
-        if (Module.lexirunSyncing) return;
-        Module.lexirunSyncing = true;
-        FS.syncfs(
-            false, function(err) {
-                Module.lexirunSyncing = false;
-                if (err)
-                    console.warn('lexirun: cannot keep progress: ' + err);
-                else
-                    Module.lexirunSynced = (Module.lexirunSynced | 0) + 1;
-            });
+        Module.lexirunSave = function() {
+            if (Module.lexirunSyncing) {
+                Module.lexirunSyncAgain = true;
+                return;
+            }
+            Module.lexirunSyncing = true;
+            Module.lexirunSyncs = (Module.lexirunSyncs | 0) + 1;
+            FS.syncfs(
+                false, function(err) {
+                    Module.lexirunSyncing = false;
+                    if (err)
+                        console.warn('lexirun: cannot keep progress: ' + err);
+                    else
+                        Module.lexirunSynced = (Module.lexirunSynced | 0) + 1;
+                    if (Module.lexirunSyncAgain) {
+                        Module.lexirunSyncAgain = false;
+                        Module.lexirunSave();
+                    }
+                });
+        };
     });
 }
 
@@ -259,6 +275,7 @@ int main() {
     // the window's --autoplay and --rounds do (the page reads its address).
     game->options.autoplay = EM_ASM_INT({ return Module.lexirunAutoplay ? 1 : 0; }) != 0;
     game->options.rounds = EM_ASM_INT({ return Module.lexirunRounds | 0; });
+    defineSave();
     EM_ASM(
         {
             FS.mkdir(UTF8ToString($0));

@@ -15,6 +15,7 @@
 #include "platform/services/SaveStore.h"
 #include "puzzle/LevelAuthoring.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -39,7 +40,7 @@ class StandardLevel {
         : scratch_(std::filesystem::temp_directory_path() /
                    ("lexirun-render-bench-" + std::to_string(getpid()))) {
         lx::render::ensureContext();
-        lx::log::setEcho(false);
+        lx::log::setEcho(std::getenv("LEXIRUN_BENCH_LOG") != nullptr);
         lx::random::seed(7);
         lx::SaveStore::get().open(scratch_);
         auto& content = lx::Content::get();

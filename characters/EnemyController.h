@@ -1,7 +1,7 @@
 #pragma once
 // Moves a rival toward random targets; with six cubes or more it often heads for its board.
 #include "characters/ControllerBase.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"

@@ -55,10 +55,28 @@ void EndGameUI::onCreate() {
 
 void EndGameUI::onEnable() {
     Orvix::OrvixEvents::OnEndGame.Subscribe(this, &EndGameUI::ShowEndGroup);
+    keyId_ = lx::World::current().system<lx::Keyboard>().onPressed.add([this](lx::Key k) { OnKey(k); });
 }
 
 void EndGameUI::onDisable() {
     Orvix::OrvixEvents::OnEndGame.Unsubscribe(this, &EndGameUI::ShowEndGroup);
+    if (auto* keys = lx::World::current().findSystem<lx::Keyboard>()) keys->onPressed.remove(keyId_);
+}
+
+void EndGameUI::OnKey(lx::Key key) {
+    if (!endGameContent || !endGameContent->activeInHierarchy()) return;
+    lx::Button* button = key == lx::Key::Confirm ? nextLevelButton.get()
+                         : key == lx::Key::Retry ? retryButton.get()
+                                                 : nullptr;
+    // The main button when the screen has one showing, else the other.
+    if (key == lx::Key::Confirm && !(button && button->isActiveAndEnabled())) button = retryButton.get();
+    if (!button || !button->isActiveAndEnabled() || !button->interactable) return;
+    // As a finger would: down (the squash and its sound), up, click.
+    lx::PointerEvent e;
+    e.pressed = button;
+    button->onPointerDown(e);
+    button->onPointerUp(e);
+    button->onPointerClick(e);
 }
 
 void EndGameUI::ShowEndGroup(Orvix::DataContainerPtr obj) {

@@ -4,9 +4,10 @@
 #include "flow/DataBehaviour.h"
 #include "flow/DataContainer.h"
 #include "flow/PlayerScore.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+#include "platform/input/Touch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -42,6 +43,8 @@ class EndGameUI : public Orvix::DataBehaviour<> {
     void OpenWinOrFailGroup(Orvix::DataContainerPtr obj);
     void RetryButtonClick();
     void NextLevelButtonClick();
+    /// Keys on the open screen: Confirm presses the main button (next level), Retry the retry button.
+    void OnKey(lx::Key key);
 
     static void describe(lx::Fields<EndGameUI>& f) {
         f("endGameContent", &EndGameUI::endGameContent)("winGroup", &EndGameUI::winGroup)(
@@ -54,6 +57,7 @@ class EndGameUI : public Orvix::DataBehaviour<> {
   private:
     // Taken when the round ends, so later deliveries do not change what the screen counts.
     std::optional<Orvix::PlayerPoints> ownPoints_;
+    lx::Notice<lx::Key>::Id keyId_ = 0;
 };
 
 } // namespace Code

@@ -2,7 +2,7 @@
 // The in-game heads-up display: question, picture and the point counter.
 #include "flow/DataBehaviour.h"
 #include "flow/DataContainer.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"

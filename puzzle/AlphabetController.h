@@ -2,7 +2,7 @@
 // The letter field: a grid of letter cubes drawn from the level's pool, refilled where runners
 // take cubes, and the registry of the answer boards.
 #include "flow/DataBehaviour.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"

@@ -69,9 +69,9 @@ void LetterBlock::SetLetter(const std::string& l) {
 void LetterBlock::Destruct() {
     stacked = false;
     destructed = true;
-    // A jump onto the stack may still be in flight; finish it here, or it would keep steering the
-    // cube after it has left its anchor.
-    lx::tween::kill(transform(), true);
+    // A jump onto the stack may still be in flight: stop it where the cube is (it tumbles from
+    // there), or it would keep steering the cube after it has left its anchor.
+    lx::tween::kill(transform(), false);
     transform().setParent(nullptr, true);
     if (auto* body = getComponent<lx::Rigidbody>()) {
         body->setIsKinematic(false);

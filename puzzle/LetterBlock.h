@@ -1,7 +1,7 @@
 #pragma once
 // A letter cube: lies in the field, rides a runner's stack, ends in a slot or on a trash pile.
 #include "flow/DataBehaviour.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Ref.h"
 

@@ -1,6 +1,7 @@
 #include "puzzle/LevelAuthoring.h"
 
 #include "flow/OrvixFeel.h"
+#include "platform/content/Content.h"
 #include "platform/content/Limits.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"

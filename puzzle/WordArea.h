@@ -2,7 +2,7 @@
 // A runner's answer board: reserves slots for useful pick-ups, scores delivered cubes and ends
 // the round when every letter of the word is in place.
 #include "flow/DataBehaviour.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"

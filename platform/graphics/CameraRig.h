@@ -1,7 +1,7 @@
 #pragma once
 // Keeps a set of objects in view: the rig turns its object to pitch/yaw/roll and moves it
 // back until every target, grown by the paddings, lies inside the screen.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 

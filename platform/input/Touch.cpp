@@ -134,6 +134,18 @@ void TouchSystem::onFrameBegin(World& world) {
         if (f.up()) onFingerUp.raise(f);
 }
 
+void Keyboard::set(Key k, bool held) {
+    if (held && !held_[static_cast<int>(k)]) pressed_.push_back(k);
+    held_[static_cast<int>(k)] = held;
+}
+
+void Keyboard::onFrameBegin(World&) {
+    std::vector<Key> now;
+    now.swap(pressed_);
+    for (Key k : now)
+        onPressed.raise(k);
+}
+
 Vec2 Keyboard::direction() const {
     Vec2 d(0);
     if (held(Key::Left) || held(Key::A)) d.x -= 1;

@@ -93,19 +93,26 @@ class TouchSystem : public Subsystem {
     std::vector<Finger> fingers_;
 };
 
-/// Arrow keys and WASD for the joystick on a desktop.
-enum class Key { Left, Right, Up, Down, A, D, W, S };
+/// Arrow keys and WASD for the joystick on a desktop; Confirm (Enter, Space), Retry (R) and Pause
+/// (Esc, P) for the screens, so the game plays without a pointer.
+enum class Key { Left, Right, Up, Down, A, D, W, S, Confirm, Retry, Pause };
 
 /// Held keys, fed by the window code.
 class Keyboard : public Subsystem {
   public:
-    void set(Key k, bool held) { held_[static_cast<int>(k)] = held; }
+    int order() const override { return -99; }
+    /// Presses go out at the next frame's start, with the touches.
+    void onFrameBegin(World& world) override;
+    void set(Key k, bool held);
     bool held(Key k) const { return held_[static_cast<int>(k)]; }
     /// Steering from the held keys: x right, y up; each component -1, 0 or 1.
     Vec2 direction() const;
+    /// Raised at a frame's start for each key that went down since the last one.
+    Notice<Key> onPressed;
 
   private:
-    bool held_[8] = {};
+    bool held_[11] = {};
+    std::vector<Key> pressed_;
 };
 
 /// Injection entry points for the window code and tests (act on World::current()).

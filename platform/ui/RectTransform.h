@@ -2,7 +2,7 @@
 // A rectangle anchored inside its parent's rectangle (or the canvas), in canvas units.
 // Screen coordinates are pixels from the bottom-left corner, y up (as viewport points).
 // The object's Transform local scale scales the rectangle about its pivot.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 

@@ -1,5 +1,6 @@
 // `lexirun sim` through the real executable: reproducible figures, shards, merge and the reports.
 #include "tests/support/RunGame.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -42,8 +43,7 @@ const std::string kStudy = "sim --levels 0,1 --rounds 3 --seed 11";
 class Sim : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        char tmpl[] = "/tmp/lexirun-simtest-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        const std::string tmpl = lxtest::makeTempDir("simtest").string();
         dir_ = new fs::path(tmpl);
         whole_ = new Outcome(lexirun(kStudy + " --jobs 1 --json " + path("whole.json").string()));
     }
@@ -289,8 +289,7 @@ TEST(SimCommandLine, RefusesUnknownOrRepeatedSkills) {
 
 // A broken level is refused as an error before any round is played, never run out as a time-out.
 TEST(SimErrors, ALevelThatDoesNotLoadIsAnErrorNotATimeOut) {
-    char tmpl[] = "/tmp/lexirun-simbroken-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string tmpl = lxtest::makeTempDir("simbroken").string();
     fs::path root = tmpl;
     fs::copy(LEXIRUN_SOURCE_DIR "/assets", root / "assets", fs::copy_options::recursive);
     std::ofstream(root / "assets/LevelPrefabs/Level1.json", std::ios::trunc) << "{\"objects\": [";
@@ -330,8 +329,7 @@ TEST_F(Sim, HtmlReportIsSelfContainedAndDrawsTheCharts) {
 } // namespace
 
 TEST(SimCommandLine, ALevelThatCannotBeLoadedOrAnEmptyListIsAnErrorBeforeAnyRound) {
-    char tmpl[] = "/tmp/lexirun-simcontent-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string tmpl = lxtest::makeTempDir("simcontent").string();
     fs::path root = fs::path(tmpl) / "content";
     fs::copy(LEXIRUN_SOURCE_DIR "/assets", root, fs::copy_options::recursive);
     auto list = nlohmann::json::parse(readFile(root / "data/LevelsData.json"));

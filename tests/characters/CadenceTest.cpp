@@ -6,6 +6,7 @@
 #include "characters/EnemyController.h"
 #include "flow/DataContainer.h"
 #include "flow/GameConfig.h"
+#include "platform/content/Content.h"
 #include "platform/core/Stats.h"
 #include "platform/input/Joystick.h"
 #include "platform/physics/Rigidbody.h"
@@ -107,6 +108,8 @@ struct Duel {
         rc = instantiate(w, "templates/RunnerCarrier", "enemy", rivalAt)->getComponent<Code::Transporter>();
         rival = instantiate(w, "templates/EnemyRunner", "enemy", rivalAt);
         rival->getComponent<Character>()->transporter.reset(rc);
+        // The round runs, the rival stands (it is steered by hand when it moves at all).
+        rival->getComponent<Code::EnemyController>()->setEnabled(false);
         clock.advance(0.1);
     }
 };
@@ -139,6 +142,10 @@ struct Round {
     explicit Round(const Cadence& c) : clock{w, c} {
         w.boot();
         clock.frame();
+        // The round runs (the player steers only then) with the rivals standing where they are.
+        Orvix::OrvixEvents::StartGame(Orvix::DataContainer::Make());
+        for (auto* rival : w.scene().findObjectsOfType<Code::EnemyController>())
+            rival->setEnabled(false);
         stick = w.scene().findObjectOfType<Joystick>();
         player = &w.scene().findObjectOfType<Code::UserController>()->gameObject();
         carrier = player->getComponent<Character>()->transporter.get();

@@ -1,5 +1,6 @@
 #include "flow/GameController.h"
 #include "flow/LevelLoader.h"
+#include "flow/PlayerScore.h"
 #include "tests/flow/FlowFixture.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,18 @@ TEST_F(Round, StartMovesBootToGameOnceAndReportsEveryStart) {
     EXPECT_EQ(calls()[1].level, "LEVEL0000");
 }
 
+// As in play: the player's board is in the scene with 40 + 3 points, while the end-of-round
+// container holds the finishing board's points, a rival's after a loss.
+struct PlayersBoard {
+    Orvix::PlayerScore::Source saved = Orvix::PlayerScore::source();
+    PlayersBoard() {
+        Orvix::PlayerScore::source() = [] { return std::optional<Orvix::PlayerPoints>({40, 3}); };
+    }
+    ~PlayersBoard() { Orvix::PlayerScore::source() = saved; }
+};
+
 TEST_F(Round, EndRecordsTheResultAndReportsTheSummedScore) {
+    PlayersBoard board;
     fw.storeLevel(12);
     fw.boot();
     OrvixEvents::StartGame(nullptr);
@@ -91,6 +103,17 @@ TEST_F(Round, EndRecordsTheResultAndReportsTheSummedScore) {
     EXPECT_TRUE(calls()[1].complete);
     EXPECT_DOUBLE_EQ(calls()[1].score, 43.0);
     EXPECT_EQ(calls()[1].level, "LEVEL0012");
+}
+
+TEST_F(Round, ALossReportsThePlayersOwnPointsNotTheRivals) {
+    PlayersBoard board;
+    fw.boot();
+    OrvixEvents::StartGame(nullptr);
+    OrvixEvents::EndGame(ending(false, 60, 0));
+    EXPECT_EQ(state(), GameState::Fail);
+    ASSERT_EQ(calls().size(), 2u);
+    EXPECT_FALSE(calls()[1].complete);
+    EXPECT_DOUBLE_EQ(calls()[1].score, 43.0);
 }
 
 TEST_F(Round, AForcedFailureWithoutScoresReportsZero) {

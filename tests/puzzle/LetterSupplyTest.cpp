@@ -2,6 +2,7 @@
 // the field, and a letter no cube in play shows comes back with the next replacement.
 #include "tests/support/TestWorld.h"
 
+#include "platform/content/Content.h"
 #include "platform/core/Random.h"
 #include "platform/services/SaveStore.h"
 #include "puzzle/AlphabetController.h"

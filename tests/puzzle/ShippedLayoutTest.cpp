@@ -3,6 +3,7 @@
 #include "tests/support/TestWorld.h"
 
 #include "characters/Character.h"
+#include "platform/content/Content.h"
 #include "platform/services/SaveStore.h"
 #include "puzzle/AlphabetController.h"
 #include "puzzle/LetterBlock.h"

@@ -4,6 +4,7 @@
 #include "characters/UserController.h"
 #include "flow/CameraSetting.h"
 #include "flow/OrvixEvents.h"
+#include "platform/content/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/graphics/Camera.h"
@@ -162,15 +163,17 @@ TEST(MultiTargetExtensions, DoToBringsTheRigsEightNumbersToTheSettingInOneSecond
     s.paddingUp = 4;
     s.paddingDown = 5;
     s.moveSmoothTime = 0; // drives the smoothing time to 0 at the end of the second
+    r.rig->moveSmoothTime = 0.6f;
     auto start = numbers(*r.rig);
+    for (size_t i = 0; i < 8; ++i)
+        ASSERT_NE(start[i], numbers(s)[i]) << "number " << i << " must have somewhere to go";
     Code::MultiTargetExtensions::DoTo(*r.rig, s, 1);
     tw.advance(0.5, 1.0f / 100);
     auto half = numbers(*r.rig);
-    for (size_t i = 0; i < 8; ++i)
-        if (start[i] != numbers(s)[i]) {
-            EXPECT_NE(half[i], start[i]) << "number " << i << " moves";
-            EXPECT_NE(half[i], numbers(s)[i]) << "number " << i << " is not there yet";
-        }
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_NE(half[i], start[i]) << "number " << i << " moves";
+        EXPECT_NE(half[i], numbers(s)[i]) << "number " << i << " is not there yet";
+    }
     tw.advance(0.52, 1.0f / 100);
     auto end = numbers(*r.rig);
     for (size_t i = 0; i < 8; ++i)
