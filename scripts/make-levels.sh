@@ -25,7 +25,7 @@ level() { # name word question picture cols rows spacing difficulty extra-letter
 # within each block, and the field changes shape (rect, holes, patches, lanes) from level to level;
 # decoys are fillers that look like the word's letters (G for C, Q for O, F for E...).
 #     name    word     question                                    picture  cols rows space diff extra shape decoys runners
-level Level1  CAT     "Which pet says meow?"                       emoji:🐱 5 7 2.4 2 10 rect    0 player enemy:0.22
+level Level1  CAT     "Which pet says meow?"                       emoji:🐱 5 8 2.5 2 12 rect    0 player enemy:0.22
 level Level2  SUN     "What shines in the sky by day?"             emoji:🌞 6 6 2.2 2 10 holes   0 player enemy:0.35
 level Level3  FISH    "Which pet swims in a bowl?"                 emoji:🐟 6 7 2.0 2 8  rect    0 player enemy:0.35
 level Level4  DOG     "Which pet barks?"                           emoji:🐶 6 8 2.0 2 12 lanes   0 player enemy:0.4
