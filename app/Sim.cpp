@@ -105,6 +105,8 @@ sim::RoundRecord playRound(const Unit& u, const Code::SkillModel& skill, uint64_
         rec.knockouts = lx::stats::get(lx::stats::Counter::Knockouts);
         rec.cubesSpawned = lx::stats::get(lx::stats::Counter::CubesSpawned);
         rec.knockoutsAtOwnBoard = lx::stats::get(lx::stats::Counter::KnockoutsAtOwnBoard);
+        rec.knockoutsGiven = lx::stats::get(lx::stats::Counter::KnockoutsGiven);
+        rec.knockoutsTaken = lx::stats::get(lx::stats::Counter::KnockoutsTaken);
     };
     // Ten game minutes is far beyond any real round; stop there rather than spin forever.
     const long maxFrames = static_cast<long>(600.0 / frameDt);

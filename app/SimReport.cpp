@@ -34,7 +34,9 @@ nlohmann::json toJson(const RoundRecord& r) {
                      {"knockouts", r.knockouts},
                      {"cubesSpawned", r.cubesSpawned},
                      {"starvedSeconds", r.starvedSeconds},
-                     {"knockoutsAtOwnBoard", r.knockoutsAtOwnBoard}};
+                     {"knockoutsAtOwnBoard", r.knockoutsAtOwnBoard},
+                     {"knockoutsGiven", r.knockoutsGiven},
+                     {"knockoutsTaken", r.knockoutsTaken}};
     if (!r.error.empty()) j["error"] = r.error;
     return j;
 }
@@ -82,6 +84,8 @@ RoundRecord fromJson(const nlohmann::json& j) {
     }
     if (j.contains("knockoutsAtOwnBoard"))
         r.knockoutsAtOwnBoard = whole<long>(j, "knockoutsAtOwnBoard", 0, kLongMax);
+    if (j.contains("knockoutsGiven")) r.knockoutsGiven = whole<long>(j, "knockoutsGiven", 0, kLongMax);
+    if (j.contains("knockoutsTaken")) r.knockoutsTaken = whole<long>(j, "knockoutsTaken", 0, kLongMax);
     r.error = j.value("error", std::string());
     return r;
 }
@@ -163,6 +167,8 @@ std::vector<LevelSummary> Study::summarize() const {
             s.cubesSpawned += static_cast<double>(r->cubesSpawned);
             s.starvedSeconds += r->starvedSeconds;
             s.knockoutsAtOwnBoard += static_cast<double>(r->knockoutsAtOwnBoard);
+            s.knockoutsGiven += static_cast<double>(r->knockoutsGiven);
+            s.knockoutsTaken += static_cast<double>(r->knockoutsTaken);
             if (!r->win && !r->timedOut && r->seconds < kFastLossSeconds) ++fastLosses;
         }
         s.rounds = played;
@@ -183,6 +189,8 @@ std::vector<LevelSummary> Study::summarize() const {
             s.cubesSpawned /= played;
             s.starvedSeconds /= played;
             s.knockoutsAtOwnBoard /= played;
+            s.knockoutsGiven /= played;
+            s.knockoutsTaken /= played;
             s.fastLossShare = static_cast<double>(fastLosses) / played;
         }
         out.push_back(s);
@@ -209,6 +217,8 @@ nlohmann::json Study::toJson() const {
              {"playerScore", s.playerScore},
              {"rivalScore", s.rivalScore},
              {"knockouts", s.knockouts},
+             {"knockoutsGiven", s.knockoutsGiven},
+             {"knockoutsTaken", s.knockoutsTaken},
              {"cubesSpawned", s.cubesSpawned},
              {"timedOut", s.timedOut},
              {"errors", s.errors}});
@@ -239,18 +249,18 @@ std::string table(const std::vector<LevelSummary>& levels) {
     std::ostringstream o;
     char line[256];
     std::snprintf(line, sizeof line,
-                  "%-7s %-6s %-14s %6s %6s %13s %8s %8s %8s %7s %7s %6s %6s %6s %8s %7s %6s\n", "skill",
-                  "level", "name", "rounds", "win%", "95% interval", "mean s", "median", "p95 s", "player",
-                  "rivals", "KOs", "cubes", "near%", "starved", "homeKO", "fast%");
+                  "%-7s %-6s %-14s %6s %6s %13s %8s %8s %8s %7s %7s %6s %6s %6s %8s %7s %6s %6s %6s\n",
+                  "skill", "level", "name", "rounds", "win%", "95% interval", "mean s", "median", "p95 s",
+                  "player", "rivals", "KOs", "cubes", "near%", "starved", "homeKO", "fast%", "KOgive", "KOtake");
     o << line;
     for (auto& s : levels) {
         std::snprintf(line, sizeof line,
                       "%-7.7s %-6d %-14.14s %6d %5.1f%% %5.1f%%-%5.1f%% %8.1f %8.1f %8.1f %7.1f %7.1f %6.2f "
-                      "%6.1f %5.1f%% %8.2f %7.2f %5.1f%%\n",
+                      "%6.1f %5.1f%% %8.2f %7.2f %5.1f%% %6.2f %6.2f\n",
                       s.skill.c_str(), s.level, s.name.c_str(), s.rounds, 100.0 * s.winRate, 100.0 * s.winLow,
                       100.0 * s.winHigh, s.meanSeconds, s.medianSeconds, s.p95Seconds, s.playerScore,
                       s.rivalScore, s.knockouts, s.cubesSpawned, 100.0 * s.nearMissShare, s.starvedSeconds,
-                      s.knockoutsAtOwnBoard, 100.0 * s.fastLossShare);
+                      s.knockoutsAtOwnBoard, 100.0 * s.fastLossShare, s.knockoutsGiven, s.knockoutsTaken);
         o << line;
         if (s.timedOut || s.errors) {
             std::snprintf(line, sizeof line, "       (%d rounds ran out of time, %d failed)\n", s.timedOut,
@@ -554,18 +564,18 @@ std::string html(const Study& s) {
          "<th>95% interval</th><th>near misses</th><th>median s</th><th>p95 s</th><th>starved "
          "s</th><th>knock-outs at own board</th>"
          "<th>lost under 10 s</th><th>player points</th><th>rival points</th>"
-         "<th>knock-outs</th><th>cubes spawned</th><th>time-outs</th><th>errors</th></tr>\n";
+         "<th>knock-outs</th><th>knock-outs given</th><th>knock-outs taken</th><th>cubes spawned</th><th>time-outs</th><th>errors</th></tr>\n";
     for (auto& l : levels) {
         char row[1024];
         std::snprintf(
             row, sizeof row,
             "<tr><td>%s</td><td>%d</td><td>%s</td><td>%d</td><td>%.1f%%</td><td>%.1f&ndash;%.1f%%</td>"
             "<td>%.0f%%</td><td>%.1f</td><td>%.1f</td><td>%.2f</td><td>%.2f</td><td>%.1f%%</td><td>%.1f</td>"
-            "<td>%.1f</td><td>%.2f</td><td>%.1f</td><td>%d</td><td>%d</td></tr>\n",
+            "<td>%.1f</td><td>%.2f</td><td>%.2f</td><td>%.2f</td><td>%.1f</td><td>%d</td><td>%d</td></tr>\n",
             escape(l.skill).c_str(), l.level + 1, escape(l.name).c_str(), l.rounds, 100 * l.winRate,
             100 * l.winLow, 100 * l.winHigh, 100 * l.nearMissShare, l.medianSeconds, l.p95Seconds,
             l.starvedSeconds, l.knockoutsAtOwnBoard, 100 * l.fastLossShare, l.playerScore, l.rivalScore,
-            l.knockouts, l.cubesSpawned, l.timedOut, l.errors);
+            l.knockouts, l.knockoutsGiven, l.knockoutsTaken, l.cubesSpawned, l.timedOut, l.errors);
         o << row;
     }
     o << "</table>\n</body></html>\n";

@@ -30,6 +30,8 @@ struct RoundRecord {
     double starvedSeconds = 0;
     /// Knock-outs whose loser stood inside its own board's area.
     long knockoutsAtOwnBoard = 0;
+    /// Knock-outs the player's runner dealt to a rival and suffered from one.
+    long knockoutsGiven = 0, knockoutsTaken = 0;
     std::string error;
 };
 
@@ -53,6 +55,8 @@ struct LevelSummary {
     double knockouts = 0, cubesSpawned = 0;
     /// Per round: mean starved seconds and knock-outs at one's own board.
     double starvedSeconds = 0, knockoutsAtOwnBoard = 0;
+    /// Per round: knock-outs the player dealt and suffered.
+    double knockoutsGiven = 0, knockoutsTaken = 0;
     /// Share of the rounds lost in under kFastLossSeconds.
     double fastLossShare = 0;
     int timedOut = 0, errors = 0;

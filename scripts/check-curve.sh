@@ -104,11 +104,14 @@ by = {}
 for r in pooled["rounds"]:
     if r.get("error"): continue
     e = by.setdefault(r["skill"], {}).setdefault(r["level"], {"w": 0, "n": 0, "secs": [], "lost": 0, "near": 0,
-                                                              "ko": 0, "name": r.get("levelName", "")})
+                                                              "ko": 0, "kg": 0, "kt": 0,
+                                                              "name": r.get("levelName", "")})
     e["n"] += 1
     e["w"] += 1 if r["win"] else 0
     e["secs"].append(r["seconds"])
     e["ko"] += r.get("knockouts", 0)
+    e["kg"] += r.get("knockoutsGiven", 0)
+    e["kt"] += r.get("knockoutsTaken", 0)
     if not r["win"]:
         e["lost"] += 1
         e["near"] += 1 if 2 * r.get("playerFilled", 0) >= 1 else 0
@@ -122,7 +125,7 @@ def pool(skill, levels):
 skillsPlayed = [s for s in ("novice", "casual", "expert") if s in by]
 levels = sorted(set().union(*[set(by[s]) for s in skillsPlayed]))
 lines = []
-head = "level  name      " + "".join(f"{s:>20}" for s in skillsPlayed) + "  casual: median s  p95 s  near misses  KOs"
+head = "level  name      " + "".join(f"{s:>20}" for s in skillsPlayed) + "  casual: median s  p95 s  near misses  KOs given taken"
 lines.append(head)
 for i in levels:
     row = f"{i + 1:>5}  {next((by[s][i]['name'] for s in skillsPlayed if i in by[s]), ''):<9}"
@@ -135,7 +138,8 @@ for i in levels:
     c = by.get("casual", {}).get(i)
     if c and c["n"]:
         near = f"{100 * c['near'] / c['lost']:5.0f}%" if c["lost"] else "    -"
-        row += f"  {pct(c['secs'], .5):15.1f} {pct(c['secs'], .95):6.1f}  {near:>11} {c['ko'] / c['n']:5.2f}"
+        row += (f"  {pct(c['secs'], .5):15.1f} {pct(c['secs'], .95):6.1f}  {near:>11} {c['ko'] / c['n']:4.2f}"
+                f" {c['kg'] / c['n']:5.2f} {c['kt'] / c['n']:5.2f}")
     lines.append(row)
 # Blocks of eight levels as the game numbers them (1-8, 9-16, ...), of the levels played.
 blocks = [[i for i in levels if i // 8 == k] for k in sorted({i // 8 for i in levels})]

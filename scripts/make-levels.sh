@@ -44,19 +44,19 @@ level Level16 LEMON   "Which yellow fruit tastes sour?"            emoji:🍋 8 
 level Level17 ROCKET  "What flies to the moon?"                    emoji:🚀 9 9 1.5 2 8  holes   2 player enemy:0.5 rival2:0.5 rival3:0.5
 level Level18 PIZZA   "Which round dish has cheese on top?"        emoji:🍕 9 9 1.5 2 9  patches 2 player enemy:0.5 rival2:0.45 rival3:0.45
 level Level19 CARROT  "Which orange vegetable do rabbits love?"    emoji:🥕 9 9 1.5 2 8  lanes   3 player enemy:0.25:needed rival2:0.5 rival3:0.45
-level Level20 SNOWMAN "Who has a carrot for a nose?"               emoji:⛄ 10 9 1.5 2 6 rect    2 player enemy:0.55 rival2:0.5 rival3:0.5
+level Level20 SNOWMAN "Who has a carrot for a nose?"               emoji:⛄ 10 9 1.5 2 6 rect    2 player enemy:0.6 rival2:0.55 rival3:0.55
 level Level21 TIGER   "Which big cat has stripes?"                 emoji:🐯 9 9 1.5 2 8  holes   3 player enemy:0.42:hunter rival2:0.5 rival3:0.45
-level Level22 OCTOPUS "Which sea animal has eight arms?"           emoji:🐙 10 9 1.5 2 6 patches 2 player enemy:0.55 rival2:0.55 rival3:0.5
+level Level22 OCTOPUS "Which sea animal has eight arms?"           emoji:🐙 10 9 1.5 2 6 patches 2 player enemy:0.62 rival2:0.6 rival3:0.55
 level Level23 ROBOT   "Which machine talks like a person?"         emoji:🤖 9 9 1.5 2 8  lanes   3 player enemy:0.25:needed rival2:0.5 rival3:0.5
-level Level24 RAINBOW "What has seven colours after the rain?"     emoji:🌈 10 9 1.5 2 6 rect    3 player enemy:0.55 rival2:0.5 rival3:0.5
+level Level24 RAINBOW "What has seven colours after the rain?"     emoji:🌈 10 9 1.5 2 6 rect    3 player enemy:0.65 rival2:0.6 rival3:0.6
 level Level25 PIANO   "Which instrument has black and white keys?" emoji:🎹 9 9 1.5 1 8  holes   3 player enemy:0.28:needed rival2:0.55 rival3:0.5
 level Level26 UMBRELLA "What keeps you dry in the rain?"           emoji:🌂 10 9 1.5 2 4 patches 3 player enemy:0.6 rival2:0.6 rival3:0.55
 level Level27 CASTLE  "Which building has towers and a moat?"      emoji:🏰 9 9 1.5 1 8  lanes   3 player enemy:0.4:hunter rival2:0.55 rival3:0.5
 level Level28 GUITAR  "Which instrument has six strings?"          emoji:🎸 10 9 1.5 1 8 rect    3 player enemy:0.3:needed rival2:0.55 rival3:0.55
 level Level29 PANCAKE "What flat breakfast do you stack with syrup?" emoji:🥞 10 9 1.5 2 4 holes 3 player enemy:0.6 rival2:0.6 rival3:0.6
 level Level30 CAMERA  "What takes photos?"                         emoji:📷 9 9 1.5 1 8  patches 3 player enemy:0.28:needed rival2:0.55 rival3:0.55
-level Level31 PIÑATA  "What do children hit until sweets fall out?" emoji:🪅 10 9 1.5 1 8 lanes 3 player enemy:0.4:hunter rival2:0.6 rival3:0.55
-level Level32 VOLCANO "Which mountain spits fire and lava?"        emoji:🌋 10 9 1.5 2 4 rect    3 player enemy:0.28:needed rival2:0.6 rival3:0.55
+level Level31 PIÑATA  "What do children hit until sweets fall out?" emoji:🪅 10 9 1.5 1 8 lanes 3 player enemy:0.4:hunter rival2:0.55 rival3:0.5
+level Level32 VOLCANO "Which mountain spits fire and lava?"        emoji:🌋 10 9 1.5 2 4 rect    3 player enemy:0.28:needed rival2:0.55 rival3:0.5
 
 python3 - <<'PY'
 import json
