@@ -251,7 +251,8 @@ std::string table(const std::vector<LevelSummary>& levels) {
     std::snprintf(line, sizeof line,
                   "%-7s %-6s %-14s %6s %6s %13s %8s %8s %8s %7s %7s %6s %6s %6s %8s %7s %6s %6s %6s\n",
                   "skill", "level", "name", "rounds", "win%", "95% interval", "mean s", "median", "p95 s",
-                  "player", "rivals", "KOs", "cubes", "near%", "starved", "homeKO", "fast%", "KOgive", "KOtake");
+                  "player", "rivals", "KOs", "cubes", "near%", "starved", "homeKO", "fast%", "KOgive",
+                  "KOtake");
     o << line;
     for (auto& s : levels) {
         std::snprintf(line, sizeof line,
@@ -564,7 +565,8 @@ std::string html(const Study& s) {
          "<th>95% interval</th><th>near misses</th><th>median s</th><th>p95 s</th><th>starved "
          "s</th><th>knock-outs at own board</th>"
          "<th>lost under 10 s</th><th>player points</th><th>rival points</th>"
-         "<th>knock-outs</th><th>knock-outs given</th><th>knock-outs taken</th><th>cubes spawned</th><th>time-outs</th><th>errors</th></tr>\n";
+         "<th>knock-outs</th><th>knock-outs given</th><th>knock-outs taken</th><th>cubes "
+         "spawned</th><th>time-outs</th><th>errors</th></tr>\n";
     for (auto& l : levels) {
         char row[1024];
         std::snprintf(
