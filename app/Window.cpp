@@ -399,6 +399,11 @@ class WindowGame {
                     syncSize();
                     if (!window_.fullscreen()) saveSize(window_.width(), window_.height());
                 }
+                // The player went to another window: the round waits (the computer plays on).
+                if ((e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                     e.window.event == SDL_WINDOWEVENT_MINIMIZED) &&
+                    !o_.autoplay)
+                    lx::input::windowLeft();
                 break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat) keyDown(e.key.keysym.sym);

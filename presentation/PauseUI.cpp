@@ -27,11 +27,17 @@ void PauseUI::onDestroy() {
 }
 
 void PauseUI::onEnable() {
-    keyId_ = lx::World::current().system<lx::Keyboard>().onPressed.add([this](lx::Key k) { OnKey(k); });
+    auto& keys = lx::World::current().system<lx::Keyboard>();
+    keyId_ = keys.onPressed.add([this](lx::Key k) { OnKey(k); });
+    // Nobody is watching the round: it waits for the player, who plays on by a tap.
+    leftId_ = keys.onLeft.add([this] { Pause(); });
 }
 
 void PauseUI::onDisable() {
-    if (auto* keys = lx::World::current().findSystem<lx::Keyboard>()) keys->onPressed.remove(keyId_);
+    if (auto* keys = lx::World::current().findSystem<lx::Keyboard>()) {
+        keys->onPressed.remove(keyId_);
+        keys->onLeft.remove(leftId_);
+    }
 }
 
 bool PauseUI::paused() const {
@@ -70,8 +76,10 @@ void PauseUI::onFrame() {
 void PauseUI::Show() {
     const bool on = paused();
     if (pauseContent && pauseContent->activeSelf() != on) pauseContent->setActive(on);
-    const bool offer =
-        !on && Orvix::OrvixEvents::gameState == GameState::Game && !Orvix::OrvixEvents::endGame;
+    // Not over the tuning panel either, which holds the game still in its own name.
+    auto* hold = lx::World::current().findSystem<lx::Pause>();
+    const bool offer = !on && !(hold && hold->any()) && Orvix::OrvixEvents::gameState == GameState::Game &&
+                       !Orvix::OrvixEvents::endGame;
     if (pauseButton && pauseButton->gameObject().activeSelf() != offer)
         pauseButton->gameObject().setActive(offer);
 }

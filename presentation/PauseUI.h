@@ -1,6 +1,7 @@
 #pragma once
-// The pause screen: an on-screen pause button during the round, Esc or P on a keyboard; a tap
-// anywhere on the screen (or Esc, P, Enter, Space) plays on. (The music player sinks the music
+// The pause screen: an on-screen pause button during the round, Esc or P on a keyboard, and by
+// itself when the player goes elsewhere (another window, another app); a tap anywhere on the
+// screen (or Esc, P, Enter, Space) plays on. (The music player sinks the music
 // while the game is held still.)
 #include "flow/DataBehaviour.h"
 #include "platform/content/Content.h"
@@ -46,6 +47,7 @@ class PauseUI : public Orvix::DataBehaviour<> {
     void Show();
     lx::Button::ListenerId pauseListener_ = 0, resumeListener_ = 0;
     lx::Notice<lx::Key>::Id keyId_ = 0;
+    lx::Notice<>::Id leftId_ = 0;
 };
 
 } // namespace Code

@@ -3,7 +3,9 @@
 #include "flow/DataBehaviour.h"
 #include "platform/content/Fields.h"
 #include "platform/core/Coroutine.h"
+#include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/tween/Tween.h"
 
 #include <memory>
 #include <string>
@@ -57,6 +59,10 @@ class LetterBlock : public Orvix::DataBehaviour<> {
     /// Plays "CorrectLetter" the first time only.
     void DoCorrect();
 
+    /// The hop onto a stack while it runs (set by the carrier that took the cube).
+    lx::Tween stackJump;
+    /// The cube's own local scale as it was made, before any punch or parent changed it.
+    lx::Vec3 restScale() const { return restScale_; }
     /// Speed in world units per second, 0 before the first sample.
     float speed() const;
 
@@ -67,6 +73,7 @@ class LetterBlock : public Orvix::DataBehaviour<> {
     void KeepOnField();
     std::vector<lx::Ref<lx::TextMesh>> letterTexts;
     bool correct = false;
+    lx::Vec3 restScale_{1};
 };
 
 } // namespace Code

@@ -213,15 +213,17 @@ std::string runnerTemplate(const LevelPlan& s, size_t i) {
 } // namespace
 
 lx::Color runnerColor(size_t i) {
-    // Blue for the player; the rivals' colours stay clear of it, of the grass and of the cubes' yellow.
+    // Blue for the player; every two of these, the cubes' yellow and the grass stay at least 12 apart
+    // (CIEDE2000) in normal sight and under simulated protanopia, deuteranopia and tritanopia, and
+    // each stands out 3:1 from the dark strip the progress rows are drawn on.
     static const lx::Color rivals[] = {
-        {0.92f, 0.25f, 0.2f, 1},  // red
-        {0.62f, 0.3f, 0.88f, 1},  // purple
-        {0.98f, 0.5f, 0.12f, 1},  // orange
-        {0.93f, 0.35f, 0.68f, 1}, // pink
-        {0.3f, 0.3f, 0.34f, 1},   // charcoal
+        {0.9f, 0.0f, 0.1f, 1}, // red
+        {0.0f, 0.8f, 1.0f, 1}, // cyan
+        {0.6f, 0.4f, 0.5f, 1}, // mauve
+        {0.9f, 1.0f, 1.0f, 1}, // white
+        {0.9f, 0.9f, 0.7f, 1}, // cream
     };
-    if (i == 0) return {0.2f, 0.45f, 0.95f, 1};
+    if (i == 0) return {0.2f, 0.45f, 1.0f, 1};
     return rivals[(i - 1) % std::size(rivals)];
 }
 

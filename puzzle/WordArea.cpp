@@ -113,7 +113,9 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
 
     lx::Transform* destination = trashHolder ? trashHolder.get() : &transform();
     lx::Vec3 localEnd{0};
-    lx::Vec3 scale = cube.localScale();
+    // The cube's own size, not its size of the moment: a punch or its stack's may be under way, and
+    // a slot shows its letter at the slot's size.
+    lx::Vec3 scale = letterBlock->restScale();
     int32_t point = 10;
     if (slot) {
         slot->isComplete = true;
@@ -124,7 +126,7 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
         trashCount += 1;
         point = 1;
         failPoint += 1;
-        localEnd = lx::Vec3(0, static_cast<float>(trashCount) * 0.3f, 0);
+        localEnd = TrashSpot(trashCount);
     }
 
     letterBlock->delivered = true;
@@ -154,8 +156,19 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
         data->Add("state", !IsRivalBoard());
         data->Add("trueScore", truePoint);
         data->Add("failScore", failPoint);
+        data->Add("finisher", playerName);
         Orvix::OrvixEvents::EndGame(data);
     }
+}
+
+lx::Vec3 WordArea::TrashSpot(int n) {
+    // Five to a layer (the middle, then the corners of the pile's plate), at most three layers:
+    // a long run of wrong letters widens the pile instead of raising it over the boards.
+    static const lx::Vec3 spots[] = {
+        {0, 0, 0}, {-0.45f, 0, -0.45f}, {0.45f, 0, 0.45f}, {-0.45f, 0, 0.45f}, {0.45f, 0, -0.45f}};
+    const int k = std::max(n, 1) - 1;
+    const int layer = std::min(k / 5, kTrashLayers - 1);
+    return spots[k % 5] + lx::Vec3(0, 0.3f * static_cast<float>(layer + 1), 0);
 }
 
 void WordArea::ShowPopup(LetterBlock& block, int32_t point) {
@@ -215,6 +228,28 @@ bool WordArea::InArea(lx::Vec3 p, float margin) const {
     return std::abs(p.x - at.x) <= half.x && std::abs(p.z - at.z) <= half.z;
 }
 
+bool WordArea::OverSlots(lx::Vec3 p, float margin) const {
+    bool any = false;
+    lx::Vec3 lo{0}, hi{0};
+    for (auto& ref : letterAreas) {
+        if (!ref) continue;
+        lx::Vec3 q = ref->transform().position();
+        lo = any ? glm::min(lo, q) : q;
+        hi = any ? glm::max(hi, q) : q;
+        any = true;
+    }
+    if (!any) return false;
+    const float reach = space * 0.5f + margin;
+    return p.x >= lo.x - reach && p.x <= hi.x + reach && p.z >= lo.z - reach && p.z <= hi.z + reach;
+}
+
+int WordArea::ReservedCount() const {
+    int reserved = 0;
+    for (auto& ref : letterAreas)
+        if (ref && ref->isCorrect && !ref->isComplete) ++reserved;
+    return reserved;
+}
+
 int WordArea::CompleteCount() const {
     int complete = 0;
     for (auto& ref : letterAreas)
@@ -250,6 +285,11 @@ bool WordArea::IsRivalBoard() const {
 
 std::function<bool(const std::string&)>& BoardLinks::rivalRunner() {
     static std::function<bool(const std::string&)> f;
+    return f;
+}
+
+std::function<lx::Transform*(const std::string&)>& BoardLinks::runnerBody() {
+    static std::function<lx::Transform*(const std::string&)> f;
     return f;
 }
 

@@ -66,6 +66,8 @@ class WordArea : public Orvix::DataBehaviour<> {
     bool IsCompleteCheck() const;
     /// Slots filled so far.
     int CompleteCount() const;
+    /// Open slots reserved by cubes the runner carries: the letters it brings home next.
+    int ReservedCount() const;
     /// Where a runner at `from` heads to unload: straight ahead of the area, just inside its edge
     /// nearest the field; from beside the lane, first the point in front of the lane outside every
     /// area. The board's position when the board has no trigger box.
@@ -75,6 +77,9 @@ class WordArea : public Orvix::DataBehaviour<> {
     /// Whether a world point lies inside the board's area (its trigger box grown by `margin`), seen
     /// from above.
     bool InArea(lx::Vec3 p, float margin = 0) const;
+    /// Whether a world point lies over the slots' footprint (each slot `space` wide), grown by
+    /// `margin`, seen from above; false without slots.
+    bool OverSlots(lx::Vec3 p, float margin = 0) const;
     /// Centre of the box around the slots' world positions.
     static lx::Vec3 FindCenterOfTransforms(const std::vector<LetterArea*>& transforms);
     /// Authoring: clears the board and lays out one slot per character of `target`.
@@ -84,6 +89,10 @@ class WordArea : public Orvix::DataBehaviour<> {
 
     /// The slots Setup collected, in hierarchy order.
     const std::vector<lx::Ref<LetterArea>>& slots() const { return letterAreas; }
+    /// Where the n-th trashed cube (from 1) lands on the pile, in the pile's frame.
+    static lx::Vec3 TrashSpot(int n);
+    /// Layers the pile grows to; later cubes land in the top layer's places.
+    static constexpr int kTrashLayers = 3;
     /// The carrier Setup found, or nullptr.
     Transporter* carrier() const;
     /// Whether Setup has run.

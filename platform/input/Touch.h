@@ -109,10 +109,15 @@ class Keyboard : public Subsystem {
     Vec2 direction() const;
     /// Raised at a frame's start for each key that went down since the last one.
     Notice<Key> onPressed;
+    /// The player went elsewhere (the window lost focus or was hidden): every key is let go, and
+    /// this is raised at the next frame's start.
+    void leave();
+    Notice<> onLeft;
 
   private:
     bool held_[11] = {};
     std::vector<Key> pressed_;
+    bool left_ = false;
 };
 
 /// Injection entry points for the window code and tests (act on World::current()).
@@ -130,6 +135,8 @@ void touchUp(long long id, float x, float y);
 /// A key went down or up.
 void keyDown(Key k);
 void keyUp(Key k);
+/// The window lost focus, was minimised or hidden.
+void windowLeft();
 } // namespace input
 
 } // namespace lx

@@ -883,7 +883,8 @@ void Renderer::gatherCanvasQuads(Frame& f) {
                        v == VAlign::Top      ? r.max().y
                        : v == VAlign::Middle ? r.center().y
                                              : r.min.y);
-                float scale = tx->fontSize * sf / atlas().basePixels();
+                // Text shrinks with its rectangle's scale, so a pressed button's label never wraps.
+                float scale = tx->fontSize * sf * rt->inheritedScale().y / atlas().basePixels();
                 Mat4 m = glm::translate(Mat4(1), Vec3(a, 0));
                 I.text(I.uiQuads, I.uiBatches, tx->text, m, scale, rgba(tx->color), h, v, r.size.x,
                        tx->richText);

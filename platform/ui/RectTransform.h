@@ -41,6 +41,9 @@ class RectTransform : public Component {
     Rect canvasRect() const;
     /// Rectangle in screen pixels.
     Rect screenRect() const;
+    /// Product of this rectangle's scale and its parent rectangles' (a pressed button's label
+    /// shrinks with it, text and all).
+    Vec2 inheritedScale() const;
     /// The canvas this rectangle belongs to, or nullptr.
     Canvas* canvas() const;
 

@@ -10,6 +10,7 @@
 #include "platform/core/Stats.h"
 #include "platform/input/Joystick.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/services/Audio.h"
 #include "puzzle/AlphabetController.h"
 #include "puzzle/WordArea.h"
 
@@ -126,6 +127,39 @@ TEST(RealCadence, ARunnerRunningIntoAStandingRivalKnocksItOutAtEveryFrameRate) {
         EXPECT_TRUE(d.rc->partList.empty());
         EXPECT_FALSE(inputOf(d.rival));
         EXPECT_TRUE(inputOf(d.player));
+    }
+}
+
+// A cube knocked loose while it is still hopping onto a stack tumbles from where it is: its hop
+// never lands, so it makes no jump to the stack and no pick-up sound.
+TEST(RealCadence, ACubeKnockedLooseInMidHopTumblesFromWhereItIsWithNoPickUpSound) {
+    for (const Cadence& c : cadences()) {
+        SCOPED_TRACE(c.name);
+        auto audio = std::make_shared<RecordingAudio>();
+        audio::setBackend(audio);
+        Duel d(c, {0, 0, 1.5f}, {0, 0, 4});
+        Code::LetterBlock* cube = looseCube(d.w, "H", {3, 0.5f, 4});
+        d.stick->setExternalDirection({0, 1});
+        d.clock.advance(0.2); // the player is 0.2 s from running into the rival
+        d.rc->AddPart(&cube->transform());
+        Vec3 before = cube->transform().position();
+        bool hopping = false;
+        ASSERT_TRUE(d.clock.until(
+            [&] {
+                if (stats::get(stats::Counter::Knockouts) > 0) return true;
+                before = cube->transform().position();
+                hopping = cube->stackJump.isActive();
+                return false;
+            },
+            1.0));
+        ASSERT_TRUE(hopping) << "the knock-out came after the hop";
+        EXPECT_LT(glm::distance(cube->transform().position(), before), 0.5f);
+        EXPECT_FALSE(cube->stacked);
+        d.clock.advance(1.0);
+        EXPECT_EQ(cube->transform().parent(), nullptr);
+        for (const std::string& cue : audio->played)
+            EXPECT_NE(cue, "pickup");
+        audio::setBackend(nullptr);
     }
 }
 
@@ -390,7 +424,9 @@ TEST(RealCadence, RivalsSetOffOnThePlayersFirstMoveOrAfterTheGraceTime) {
                 if (glm::distance(c->transform().position(), at) > 0.01f) return true;
             return false;
         };
-        Orvix::OrvixEvents::StartGame(Orvix::DataContainer::Make());
+        // The round has started; the rivals are let go now, as at its start.
+        for (auto& [c, at] : rivals)
+            c->getComponent<Code::EnemyController>()->setEnabled(true);
         const double start = r.w.world().time().time;
         if (playerMoves) {
             r.clock.advance(0.5);

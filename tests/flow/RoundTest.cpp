@@ -185,6 +185,29 @@ TEST_F(Round, RestartReloadsTheSameLevel) {
     EXPECT_EQ(state(), GameState::Boot);
 }
 
+// A win is kept as soon as it happens: closed on the end screen, the game starts the next level on
+// its next launch; "Next level" on that screen moves on one level, and "Retry" plays the won one.
+TEST_F(Round, AWinIsKeptWhenTheGameClosesOnTheEndScreenAndNextLevelSkipsNone) {
+    enum class Then { Close, NextLevel, Retry };
+    for (Then then : {Then::Close, Then::NextLevel, Then::Retry}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        fw.storeLevel(0);
+        fw.boot();
+        OrvixEvents::StartGame(nullptr);
+        OrvixEvents::EndGame(ending(true, 30, 0));
+        fw.tw.advance(2.5, 1.0f / 140); // the end screen is up
+        if (then == Then::NextLevel) raiseInFrame([] { OrvixEvents::NextLevel(nullptr); });
+        if (then == Then::Retry) raiseInFrame([] { OrvixEvents::RestartGame(nullptr); });
+        // The next launch reads the file alone.
+        lx::SaveStore::get().clearMemory();
+        lx::SaveStore::get().open(fw.tw.dataDir());
+        fw.boot();
+        ASSERT_NE(fw.data().LevelGo(), nullptr);
+        EXPECT_EQ(fw.data().LevelGo()->name(), then == Then::Retry ? "L0" : "L1");
+        EXPECT_EQ(fw.storedLevel(), then == Then::Retry ? 0 : 1);
+    }
+}
+
 TEST_F(Round, NextLevelAtTheHighestNumberStaysThereAndStillReloads) {
     fw.storeLevel(2147483647);
     fw.boot();

@@ -72,7 +72,8 @@ TEST(Keys, HeldArrowsWaitForTheRoundWhichEnterStartsAndEnterAndRDriveTheEndScree
     g.endRound(true);
     g.tw.advance(1.0);
     g.press(Key::Confirm);
-    EXPECT_EQ(g.savedLevel(), level);
+    EXPECT_EQ(Orvix::OrvixEvents::gameState, GameState::Win) << "still on the won round";
+    EXPECT_EQ(g.savedLevel(), level + 1) << "a win is kept at once";
     g.tw.advance(1.5);
     g.press(Key::Confirm);
     g.tw.step(5);
@@ -193,4 +194,32 @@ TEST(Pause, TheOnScreenButtonPausesATapOnThePauseScreenPlaysOnAndTheMusicSinksMe
     g.press(Key::Pause);
     EXPECT_FALSE(g.frozen() || g.overlay());
     EXPECT_FALSE(button->gameObject().activeSelf());
+}
+
+TEST(Pause, GoingToAnotherWindowPausesTheRunningRoundAndLetsGoOfTheKeysButNotTheMenuOrTheEndScreen) {
+    {
+        Game g;
+        input::windowLeft();
+        g.tw.step(2);
+        EXPECT_EQ(g.tw.world().time().timeScale, 1) << "the menu has nothing to stop";
+    }
+    PauseGame g;
+    input::keyDown(Key::Right);
+    g.tw.advance(0.3);
+    input::windowLeft();
+    g.tw.step(2);
+    EXPECT_TRUE(g.frozen() && g.overlay());
+    EXPECT_FALSE(g.tw.world().system<Keyboard>().held(Key::Right)) << "its key-up went to the other window";
+    // Back, and playing on: the runner does not run off by itself.
+    g.press(Key::Confirm);
+    EXPECT_FALSE(g.frozen() || g.overlay());
+    g.tw.advance(0.5);
+    const Vec3 at = g.playerAt();
+    g.tw.advance(0.5);
+    EXPECT_LT(std::abs(g.playerAt().x - at.x), 0.05f);
+    g.endRound(true);
+    g.tw.step(2);
+    input::windowLeft();
+    g.tw.step(2);
+    EXPECT_FALSE(g.frozen() || g.overlay()) << "the end screen";
 }

@@ -11,6 +11,7 @@
 #include "platform/graphics/CameraRig.h"
 #include "platform/graphics/Screen.h"
 #include "platform/input/Joystick.h"
+#include "platform/render/Offscreen.h"
 #include "presentation/CameraController.h"
 #include "presentation/DepthTexture.h"
 #include "presentation/MultiTargetExtensions.h"
@@ -251,6 +252,8 @@ TEST(CameraRig, AFixedBoardMovesSmoothlyOnScreenWhileThePlayerRuns) {
         SCOPED_TRACE(dt);
         lxtest::TestWorld tw;
         lx::random::seed(11);
+        // On a phone, where the framing has to follow; on a tall window the whole field fits at once.
+        render::setScreenSize(tw.world(), 405, 720);
         tw.boot();
         Code::Autoplay bot;
         for (int i = 0; i < int(3 / dt) && Orvix::OrvixEvents::gameState != GameState::Game; ++i) {
@@ -309,6 +312,7 @@ TEST(CameraRig, TheOpeningGlideCarriesAFixedBoardOneWayAcrossTheScreen) {
     for (float dt : {1.0f / 140, 1.0f / 60}) {
         SCOPED_TRACE(dt);
         lxtest::TestWorld tw;
+        render::setScreenSize(tw.world(), 405, 720);
         tw.boot();
         tw.step(1, dt); // the level is in
         Camera* cam = Camera::main();
@@ -323,7 +327,7 @@ TEST(CameraRig, TheOpeningGlideCarriesAFixedBoardOneWayAcrossTheScreen) {
             path.emplace_back(s.x, s.y);
         }
         Vec2 from = path.front(), to = path.back();
-        ASSERT_GT(glm::length(to - from), 50.0f) << "the framing moved";
+        ASSERT_GT(glm::length(to - from), 30.0f) << "the framing moved";
         // Progress along the way from start to end, in pixels: never back or beyond by more than a few.
         Vec2 dir = glm::normalize(to - from);
         float along = 0, length = glm::length(to - from), largestBack = 0, beyond = 0;

@@ -24,10 +24,10 @@ void bootAndStart(lxtest::TestWorld& tw) {
 }
 
 bool greenish(lxtest::Rgba p) {
-    return p.g > 150 && p.r < 120 && p.b < 140;
+    return p.g > 110 && p.g < 180 && p.r < 80 && p.b < 110;
 }
 bool orangeish(lxtest::Rgba p) {
-    return p.r > 190 && p.g > 100 && p.g < 170 && p.b < 100;
+    return p.r > 150 && p.g > 60 && p.g < 130 && p.b < 60;
 }
 
 } // namespace
