@@ -102,8 +102,10 @@ Texture shapeTexture(bool ring) {
 struct Shared {
     GLuint meshProgram = 0, matteProgram = 0, flatProgram = 0, depthProgram = 0, skyProgram = 0,
            contactProgram = 0;
-    // Quads in the world (fogged) and on the screen, one program per Fill.
+    // Quads in the world (fogged) and on the screen, one program per Fill, each built when first
+    // drawn with: a compiled program holds the best part of a megabyte in the software driver.
     std::array<GLuint, kFillCount> quadPrograms{}, uiPrograms{};
+    std::array<bool, kFillCount> quadRefused{}, uiRefused{};
     std::array<GpuMesh, kShapeCount> meshes{}, casterMeshes{};
     GLuint quadVao = 0, quadVbo = 0, emptyVao = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -128,20 +130,13 @@ struct Shared {
     void init() {
         if (ready || failed) return;
         try {
-            const std::string fog = shaders::kFog, fogged = std::string("#define FOG\n");
+            const std::string fog = shaders::kFog;
             meshProgram = buildProgram("mesh", shaders::kMeshVertex, fog + shaders::kMeshFragment);
             matteProgram = buildProgram("matte mesh", shaders::kMeshVertex,
                                         "#define MATTE\n" + fog + shaders::kMeshFragment);
             flatProgram = buildProgram("flat mesh", std::string("#define FLAT\n") + shaders::kMeshVertex,
                                        "#define FLAT\n" + fog + shaders::kMeshFragment);
             depthProgram = buildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
-            const char* fills[kFillCount] = {"#define PLAIN\n", "#define COVERAGE\n", ""};
-            for (int k = 0; k < kFillCount; ++k) {
-                quadPrograms[size_t(k)] = buildProgram("quad", fogged + fog + shaders::kQuadVertex,
-                                                       fills[k] + fogged + shaders::kQuadFragment);
-                uiPrograms[size_t(k)] =
-                    buildProgram("ui", shaders::kQuadVertex, fills[k] + std::string(shaders::kQuadFragment));
-            }
             skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
             contactProgram = buildProgram("contact", shaders::kContactVertex, shaders::kContactFragment);
         } catch (const std::exception& e) {
@@ -214,6 +209,24 @@ struct Shared {
         discTex = shapeTexture(false);
         ringTex = shapeTexture(true);
         ready = true;
+    }
+
+    // The program of quads in the world or on the screen with this fill; 0 if it does not build.
+    GLuint quadProgram(bool world, Fill fill) {
+        size_t k = size_t(fill);
+        GLuint& p = (world ? quadPrograms : uiPrograms)[k];
+        bool& refused = (world ? quadRefused : uiRefused)[k];
+        if (p || refused) return p;
+        const char* fills[kFillCount] = {"#define PLAIN\n", "#define COVERAGE\n", ""};
+        const std::string fogged = world ? std::string("#define FOG\n") + shaders::kFog : std::string();
+        try {
+            p = buildProgram(world ? "quad" : "ui", fogged + shaders::kQuadVertex,
+                             fills[k] + std::string(world ? "#define FOG\n" : "") + shaders::kQuadFragment);
+        } catch (const std::exception& e) {
+            log::error(e.what());
+            refused = true;
+        }
+        return p;
     }
 
     static GLuint depthTexture(int w, int h) {
@@ -303,9 +316,10 @@ struct Shared {
             glDeleteProgram(p);
         for (auto* set : {&quadPrograms, &uiPrograms})
             for (GLuint& p : *set) {
-                glDeleteProgram(p);
+                if (p) glDeleteProgram(p);
                 p = 0;
             }
+        quadRefused = uiRefused = {};
         atlas.reset();
         pictures.reset();
         ready = false;
@@ -512,8 +526,12 @@ struct Renderer::Impl {
     void flushQuads(bool world, std::vector<QuadVertex>& v, std::vector<Batch>& b, const Mat4& vp) {
         if (v.empty()) return;
         Shared& sh = shared();
-        auto& programs = world ? sh.quadPrograms : sh.uiPrograms;
-        for (GLuint program : programs) {
+        std::array<GLuint, kFillCount> programs{};
+        for (auto& batch : b) {
+            GLuint& program = programs[size_t(batch.fill)];
+            if (program) continue;
+            program = sh.quadProgram(world, batch.fill);
+            if (!program) continue;
             glUseProgram(program);
             glUniformMatrix4fv(uni(program, "uViewProj"), 1, GL_FALSE, glm::value_ptr(vp));
             if (world) setFog(program, true);
@@ -526,6 +544,7 @@ struct Renderer::Impl {
         GLuint bound = 0;
         for (auto& batch : b) {
             GLuint program = programs[size_t(batch.fill)];
+            if (!program) continue;
             if (program != bound) glUseProgram(program);
             bound = program;
             if (batch.fill != Fill::Plain) glBindTexture(GL_TEXTURE_2D, batch.texture);
