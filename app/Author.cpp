@@ -9,23 +9,54 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "puzzle/LevelAuthoring.h"
+#include "puzzle/TextUnits.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
 
 namespace au = Code::Authoring;
 
-// "player" or "enemy=templates/EnemyRunner".
+// "player", "enemy=templates/EnemyRunner", "enemy:1.05:needed" (name[=template][:pace][:style]).
 au::RunnerPlan parseRunner(const std::string& s, const std::string& defaultTemplate) {
     au::RunnerPlan r;
-    auto eq = s.find('=');
-    r.name = s.substr(0, eq);
-    r.templatePath = eq == std::string::npos ? defaultTemplate : s.substr(eq + 1);
+    std::string head = s;
+    auto colon = s.find(':');
+    if (colon != std::string::npos) {
+        head = s.substr(0, colon);
+        std::string rest = s.substr(colon + 1);
+        while (!rest.empty()) {
+            auto next = rest.find(':');
+            std::string part = rest.substr(0, next);
+            rest = next == std::string::npos ? "" : rest.substr(next + 1);
+            char* end = nullptr;
+            float pace = std::strtof(part.c_str(), &end);
+            if (!part.empty() && end && *end == '\0')
+                r.speedFactor = pace > 0 ? pace : -1;
+            else
+                r.style = part;
+        }
+    }
+    auto eq = head.find('=');
+    r.name = head.substr(0, eq);
+    r.templatePath = eq == std::string::npos ? defaultTemplate : head.substr(eq + 1);
     return r;
+}
+
+// The filler letters' seed of one level: the tool's seed mixed with the level's name, so levels
+// authored with one seed still get fields of their own.
+std::uint64_t levelSeed(std::uint64_t seed, const std::string& name) {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : name)
+        h = (h ^ c) * 1099511628211ULL;
+    std::uint64_t z = seed + h + 0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
 }
 
 // The level document already at `file`; refused when the file is anything but a level.
@@ -70,11 +101,19 @@ int author(std::vector<std::string> args) {
     auto* oSize = cli.add_option("--size", size, "field columns and rows, e.g. --size 5 6")->expected(2);
     auto* oSpacing =
         cli.add_option("--spacing", spacing, "world units between cubes along X and Z")->expected(2);
-    auto* oDifficulty = cli.add_option("-d,--difficulty", difficulty, "pool size factor, at least 1");
+    auto* oDifficulty = cli.add_option(
+        "-d,--difficulty", difficulty,
+        "pool size factor, at least 1: the pool holds word letters x d, the word once and the rest fillers");
+    std::string shape;
+    int decoys = 0;
+    auto* oShape = cli.add_option("--shape", shape, "field shape: rect, holes, patches or lanes");
+    auto* oDecoys = cli.add_option("--decoys", decoys, "filler letters that look like the word's letters");
     auto* oRandom =
         cli.add_option("--random-letters", randomLetters, "extra random letters appended to the pool");
     auto* oSlot = cli.add_option("--slot-spacing", slotSpacing, "world units between the slots of a board");
-    cli.add_option("-r,--runner", runners, "runner name, or name=template; once per runner");
+    cli.add_option("-r,--runner", runners,
+                   "runner name[=template][:pace][:style], e.g. enemy:1.05:needed (style random, needed or "
+                   "hunter); once per runner");
     cli.add_option(
         "--runner-template", runnerTemplate,
         "template of runners given without one (default: the player's for the first, the rivals' after)");
@@ -84,8 +123,8 @@ int author(std::vector<std::string> args) {
 
     try {
         if (!content.empty()) lx::Content::get().setRoot(std::filesystem::absolute(content));
-        lx::random::seed(seed);
         std::filesystem::path file = au::levelFile(out);
+        lx::random::seed(levelSeed(seed, file.stem().string()));
 
         au::LevelPlan plan;
         // Whatever is there already must be a level, with --new too: nothing else is ever replaced.
@@ -113,6 +152,29 @@ int author(std::vector<std::string> args) {
         if (*oDifficulty) plan.difficulty = difficulty;
         if (*oRandom) plan.randomLetters = randomLetters;
         if (*oSlot) plan.slotSpacing = slotSpacing;
+        // A player cannot guess an accent: the question says which accented letters the word has.
+        if ((*oWord || *oQuestion) && !plan.word.empty()) {
+            std::string accented;
+            const std::string upper = Code::Text::toUpper(Code::Text::composed(plan.word));
+            for (size_t k = 0; k < upper.size();) {
+                size_t len = 1;
+                unsigned char c = static_cast<unsigned char>(upper[k]);
+                if (c >= 0xF0)
+                    len = 4;
+                else if (c >= 0xE0)
+                    len = 3;
+                else if (c >= 0xC0)
+                    len = 2;
+                std::string letter = upper.substr(k, len);
+                if (len > 1 && accented.find(letter) == std::string::npos)
+                    accented += (accented.empty() ? "" : ", ") + letter;
+                k += len;
+            }
+            const std::string note = " (with " + accented + ")";
+            if (!accented.empty() && plan.question.find(note) == std::string::npos) plan.question += note;
+        }
+        if (*oShape) plan.shape = shape;
+        if (*oDecoys) plan.decoys = decoys;
         if (!runners.empty()) {
             plan.runners.clear();
             for (auto& r : runners)

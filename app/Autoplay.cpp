@@ -15,6 +15,8 @@ const bool registered =
         bot->rounds = o.rounds > 0 ? o.rounds : 1;
         try {
             bot->skill = Code::SkillModels::load(o.skill);
+            // A level met for the first time must be solved; a retry of it knows the word.
+            bot->skill.firstAttempt = true;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "lexirun: %s\n", e.what());
             std::exit(2);

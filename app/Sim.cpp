@@ -101,9 +101,12 @@ sim::RoundRecord playRound(const Unit& u, const Code::SkillModel& skill, uint64_
         // The bot reads the boards at the end itself: the same player/rival split as the headless runs.
         rec.playerScore = r.playerScore;
         rec.rivalScore = r.rivalScore;
+        rec.playerFilled = r.playerFilled;
         rec.knockouts = lx::stats::get(lx::stats::Counter::Knockouts);
         rec.cubesSpawned = lx::stats::get(lx::stats::Counter::CubesSpawned);
         rec.knockoutsAtOwnBoard = lx::stats::get(lx::stats::Counter::KnockoutsAtOwnBoard);
+        rec.knockoutsGiven = lx::stats::get(lx::stats::Counter::KnockoutsGiven);
+        rec.knockoutsTaken = lx::stats::get(lx::stats::Counter::KnockoutsTaken);
     };
     // Ten game minutes is far beyond any real round; stop there rather than spin forever.
     const long maxFrames = static_cast<long>(600.0 / frameDt);
@@ -170,7 +173,8 @@ void worker(const std::vector<Unit>& units, const std::vector<Code::SkillModel>&
 // The number of levels in the list and the skill models named (expert when none is); false, after
 // saying why on standard error, when the list or a level in it is broken (the game refuses such a
 // list at boot, and so does the simulator) or a skill is unknown or given twice.
-bool readStudySetup(int& count, std::vector<std::string>& skillNames, std::vector<Code::SkillModel>& skills) {
+bool readStudySetup(int& count, std::vector<std::string>& skillNames, std::vector<Code::SkillModel>& skills,
+                    const std::vector<std::string>& without, bool retry) {
     try {
         auto gd = lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData");
         if (!gd->levelsData) throw lx::ContentError("data/GameData.json: levelsData: no level list");
@@ -183,7 +187,8 @@ bool readStudySetup(int& count, std::vector<std::string>& skillNames, std::vecto
         for (auto& name : skillNames) {
             for (auto& m : skills)
                 if (m.name == name) throw lx::ContentError("--skill: \"" + name + "\" is given twice");
-            skills.push_back(Code::SkillModels::load(name));
+            skills.push_back(Code::SkillModels::load(name, without));
+            skills.back().firstAttempt = !retry;
         }
         return true;
     } catch (const std::exception& e) {
@@ -342,7 +347,8 @@ int runSim(std::vector<std::string> args) {
         return sim::runMerge(args);
     }
     CLI::App cli{"lexirun sim: play many rounds headless and report how each level plays"};
-    std::vector<std::string> levelArgs, skillNames;
+    std::vector<std::string> levelArgs, skillNames, without;
+    bool retry = false;
     int rounds = 20;
     uint64_t seed = 1;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -354,6 +360,11 @@ int runSim(std::vector<std::string> args) {
     cli.add_option("--skill", skillNames,
                    "skill models of the simulated player, e.g. novice,casual,expert (default: expert)")
         ->delimiter(',');
+    cli.add_option(
+           "--without", without,
+           "assumptions of the skill models to switch off, e.g. search,view (see data/SkillModels.json)")
+        ->delimiter(',');
+    cli.add_flag("--retry", retry, "play every round as a retry (the word is known from the start)");
     cli.add_option("--rounds", rounds, "rounds per level")->check(app::wholeNumber(1, app::kMaxCount));
     cli.add_option("--seed", seed, "seed; the same seed gives the same results")->check(app::seedCheck());
     cli.add_option("--jobs", jobs, "worker processes (default: all cores)")->check(app::wholeNumber(1, 4096));
@@ -381,7 +392,8 @@ int runSim(std::vector<std::string> args) {
     int levelCount = 0;
     std::vector<Code::SkillModel> skills;
     std::vector<int> levels;
-    if (!readStudySetup(levelCount, skillNames, skills) || !chooseLevels(levelArgs, levelCount, levels))
+    if (!readStudySetup(levelCount, skillNames, skills, without, retry) ||
+        !chooseLevels(levelArgs, levelCount, levels))
         return 2;
 
     std::vector<Unit> units = shardUnits(skills.size(), levels, rounds, shardK, shardN);

@@ -30,10 +30,13 @@ nlohmann::json toJson(const RoundRecord& r) {
                      {"seconds", r.seconds},
                      {"playerScore", r.playerScore},
                      {"rivalScore", r.rivalScore},
+                     {"playerFilled", r.playerFilled},
                      {"knockouts", r.knockouts},
                      {"cubesSpawned", r.cubesSpawned},
                      {"starvedSeconds", r.starvedSeconds},
-                     {"knockoutsAtOwnBoard", r.knockoutsAtOwnBoard}};
+                     {"knockoutsAtOwnBoard", r.knockoutsAtOwnBoard},
+                     {"knockoutsGiven", r.knockoutsGiven},
+                     {"knockoutsTaken", r.knockoutsTaken}};
     if (!r.error.empty()) j["error"] = r.error;
     return j;
 }
@@ -67,6 +70,9 @@ RoundRecord fromJson(const nlohmann::json& j) {
         throw std::out_of_range("\"seconds\" is " + j.at("seconds").dump() + ", not a duration");
     r.playerScore = whole<int>(j, "playerScore", 0, kIntMax);
     r.rivalScore = whole<int>(j, "rivalScore", 0, kIntMax);
+    r.playerFilled = j.value("playerFilled", 0.0);
+    if (!std::isfinite(r.playerFilled) || r.playerFilled < 0 || r.playerFilled > 1)
+        throw std::out_of_range("\"playerFilled\" is " + j.at("playerFilled").dump() + ", not a share");
     r.knockouts = whole<long>(j, "knockouts", 0, kLongMax);
     r.cubesSpawned = whole<long>(j, "cubesSpawned", 0, kLongMax);
     // Shards written before these figures existed read as 0.
@@ -78,6 +84,8 @@ RoundRecord fromJson(const nlohmann::json& j) {
     }
     if (j.contains("knockoutsAtOwnBoard"))
         r.knockoutsAtOwnBoard = whole<long>(j, "knockoutsAtOwnBoard", 0, kLongMax);
+    if (j.contains("knockoutsGiven")) r.knockoutsGiven = whole<long>(j, "knockoutsGiven", 0, kLongMax);
+    if (j.contains("knockoutsTaken")) r.knockoutsTaken = whole<long>(j, "knockoutsTaken", 0, kLongMax);
     r.error = j.value("error", std::string());
     return r;
 }
@@ -140,7 +148,7 @@ std::vector<LevelSummary> Study::summarize() const {
         s.skill = std::get<1>(key);
         s.level = std::get<2>(key);
         std::vector<double> secs;
-        int played = 0, wins = 0, fastLosses = 0;
+        int played = 0, wins = 0, nearMisses = 0, fastLosses = 0;
         for (auto* r : rs) {
             if (!r->error.empty()) {
                 ++s.errors;
@@ -150,6 +158,8 @@ std::vector<LevelSummary> Study::summarize() const {
             ++played;
             if (r->timedOut) ++s.timedOut;
             if (r->win) ++wins;
+            // A near miss: lost with at least half of one's own board filled.
+            if (!r->win && 2 * r->playerFilled >= 1 - 1e-9) ++nearMisses;
             secs.push_back(r->seconds);
             s.playerScore += r->playerScore;
             s.rivalScore += r->rivalScore;
@@ -157,6 +167,8 @@ std::vector<LevelSummary> Study::summarize() const {
             s.cubesSpawned += static_cast<double>(r->cubesSpawned);
             s.starvedSeconds += r->starvedSeconds;
             s.knockoutsAtOwnBoard += static_cast<double>(r->knockoutsAtOwnBoard);
+            s.knockoutsGiven += static_cast<double>(r->knockoutsGiven);
+            s.knockoutsTaken += static_cast<double>(r->knockoutsTaken);
             if (!r->win && !r->timedOut && r->seconds < kFastLossSeconds) ++fastLosses;
         }
         s.rounds = played;
@@ -164,6 +176,7 @@ std::vector<LevelSummary> Study::summarize() const {
         std::tie(s.winLow, s.winHigh) = wilson(wins, played);
         if (played > 0) {
             s.winRate = static_cast<double>(wins) / played;
+            if (played > wins) s.nearMissShare = static_cast<double>(nearMisses) / (played - wins);
             double sum = 0;
             for (double d : secs)
                 sum += d;
@@ -176,6 +189,8 @@ std::vector<LevelSummary> Study::summarize() const {
             s.cubesSpawned /= played;
             s.starvedSeconds /= played;
             s.knockoutsAtOwnBoard /= played;
+            s.knockoutsGiven /= played;
+            s.knockoutsTaken /= played;
             s.fastLossShare = static_cast<double>(fastLosses) / played;
         }
         out.push_back(s);
@@ -194,6 +209,7 @@ nlohmann::json Study::toJson() const {
              {"wins", s.wins},
              {"winRate", s.winRate},
              {"winInterval", {s.winLow, s.winHigh}},
+             {"nearMissShare", s.nearMissShare},
              {"seconds", {{"mean", s.meanSeconds}, {"median", s.medianSeconds}, {"p95", s.p95Seconds}}},
              {"starvedSeconds", s.starvedSeconds},
              {"knockoutsAtOwnBoard", s.knockoutsAtOwnBoard},
@@ -201,6 +217,8 @@ nlohmann::json Study::toJson() const {
              {"playerScore", s.playerScore},
              {"rivalScore", s.rivalScore},
              {"knockouts", s.knockouts},
+             {"knockoutsGiven", s.knockoutsGiven},
+             {"knockoutsTaken", s.knockoutsTaken},
              {"cubesSpawned", s.cubesSpawned},
              {"timedOut", s.timedOut},
              {"errors", s.errors}});
@@ -230,18 +248,20 @@ Study Study::fromJson(const nlohmann::json& j) {
 std::string table(const std::vector<LevelSummary>& levels) {
     std::ostringstream o;
     char line[256];
-    std::snprintf(line, sizeof line, "%-7s %-6s %-14s %6s %6s %13s %8s %8s %8s %7s %7s %6s %6s %8s %7s %6s\n",
+    std::snprintf(line, sizeof line,
+                  "%-7s %-6s %-14s %6s %6s %13s %8s %8s %8s %7s %7s %6s %6s %6s %8s %7s %6s %6s %6s\n",
                   "skill", "level", "name", "rounds", "win%", "95% interval", "mean s", "median", "p95 s",
-                  "player", "rivals", "KOs", "cubes", "starved", "homeKO", "fast%");
+                  "player", "rivals", "KOs", "cubes", "near%", "starved", "homeKO", "fast%", "KOgive",
+                  "KOtake");
     o << line;
     for (auto& s : levels) {
         std::snprintf(line, sizeof line,
                       "%-7.7s %-6d %-14.14s %6d %5.1f%% %5.1f%%-%5.1f%% %8.1f %8.1f %8.1f %7.1f %7.1f %6.2f "
-                      "%6.1f %8.2f %7.2f %5.1f%%\n",
+                      "%6.1f %5.1f%% %8.2f %7.2f %5.1f%% %6.2f %6.2f\n",
                       s.skill.c_str(), s.level, s.name.c_str(), s.rounds, 100.0 * s.winRate, 100.0 * s.winLow,
                       100.0 * s.winHigh, s.meanSeconds, s.medianSeconds, s.p95Seconds, s.playerScore,
-                      s.rivalScore, s.knockouts, s.cubesSpawned, s.starvedSeconds, s.knockoutsAtOwnBoard,
-                      100.0 * s.fastLossShare);
+                      s.rivalScore, s.knockouts, s.cubesSpawned, 100.0 * s.nearMissShare, s.starvedSeconds,
+                      s.knockoutsAtOwnBoard, 100.0 * s.fastLossShare, s.knockoutsGiven, s.knockoutsTaken);
         o << line;
         if (s.timedOut || s.errors) {
             std::snprintf(line, sizeof line, "       (%d rounds ran out of time, %d failed)\n", s.timedOut,
@@ -306,6 +326,87 @@ static Axes axesOf(const std::vector<LevelSummary>& sums) {
     return a;
 }
 
+// A designed target of the curve: a skill's win rate over levels first..last (0-based) at least
+// `low` and at most `high`.
+struct CurveTarget {
+    int first, last;
+    double low, high;
+    const char* text;
+};
+static std::vector<CurveTarget> curveTargets(const std::string& skill) {
+    if (skill == "casual")
+        return {{0, 7, 0.85, 1, "levels 1-8 at least 85%"}, {24, 31, 0.55, 0.70, "levels 25-32 55-70%"}};
+    if (skill == "novice")
+        return {{0, 0, 0.90, 1, "level 1 at least 90%"}, {0, 7, 0.70, 1, "levels 1-8 at least 70%"}};
+    if (skill == "expert") return {{0, 1 << 20, 0.85, 1, "every level at least 85%"}};
+    return {};
+}
+
+// Per block of eight levels (as the game numbers them), each skill's win rate over the block's
+// rounds with its 95% interval.
+static std::string blockChart(const Study& st, const std::vector<LevelSummary>& sums) {
+    std::map<int, std::map<std::string, std::pair<int, int>>> by; // block -> skill -> wins, rounds
+    std::vector<std::string> skills;
+    for (auto& s : sums) {
+        auto& [w, n] = by[s.level / 8][s.skill];
+        w += s.wins;
+        n += s.rounds;
+        if (std::find(skills.begin(), skills.end(), s.skill) == skills.end()) skills.push_back(s.skill);
+    }
+    (void)st;
+    if (by.empty()) return {};
+    const int left = 50, top = 20, h = 220, groupW = 40 + 24 * static_cast<int>(skills.size());
+    const int w = groupW * static_cast<int>(by.size()), width = left + w + 130, height = top + h + 50;
+    auto yOf = [&](double rate) { return top + h * (1 - rate); };
+    std::ostringstream o;
+    o << "<h2>Win rate per block of eight levels (all rounds of the block, 95% intervals)</h2>\n<svg width=\""
+      << width << "\" height=\"" << height
+      << "\" role=\"img\" aria-label=\"Win rate per block of levels\">\n";
+    for (int p = 0; p <= 100; p += 20)
+        o << "<line x1=\"" << left << "\" x2=\"" << left + w << "\" y1=\"" << yOf(p / 100.0) << "\" y2=\""
+          << yOf(p / 100.0) << "\" stroke=\"#ddd\"/><text x=\"" << left - 6 << "\" y=\"" << yOf(p / 100.0) + 4
+          << "\" text-anchor=\"end\">" << p << "%</text>\n";
+    int g = 0;
+    for (auto& [block, perSkill] : by) {
+        double gx = left + groupW * g + 20;
+        o << "<text x=\"" << num(gx + 12.0 * double(skills.size())) << "\" y=\"" << top + h + 18
+          << "\" text-anchor=\"middle\">" << block * 8 + 1 << "-" << block * 8 + 8 << "</text>";
+        for (size_t k = 0; k < skills.size(); ++k) {
+            auto it = perSkill.find(skills[k]);
+            if (it == perSkill.end() || it->second.second == 0) continue;
+            auto [wins, n] = it->second;
+            auto [lo, hi] = wilson(wins, n);
+            double rate = double(wins) / n, x = gx + 24.0 * double(k) + 12;
+            const char* colour = skillColour(k, skills[k]);
+            o << "<rect x=\"" << num(x - 9) << "\" y=\"" << num(yOf(rate)) << "\" width=\"18\" height=\""
+              << num(h * rate) << "\" fill=\"" << colour << "\" fill-opacity=\"0.6\"><title>"
+              << escape(skills[k]) << ", levels " << block * 8 + 1 << "-" << block * 8 + 8 << ": "
+              << num(100 * rate) << "% (" << num(100 * lo) << "-" << num(100 * hi) << "%), " << n
+              << " rounds</title></rect>"
+              << "<line x1=\"" << num(x) << "\" x2=\"" << num(x) << "\" y1=\"" << num(yOf(lo)) << "\" y2=\""
+              << num(yOf(hi)) << "\" stroke=\"#222\" stroke-width=\"1.5\"/>";
+            for (const CurveTarget& t : curveTargets(skills[k]))
+                if (t.first <= block * 8 && t.last >= block * 8 + 7)
+                    for (double v : {t.low, t.high})
+                        if (v > 0 && v < 1)
+                            o << "<line class=\"target\" x1=\"" << num(x - 11) << "\" x2=\"" << num(x + 11)
+                              << "\" y1=\"" << num(yOf(v)) << "\" y2=\"" << num(yOf(v)) << "\" stroke=\""
+                              << colour << "\" stroke-dasharray=\"3,2\"/>";
+        }
+        ++g;
+    }
+    for (size_t k = 0; k < skills.size(); ++k) {
+        int ly = top + 10 + 22 * static_cast<int>(k);
+        o << "<rect x=\"" << left + w + 20 << "\" y=\"" << ly - 9 << "\" width=\"14\" height=\"10\" fill=\""
+          << skillColour(k, skills[k]) << "\"/><text x=\"" << left + w + 40 << "\" y=\"" << ly << "\">"
+          << escape(skills[k]) << "</text>\n";
+    }
+    o << "<text x=\"" << left + w / 2 << "\" y=\"" << top + h + 40
+      << "\" text-anchor=\"middle\">levels</text>";
+    o << "</svg>\n<p>Dashed lines: the designed targets.</p>\n";
+    return o.str();
+}
+
 // Win rate across levels, one line per skill over its 95% band.
 static std::string curveChart(const std::vector<LevelSummary>& sums) {
     Axes ax = axesOf(sums);
@@ -329,9 +430,27 @@ static std::string curveChart(const std::vector<LevelSummary>& sums) {
     size_t every = std::max<size_t>(1, ax.levels.size() / 20);
     for (size_t i = 0; i < ax.levels.size(); i += every)
         o << "<text x=\"" << xOf(ax.levels[i]) << "\" y=\"" << top + h + 18 << "\" text-anchor=\"middle\">"
-          << ax.levels[i] << "</text>";
+          << ax.levels[i] + 1 << "</text>";
     o << "<text x=\"" << left + w / 2 << "\" y=\"" << top + h + 40
       << "\" text-anchor=\"middle\">level</text>\n";
+    // The designed targets, dashed, over the levels they are for (blocks of eight as the game numbers them).
+    for (size_t k = 0; k < ax.skills.size(); ++k)
+        for (const CurveTarget& t : curveTargets(ax.skills[k])) {
+            std::vector<int> on;
+            for (int l : ax.levels)
+                if (l >= t.first && l <= t.last) on.push_back(l);
+            if (on.empty()) continue;
+            double x0 = xOf(on.front()) - 6, x1 = xOf(on.back()) + 6;
+            const char* colour = skillColour(k, ax.skills[k]);
+            for (double v : {t.low, t.high}) {
+                if (v <= 0 || v >= 1) continue;
+                o << "<line class=\"target\" x1=\"" << num(x0) << "\" x2=\"" << num(x1) << "\" y1=\""
+                  << num(yOf(v)) << "\" y2=\"" << num(yOf(v)) << "\" stroke=\"" << colour
+                  << "\" stroke-dasharray=\"5,3\"><title>" << escape(ax.skills[k]) << " target: " << t.text
+                  << "</title></line>";
+            }
+        }
+    o << "\n";
     for (size_t k = 0; k < ax.skills.size(); ++k) {
         const char* colour = skillColour(k, ax.skills[k]);
         std::vector<const LevelSummary*> line;
@@ -351,8 +470,8 @@ static std::string curveChart(const std::vector<LevelSummary>& sums) {
           << "\" stroke-width=\"2\"/>\n";
         for (auto* s : line)
             o << "<circle cx=\"" << num(xOf(s->level)) << "\" cy=\"" << num(yOf(s->winRate))
-              << "\" r=\"3\" fill=\"" << colour << "\"><title>" << escape(s->skill) << ", level " << s->level
-              << ": " << num(100 * s->winRate) << "% (" << num(100 * s->winLow) << "-"
+              << "\" r=\"3\" fill=\"" << colour << "\"><title>" << escape(s->skill) << ", level "
+              << s->level + 1 << ": " << num(100 * s->winRate) << "% (" << num(100 * s->winLow) << "-"
               << num(100 * s->winHigh) << "%)</title></circle>";
         int ly = top + 10 + 22 * static_cast<int>(k);
         o << "\n<rect x=\"" << left + w + 20 << "\" y=\"" << ly - 9 << "\" width=\"14\" height=\"10\" fill=\""
@@ -393,7 +512,7 @@ static std::string histograms(const Study& st, const std::vector<LevelSummary>& 
         }
         o << "<svg class=\"hist\" width=\"" << cw << "\" height=\"" << ch + pad
           << "\" role=\"img\" aria-label=\"Round lengths of level " << level << "\"><text x=\"4\" y=\"14\">"
-          << level << " " << escape(name) << "</text>";
+          << level + 1 << " " << escape(name) << "</text>";
         const double plotW = cw - 10, barW = plotW / bins / std::max<size_t>(1, ax.skills.size());
         for (size_t k = 0; k < ax.skills.size(); ++k)
             for (int b = 0; b < bins; ++b) {
@@ -408,6 +527,9 @@ static std::string histograms(const Study& st, const std::vector<LevelSummary>& 
                                     : "-" + num((b + 1) * binWidth, "%.0f") + " s")
                   << ": " << c << "</title></rect>";
             }
+        // The scale: the tallest bar's count at its height.
+        o << "<line x1=\"5\" x2=\"" << cw - 5 << "\" y1=\"24\" y2=\"24\" stroke=\"#ddd\"/><text x=\""
+          << cw - 5 << "\" y=\"22\" text-anchor=\"end\">" << most << " rounds</text>";
         o << "<line x1=\"5\" x2=\"" << cw - 5 << "\" y1=\"" << ch << "\" y2=\"" << ch
           << "\" stroke=\"#888\"/><text x=\"5\" y=\"" << ch + 16 << "\">0</text><text x=\"" << cw - 5
           << "\" y=\"" << ch + 16 << "\" text-anchor=\"end\">" << num((bins - 1) * binWidth, "%.0f")
@@ -432,27 +554,30 @@ std::string html(const Study& s) {
       << "<h1>Lexirun balance report</h1>\n<p>Seed " << s.seed << ", " << s.roundsPerLevel
       << " rounds per level and skill (" << escape(skills) << "), shard " << escape(s.shard) << ", "
       << s.rounds.size()
-      << " rounds in all. Levels are numbered from 0, as <code>--levels</code> takes them;"
+      << " rounds in all. Levels are numbered from 1, as the game shows them"
+         " (<code>--levels</code> takes them from 0);"
          " scores and counts are means per round; intervals are 95% Wilson intervals.</p>\n";
     o << curveChart(levels);
+    o << blockChart(s, levels);
     o << histograms(s, levels);
     o << "<h2>Table</h2>\n<table><tr><th>skill</th><th>level</th><th>name</th><th>rounds</th><th>win "
          "rate</th>"
-         "<th>95% interval</th><th>median s</th><th>p95 s</th><th>starved s</th><th>knock-outs at own "
-         "board</th>"
+         "<th>95% interval</th><th>near misses</th><th>median s</th><th>p95 s</th><th>starved "
+         "s</th><th>knock-outs at own board</th>"
          "<th>lost under 10 s</th><th>player points</th><th>rival points</th>"
-         "<th>knock-outs</th><th>cubes spawned</th><th>time-outs</th><th>errors</th></tr>\n";
+         "<th>knock-outs</th><th>knock-outs given</th><th>knock-outs taken</th><th>cubes "
+         "spawned</th><th>time-outs</th><th>errors</th></tr>\n";
     for (auto& l : levels) {
         char row[1024];
         std::snprintf(
             row, sizeof row,
             "<tr><td>%s</td><td>%d</td><td>%s</td><td>%d</td><td>%.1f%%</td><td>%.1f&ndash;%.1f%%</td>"
-            "<td>%.1f</td><td>%.1f</td><td>%.2f</td><td>%.2f</td><td>%.1f%%</td><td>%.1f</td><td>%.1f</td>"
-            "<td>%.2f</td><td>%.1f</td><td>%d</td><td>%d</td></tr>\n",
-            escape(l.skill).c_str(), l.level, escape(l.name).c_str(), l.rounds, 100 * l.winRate,
-            100 * l.winLow, 100 * l.winHigh, l.medianSeconds, l.p95Seconds, l.starvedSeconds,
-            l.knockoutsAtOwnBoard, 100 * l.fastLossShare, l.playerScore, l.rivalScore, l.knockouts,
-            l.cubesSpawned, l.timedOut, l.errors);
+            "<td>%.0f%%</td><td>%.1f</td><td>%.1f</td><td>%.2f</td><td>%.2f</td><td>%.1f%%</td><td>%.1f</td>"
+            "<td>%.1f</td><td>%.2f</td><td>%.2f</td><td>%.2f</td><td>%.1f</td><td>%d</td><td>%d</td></tr>\n",
+            escape(l.skill).c_str(), l.level + 1, escape(l.name).c_str(), l.rounds, 100 * l.winRate,
+            100 * l.winLow, 100 * l.winHigh, 100 * l.nearMissShare, l.medianSeconds, l.p95Seconds,
+            l.starvedSeconds, l.knockoutsAtOwnBoard, 100 * l.fastLossShare, l.playerScore, l.rivalScore,
+            l.knockouts, l.knockoutsGiven, l.knockoutsTaken, l.cubesSpawned, l.timedOut, l.errors);
         o << row;
     }
     o << "</table>\n</body></html>\n";

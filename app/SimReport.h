@@ -22,12 +22,16 @@ struct RoundRecord {
     double seconds = 0;
     int playerScore = 0;
     int rivalScore = 0;
+    /// Share of the player's board filled when the round ended (0..1).
+    double playerFilled = 0;
     long knockouts = 0;
     long cubesSpawned = 0;
     /// Seconds of the round during which some board needed a letter no cube in play showed.
     double starvedSeconds = 0;
     /// Knock-outs whose loser stood inside its own board's area.
     long knockoutsAtOwnBoard = 0;
+    /// Knock-outs the player's runner dealt to a rival and suffered from one.
+    long knockoutsGiven = 0, knockoutsTaken = 0;
     std::string error;
 };
 
@@ -44,11 +48,15 @@ struct LevelSummary {
     double winRate = 0;
     /// 95% interval of the win rate (Wilson score interval).
     double winLow = 0, winHigh = 1;
+    /// Share of the lost rounds in which the player had filled at least half of the board.
+    double nearMissShare = 0;
     double meanSeconds = 0, medianSeconds = 0, p95Seconds = 0;
     double playerScore = 0, rivalScore = 0;
     double knockouts = 0, cubesSpawned = 0;
     /// Per round: mean starved seconds and knock-outs at one's own board.
     double starvedSeconds = 0, knockoutsAtOwnBoard = 0;
+    /// Per round: knock-outs the player dealt and suffered.
+    double knockoutsGiven = 0, knockoutsTaken = 0;
     /// Share of the rounds lost in under kFastLossSeconds.
     double fastLossShare = 0;
     int timedOut = 0, errors = 0;

@@ -184,6 +184,9 @@ std::unique_ptr<lx::render::Window> openWindow(const WindowArgs& a, bool remembe
     if (a.height) wo.height = a.height;
     wo.fullscreen = a.fullscreen;
     wo.vsync = vsync;
+    // The renderer draws the frame with its own depth and copies it here: a depth buffer of the
+    // window's would take a frame's worth of memory for nothing.
+    wo.depthBuffer = false;
     try {
         return std::make_unique<lx::render::Window>(wo);
     } catch (const std::exception& e) {
@@ -238,6 +241,7 @@ class WindowGame {
         lx::Content::get().attach(world_);
         renderer_ = &world_.system<lx::render::Renderer>();
         renderer_->drawEveryFrame = !job_;
+        renderer_->targetHasDepth = false;
         syncSize();
         boot();
         unsaved_ = !lx::SaveStore::get().owner();

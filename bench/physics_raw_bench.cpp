@@ -37,8 +37,16 @@ struct Runner {
     btVector3 pos, dir;
 };
 
+// The game's pool sizes (see PhysicsSystem.cpp), so both worlds allocate alike.
+btDefaultCollisionConstructionInfo gamePools() {
+    btDefaultCollisionConstructionInfo c;
+    c.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    c.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return c;
+}
+
 struct RawScene {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{gamePools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

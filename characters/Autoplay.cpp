@@ -8,6 +8,8 @@
 #include "flow/OrvixEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/graphics/Camera.h"
+#include "platform/graphics/Screen.h"
 #include "platform/input/Joystick.h"
 #include "platform/input/Touch.h"
 #include "puzzle/AlphabetController.h"
@@ -70,6 +72,7 @@ void Autoplay::OnEndGame(Orvix::DataContainerPtr data) {
     }
     if (lx::World::hasCurrent())
         std::tie(pending_.playerScore, pending_.rivalScore) = boardScores(lx::World::current().scene());
+    if (lx::World::hasCurrent()) pending_.playerFilled = playerFilled(lx::World::current().scene());
     phase_ = Phase::Ended;
     ++played_;
     if (onRound) onRound(pending_);
@@ -90,6 +93,19 @@ std::pair<int, int> Autoplay::boardScores(lx::Scene& scene) {
             theirs += points;
     }
     return {mine, theirs};
+}
+
+double Autoplay::playerFilled(lx::Scene& scene) {
+    Character* player = playerRunner(scene);
+    if (!player) return 0;
+    for (WordArea* b : scene.findObjectsOfType<WordArea>()) {
+        if (b->playerName != player->playerName) continue;
+        int done = 0, all = 0;
+        for (auto& slot : b->slots())
+            if (slot) ++all, done += slot->isComplete ? 1 : 0;
+        return all > 0 ? static_cast<double>(done) / all : 0;
+    }
+    return 0;
 }
 
 namespace {
@@ -214,8 +230,12 @@ void Autoplay::startRound(double now) {
     dir_ = lx::Vec2(0);
     pauseUntil_ = 0;
     lastStep_ = now;
+    seen_.clear();
+    lookedAt_ = -1;
+    standStill_ = false;
     // Reading the question comes first: a base time plus a time per word.
     int words = 0;
+    size_t letters = 0;
     if (Level* level = Level::Instance()) {
         bool inWord = false;
         for (char c : level->question) {
@@ -223,8 +243,127 @@ void Autoplay::startRound(double now) {
             if (!space && !inWord) ++words;
             inWord = !space;
         }
+        for (unsigned char c : level->targetWord)
+            letters += (c & 0xC0) != 0x80;
     }
     readUntil_ = now + skill.readingSeconds + skill.readingPerWord * words;
+    // A first attempt at a level must solve its question; a retry of the same level knows the word.
+    std::string levelName;
+    if (lx::World::hasCurrent())
+        if (auto* loader = lx::World::current().scene().findObjectOfType<Base::LevelLoader>())
+            levelName = loader->loadedLevelName();
+    const bool first = skill.firstAttempt && (levelName.empty() || levelName != lastLevel_);
+    lastLevel_ = levelName;
+    wordKnown_ = !first;
+    solvesLate_ = first && uniform() < skill.unsolvedChance;
+    solvedAt_ = readUntil_;
+    if (first) solvedAt_ += skill.solveSeconds + skill.solvePerLetter * static_cast<double>(letters);
+}
+
+namespace {
+
+// Letters a player may take for one another on a small moving cube.
+bool lookAlike(const std::string& a, const std::string& b) {
+    static const std::vector<std::vector<std::string>> groups = {
+        {"C", "G"},      {"O", "Q", "D"}, {"E", "F", "É", "È", "Ê"}, {"P", "R"},      {"M", "W"},
+        {"N", "Z", "Ñ"}, {"I", "T"},      {"A", "À", "Â"},           {"U", "Ü", "Û"}, {"Ç", "C"}};
+    if (a == b) return false;
+    for (auto& g : groups)
+        if (std::find(g.begin(), g.end(), a) != g.end() && std::find(g.begin(), g.end(), b) != g.end())
+            return true;
+    return false;
+}
+
+// Whether a cube lies still on the field, where a runner can take it.
+bool takeable(LetterBlock& cube, const Orvix::Utils::Boundaries& b) {
+    if (cube.stacked || cube.speed() >= 1) return false;
+    lx::Vec3 c = cube.transform().position();
+    return c.x >= b.xmin - 0.5f && c.x <= b.xmax + 0.5f && c.z >= b.zmin - 0.5f && c.z <= b.zmax + 0.5f;
+}
+
+} // namespace
+
+bool Autoplay::inView(Character& runner, lx::Vec3 p) const {
+    lx::Camera* cam = lx::Camera::main();
+    if (!skill.limitedView || !cam) return true;
+    const lx::Screen& screen = lx::Screen::get();
+    const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    lx::Vec3 s = cam->worldToScreenPoint(p + lx::Vec3(0, 0.5f, 0));
+    if (s.z <= 0 || s.x < 0 || s.x > w || s.y < 0 || s.y > h * (1 - skill.coveredTopShare)) return false;
+    // Another runner and its stack hide what lies behind them.
+    for (Character* c : lx::scene().findObjectsOfType<Character>()) {
+        if (c == &runner) continue;
+        lx::Vec3 base = c->transform().position();
+        int stack = c->transporter ? c->transporter->stackIndex : 0;
+        lx::Vec3 b = cam->worldToScreenPoint(base);
+        if (b.z <= 0 || b.z >= s.z) continue;
+        lx::Vec3 top =
+            cam->worldToScreenPoint(base + lx::Vec3(0, 1.8f + 0.6f * static_cast<float>(stack), 0));
+        lx::Vec3 side = cam->worldToScreenPoint(base + lx::Vec3(0.6f, 0, 0));
+        float half = std::fabs(side.x - b.x);
+        if (std::fabs(s.x - b.x) < half && s.y >= std::min(b.y, top.y) - half && s.y <= std::max(b.y, top.y))
+            return false;
+    }
+    return true;
+}
+
+const Autoplay::Seen* Autoplay::remembered(const LetterBlock* cube) const {
+    for (auto& e : seen_)
+        if (e.cube.get() == cube) return &e;
+    return nullptr;
+}
+
+void Autoplay::look(Character& runner, double now) {
+    // The eyes take the field in a few times a second, not every frame.
+    if (lookedAt_ >= 0 && now - lookedAt_ < 0.1) return;
+    lookedAt_ = now;
+    const auto& bounds = runner.Data().config.characterMovementBounds;
+    for (auto& e : seen_)
+        e.inView = false;
+    for (LetterBlock* cube : lx::scene().findObjectsOfType<LetterBlock>()) {
+        if (!takeable(*cube, bounds)) continue;
+        lx::Vec3 p = cube->transform().position();
+        if (!inView(runner, p)) continue;
+        auto it =
+            std::find_if(seen_.begin(), seen_.end(), [&](const Seen& e) { return e.cube.get() == cube; });
+        if (it == seen_.end()) {
+            seen_.push_back({});
+            it = seen_.end() - 1;
+            it->cube.reset(cube);
+        }
+        it->position = p;
+        it->at = now;
+        it->inView = true;
+    }
+    lx::Vec3 me = runner.transform().position();
+    // Forget what was seen too long ago, and what is seen to be gone from where it lay.
+    std::erase_if(seen_, [&](const Seen& e) {
+        if (e.inView) return false;
+        if (skill.limitedView && skill.memorySeconds > 0 && now - e.at > skill.memorySeconds) return true;
+        LetterBlock* c = e.cube.get();
+        bool there = c && takeable(*c, bounds) && glm::distance(c->transform().position(), e.position) < 0.6f;
+        if (there) return !skill.limitedView; // a cube in view is refreshed above
+        return inView(runner, e.position) ||
+               glm::distance(lx::Vec2(me.x, me.z), lx::Vec2(e.position.x, e.position.z)) < 0.8f;
+    });
+}
+
+bool Autoplay::knowsWord(Character& runner, double now) {
+    if (wordKnown_) return true;
+    if (now < solvedAt_) return false;
+    if (!solvesLate_) return wordKnown_ = true;
+    // Some players find the word only once a board shows half of it.
+    if (AlphabetController* field = AlphabetController::Instance())
+        for (auto& ref : field->boards()) {
+            WordArea* b = ref.get();
+            if (!b) continue;
+            int done = 0, all = 0;
+            for (auto& slot : b->slots())
+                if (slot) ++all, done += slot->isComplete ? 1 : 0;
+            if (all > 0 && 2 * done >= all) return wordKnown_ = true;
+        }
+    (void)runner;
+    return false;
 }
 
 bool Autoplay::goalValid(Character& runner, const Goal& g) const {
@@ -234,19 +373,69 @@ bool Autoplay::goalValid(Character& runner, const Goal& g) const {
     if (stack != goalStack_) return false;
     if (g.board) return stack > 0;
     LetterBlock* cube = g.cube.get();
-    return cube && !cube->stacked && cube->liesStill();
+    if (skill.perfect()) return cube && !cube->stacked && cube->liesStill();
+    // A person goes on for a cube until they see it is gone.
+    return remembered(cube) != nullptr;
 }
 
-Autoplay::Goal Autoplay::decide(Character& runner) {
-    Plan p = makePlan(runner);
+Autoplay::Goal Autoplay::decide(Character& runner, double now, double& searchSeconds) {
     Goal g;
-    if (!p.board) return g;
-    if (p.deliver) {
+    searchSeconds = 0;
+    Transporter* carrier = runner.transporter.get();
+    AlphabetController* field = AlphabetController::Instance();
+    WordArea* board = field ? field->GetWordAreaByName(runner.playerName) : nullptr;
+    if (!carrier || !board) return g;
+    const bool known = knowsWord(runner, now);
+
+    // What the board still lacks, less the right letters on the stack (their slots light up).
+    std::map<std::string, int> needed;
+    for (auto& slot : board->slots())
+        if (slot && !slot->isComplete) ++needed[slot->neededLetter];
+    int useful = 0;
+    for (auto& part : carrier->partList) {
+        if (!part) continue;
+        auto* cube = part->gameObject().getComponent<LetterBlock>();
+        if (cube && needed[cube->letter] > 0) --needed[cube->letter], ++useful;
+    }
+    int stillNeeded = 0;
+    for (auto& [letter, n] : needed)
+        stillNeeded += std::max(n, 0);
+    const bool full = carrier->stackIndex >= int(carrier->transporterChilds.size());
+
+    // Wanted: a letter the board needs, or now and then a look-alike of one; without the word,
+    // any cube (the board's lights will tell).
+    const bool confuse = uniform() < skill.lookAlikeChance;
+    auto wanted = [&](const std::string& letter) {
+        if (!known) return true;
+        for (auto& [need, n] : needed)
+            if (n > 0 && (letter == need || (confuse && lookAlike(letter, need)))) return true;
+        return false;
+    };
+    lx::Vec3 pos = runner.transform().position();
+    const Seen *best = nullptr, *other = nullptr;
+    float bestD = std::numeric_limits<float>::max(), otherD = bestD;
+    int onScreen = 0, wantedOnScreen = 0;
+    if (!full && stillNeeded > 0)
+        for (auto& e : seen_) {
+            LetterBlock* c = e.cube.get();
+            if (!c) continue;
+            float d = glm::distance(lx::Vec2(e.position.x, e.position.z), lx::Vec2(pos.x, pos.z));
+            bool w = wanted(c->letter);
+            onScreen += e.inView ? 1 : 0;
+            wantedOnScreen += e.inView && w ? 1 : 0;
+            if (w && d < bestD) bestD = d, best = &e;
+            if (!w && d < otherD) otherD = d, other = &e;
+        }
+    if (!full && stillNeeded > 0)
+        searchSeconds = skill.searchSecondsPerCube * (onScreen + 1.0) / (wantedOnScreen + 1.0);
+    const int enough = known ? 3 : 2;
+    if (carrier->stackIndex > 0 &&
+        (stillNeeded == 0 || full || !best || useful >= enough || (!known && carrier->stackIndex >= 3))) {
         g.board = true;
-    } else if (p.unneeded && uniform() < skill.wrongTargetChance) {
-        g.cube = p.unneeded;
-    } else if (p.best) {
-        g.cube = p.best;
+    } else if (other && uniform() < skill.wrongTargetChance) {
+        g.cube.reset(other->cube.get());
+    } else if (best) {
+        g.cube.reset(best->cube.get());
     }
     return g;
 }
@@ -257,7 +446,12 @@ lx::Vec3 Autoplay::goalPosition(Character& runner, const Goal& g) const {
         if (WordArea* board = field ? field->GetWordAreaByName(runner.playerName) : nullptr)
             return board->HomePoint(runner.transform().position());
     }
-    if (LetterBlock* cube = g.cube.get()) return cube->transform().position();
+    if (LetterBlock* cube = g.cube.get()) {
+        // A cube out of sight is run for where it was seen.
+        const Seen* e = remembered(cube);
+        if (e && !e->inView) return e->position;
+        return cube->transform().position();
+    }
     return runner.transform().position();
 }
 
@@ -267,7 +461,9 @@ lx::Vec2 Autoplay::humanSteer(Character& runner, double now) {
     auto* controller = runner.getComponent<ControllerBase>();
     Transporter* carrier = runner.transporter.get();
     int stack = carrier ? carrier->stackIndex : 0;
-    if ((controller && !controller->input) || now < readUntil_) {
+    look(runner, now);
+    // Reading, then (on a first attempt) solving the question, with the thumb still.
+    if ((controller && !controller->input) || now < readUntil_ || now < solvedAt_) {
         dir_ = lx::Vec2(0);
         return dir_;
     }
@@ -278,31 +474,39 @@ lx::Vec2 Autoplay::humanSteer(Character& runner, double now) {
     }
 
     if (!goalValid(runner, goal_) && !pendingSet_) {
-        Goal next = decide(runner);
+        double search = 0;
+        Goal next = decide(runner, now, search);
         goalStack_ = stack;
-        // Seeing what to do next takes a moment; until then the hand keeps doing what it did.
+        // Seeing what to do next takes a moment; until then the hand keeps doing what it did, or
+        // stops while the player decides.
         pendingGoal_ = next;
         pendingSet_ = true;
-        pendingAt_ = now + skill.reactionSeconds + skill.reactionSpread * std::fabs(normal());
+        standStill_ = uniform() < skill.standStillShare;
+        pendingAt_ = now + skill.reactionSeconds + skill.reactionSpread * std::fabs(normal()) + search;
     }
     if (pendingSet_ && now >= pendingAt_) {
         goal_ = pendingGoal_;
         pendingSet_ = false;
+        standStill_ = false;
         goalStack_ = stack;
         goalSince_ = now;
         headingError_ = skill.headingErrorDegrees * normal() * kPi / 180.0;
         // The goal may have gone while we reacted; think again next frame.
         if (!goalValid(runner, goal_)) goal_ = {};
     }
+    if (pendingSet_ && standStill_) {
+        dir_ = lx::Vec2(0);
+        return dir_;
+    }
+    // The heading wobbles all the way; now and then the thumb corrects it, never exactly.
+    if (skill.correctionsPerSecond > 0 && uniform() < skill.correctionsPerSecond * dt)
+        headingError_ = skill.headingWobbleDegrees * normal() * kPi / 180.0;
 
     lx::Vec2 want = dir_;
     if (goal_.any()) {
         lx::Vec3 pos = runner.transform().position();
         want = toward(pos, goalPosition(runner, goal_));
-        double err = headingError_;
-        if (skill.headingCorrectionSeconds > 0)
-            err *= std::exp(-(now - goalSince_) / skill.headingCorrectionSeconds);
-        if (glm::length(want) > 0) want = rotated(want, err);
+        if (glm::length(want) > 0) want = rotated(want, headingError_);
     } else if (!pendingSet_) {
         want = lx::Vec2(0);
     }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Code {
 
@@ -27,6 +28,8 @@ struct RoundResult {
     /// Points on the player's board, and on all rivals' boards together, when the round ended.
     int playerScore = 0;
     int rivalScore = 0;
+    /// Share of the player's slots filled when the round ended (0..1).
+    double playerFilled = 0;
 };
 
 class Autoplay {
@@ -61,6 +64,8 @@ class Autoplay {
 
     /// Points (right and wrong letters) on the player's board and on the rivals' boards.
     static std::pair<int, int> boardScores(lx::Scene& scene);
+    /// Share of the player's board's slots that are filled (0 without a board).
+    static double playerFilled(lx::Scene& scene);
 
     /// The joystick direction the bot wants for its runner now (x right, y = world +z).
     static lx::Vec2 steer(Character& runner);
@@ -81,10 +86,23 @@ class Autoplay {
         bool any() const { return board || cube; }
         bool operator==(const Goal& o) const { return board == o.board && cube == o.cube; }
     };
+    /// A cube as the player last saw it lying on the field.
+    struct Seen {
+        lx::Ref<LetterBlock> cube;
+        lx::Vec3 position{0};
+        double at = 0;
+        bool inView = false;
+    };
     lx::Vec2 humanSteer(Character& runner, double now);
     bool goalValid(Character& runner, const Goal& g) const;
-    Goal decide(Character& runner);
+    Goal decide(Character& runner, double now, double& searchSeconds);
     lx::Vec3 goalPosition(Character& runner, const Goal& g) const;
+    /// Updates what the player has seen of the field (everything, without a limited view).
+    void look(Character& runner, double now);
+    bool inView(Character& runner, lx::Vec3 p) const;
+    const Seen* remembered(const LetterBlock* cube) const;
+    /// Whether the player knows the answer word by now.
+    bool knowsWord(Character& runner, double now);
     double uniform();
     double normal();
     void startRound(double now);
@@ -96,6 +114,13 @@ class Autoplay {
     double pendingAt_ = 0, goalSince_ = 0, headingError_ = 0;
     int goalStack_ = -1;
     lx::Vec2 dir_{0};
+    std::vector<Seen> seen_;
+    double lookedAt_ = -1;
+    bool standStill_ = false;
+    // A first attempt must solve the question before the word is known.
+    bool wordKnown_ = true, solvesLate_ = false;
+    double solvedAt_ = 0;
+    std::string lastLevel_;
 
     enum class Phase { WaitBoot, Touching, Playing, Ended };
     Phase phase_ = Phase::WaitBoot;

@@ -1,6 +1,7 @@
 #include "characters/CollisionController.h"
 
 #include "characters/Character.h"
+#include "characters/UserController.h"
 #include "flow/Rules.h"
 #include "platform/core/Stats.h"
 #include "platform/tween/Tween.h"
@@ -19,6 +20,8 @@ void CollisionController::Collision(Character* c1, Character* c2) {
     if (c2->insideOwnBoard()) return;
     c2->Destruct();
     lx::stats::add(lx::stats::Counter::Knockouts);
+    if (c1->getComponent<UserController>()) lx::stats::add(lx::stats::Counter::KnockoutsGiven);
+    if (c2->getComponent<UserController>()) lx::stats::add(lx::stats::Counter::KnockoutsTaken);
     // Counted by where the loser stands, not by the trigger bookkeeping above, so a miss of the
     // guard shows up in the simulator's figures.
     if (auto* field = Code::AlphabetController::Instance())

@@ -1,10 +1,13 @@
 #pragma once
 // Moves a rival toward random targets; with six cubes or more it often heads for its board.
 #include "characters/ControllerBase.h"
+#include "flow/Rules.h"
 #include "platform/content/Fields.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+
+#include <string>
 
 namespace Code {
 
@@ -17,7 +20,15 @@ class EnemyController : public ControllerBase {
     /// World point the rival runs to.
     lx::Vec3 target{0};
 
-    static void describe(lx::Fields<EnemyController>&) {}
+    /// The rival's pace as a share of the configured running speed (today's rivals: 0.95).
+    float speedFactor = Rules::kRivalSpeedFactor;
+    /// How the rival chooses where to run: "random" (a random point), "needed" (the nearest cube
+    /// its board still needs) or "hunter" (a slower runner carrying a stack, when one is near).
+    std::string style = "random";
+
+    static void describe(lx::Fields<EnemyController>& f) {
+        f("speedFactor", &EnemyController::speedFactor)("style", &EnemyController::style);
+    }
 
     /// Forever: wait 1 to 2 s of game time, then draw a new target.
     lx::Co ChangeTarget();
@@ -45,9 +56,19 @@ class EnemyController : public ControllerBase {
     /// Whether the rival has set off: the player has moved since the round started, or the grace
     /// time is over.
     bool SetOff();
+    /// Seconds of game time after the round's start before a rival first heads home: until then it
+    /// only gathers, so no round is lost before the player could make a trip of its own.
+    static constexpr double kFirstHomeSeconds = 10.0;
+    /// Whether the round is old enough for this rival to head home.
+    bool MayGoHome() const;
 
   private:
+    /// Whether a runner is fair game for a hunter: it carries cubes and is outside its board's area.
+    bool Hunted(Character* c) const;
+    /// The nearest field cube the board still needs, or nullptr.
+    lx::Vec3* neededTarget(lx::Vec3& out);
     bool changeTargetStarted_ = false;
+    lx::Ref<Character> prey_;
     bool setOff_ = false;
     double roundStart_ = -1;
     lx::Vec3 playerStart_{0};

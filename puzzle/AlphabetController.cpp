@@ -99,10 +99,18 @@ void AlphabetController::SpawnLetterBlocks() {
     }
     for (int i = 0; i < size.x; ++i)
         for (int j = 0; j < size.y; ++j) {
+            if (!HasCell(i, j)) continue;
             lx::Vec3 p = transform().position();
             AddBlock(
                 lx::Vec3(p.x + space.x * static_cast<float>(i), p.y, p.z + space.y * static_cast<float>(j)));
         }
+}
+
+bool AlphabetController::HasCell(int i, int j) const {
+    if (mask.empty()) return true;
+    if (j < 0 || j >= static_cast<int>(mask.size())) return false;
+    const std::string& row = mask[static_cast<size_t>(j)];
+    return i >= 0 && i < static_cast<int>(row.size()) && row[static_cast<size_t>(i)] != '.';
 }
 
 void AlphabetController::WordAreasInit() {

@@ -43,6 +43,9 @@ class AlphabetController : public Orvix::DataBehaviour<AlphabetController> {
     std::vector<std::string> targetAlphabet;
     /// Pool size factor: the pool holds word length x difficult letters.
     int32_t difficult = 0;
+    /// The field's shape: one text per row (along +Z), one character per column, '.' for a cell
+    /// without a cube (holes, separate patches, lanes). Empty: the whole rectangle.
+    std::vector<std::string> mask;
 
     static void describe(lx::Fields<AlphabetController>& f) {
         f("targetWord", &AlphabetController::targetWord, Limits::checkWord);
@@ -51,6 +54,7 @@ class AlphabetController : public Orvix::DataBehaviour<AlphabetController> {
         f("alphabet", &AlphabetController::alphabet, Limits::checkPool);
         f("targetAlphabet", &AlphabetController::targetAlphabet, Limits::checkPool);
         f("difficult", &AlphabetController::difficult, Limits::checkDifficulty);
+        f("mask", &AlphabetController::mask, lx::MaxItems{Limits::kFieldSide});
     }
 
     /// Collects the answer boards active now.
@@ -60,8 +64,10 @@ class AlphabetController : public Orvix::DataBehaviour<AlphabetController> {
 
     /// Same steps as the first activation.
     void Init();
-    /// Spawns the whole grid from the field's position towards +X and +Z.
+    /// Spawns the whole grid from the field's position towards +X and +Z (the cells of the mask).
     void SpawnLetterBlocks();
+    /// Whether the cell of column i, row j holds a cube.
+    bool HasCell(int i, int j) const;
     /// Sets up every board with targetWord.
     void WordAreasInit();
     /// Waits a random time, then spawns a fresh cube at `position`; run on whoever starts it.

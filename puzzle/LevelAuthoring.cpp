@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace Code::Authoring {
@@ -268,6 +269,16 @@ void validate(const LevelPlan& s) {
     if (!(std::isfinite(s.slotSpacing) && s.slotSpacing > 0))
         throw AuthoringError("the slot spacing must be positive");
     if (s.randomLetters < 0) throw AuthoringError("the number of extra random letters cannot be negative");
+    if (s.decoys < 0) throw AuthoringError("the number of decoy letters cannot be negative");
+    (void)shapeMask(s.shape, {1, 1});
+    for (auto& r : s.runners) {
+        if (!(r.speedFactor >= 0 && r.speedFactor <= 2))
+            throw AuthoringError("runner \"" + r.name + "\": the pace must lie between 0 and 2 (got " +
+                                 std::to_string(r.speedFactor) + ")");
+        if (!r.style.empty() && r.style != "random" && r.style != "needed" && r.style != "hunter")
+            throw AuthoringError("runner \"" + r.name + "\": unknown style \"" + r.style +
+                                 "\"; use random, needed or hunter");
+    }
     const long long pool = static_cast<long long>(letters) * s.difficulty + s.randomLetters;
     if (pool > Limits::kPoolLetters)
         throw AuthoringError("the letter pool (word letters x difficulty + random letters) would hold " +
@@ -489,10 +500,13 @@ void addFieldAndLevel(lx::Scene& sc, lx::GameObject* root, OrvixFeel* levelFeel,
     field->size = plan.size;
     field->space = plan.spacing;
     field->difficult = plan.difficulty;
+    field->mask = shapeMask(plan.shape, plan.size);
     field->FillAlphabet();
     field->GenerateTargetAlphabet();
     for (int k = 0; k < plan.randomLetters; ++k)
         field->AddRandomLetter();
+    drawFillers(field->targetAlphabet, upperUnits(word).size(), field->alphabet, plan.decoys,
+                plan.maxLetterShare);
     field->ClearLetterBlocks();
     field->UpdateTargetWord();
 }
@@ -511,6 +525,17 @@ void placeRunners(lx::Json& doc, const LevelPlan& plan, const Layout& l, bool ca
             if (i > 0) kids.back()["components"] = lx::Json::array({rivalSoundZone()});
         }
         lx::Json runner = namedNode(runnerTemplate(plan, i), "Character", "Runner_" + r.name, r.name, start);
+        if (r.speedFactor > 0 || !r.style.empty()) {
+            lx::Json tpl = lx::Content::get().readJson(runnerTemplate(plan, i));
+            std::string path = findComponentPath(tpl, "EnemyController", ".");
+            if (path.empty())
+                throw AuthoringError("runner \"" + r.name +
+                                     "\" has a pace or a style, but its template has no EnemyController");
+            lx::Json fields = lx::Json::object();
+            if (r.speedFactor > 0) fields["speedFactor"] = r.speedFactor;
+            if (!r.style.empty()) fields["style"] = r.style;
+            runner["overrides"].push_back({{"path", path}, {"type", "EnemyController"}, {"fields", fields}});
+        }
         // The figure wears the colour of its board and its trash pile.
         for (const std::string& path : figurePaths(runnerTemplate(plan, i)))
             runner["overrides"].push_back({{"path", path},
@@ -523,6 +548,72 @@ void placeRunners(lx::Json& doc, const LevelPlan& plan, const Layout& l, bool ca
 }
 
 } // namespace
+
+std::vector<std::string> shapeMask(const std::string& shape, glm::ivec2 size) {
+    std::vector<std::string> rows;
+    if (shape == "rect" || shape.empty()) return rows;
+    for (int j = 0; j < size.y; ++j) {
+        std::string row;
+        for (int i = 0; i < size.x; ++i) {
+            bool cube = true;
+            if (shape == "holes")
+                cube = !(i % 3 == 1 && j % 3 == 1); // a hole in every 3 x 3 block
+            else if (shape == "patches")
+                cube = size.x < 5 || (i != size.x / 2 && (size.x % 2 == 1 || i != size.x / 2 - 1));
+            else if (shape == "lanes")
+                cube = i % 3 != 2; // lanes two columns wide along the run
+            else
+                throw AuthoringError("unknown field shape \"" + shape +
+                                     "\"; use rect, holes, patches or lanes");
+            row += cube ? '#' : '.';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+namespace {
+// Letters a player may take for the given one (and so a decoy for it).
+std::vector<std::string> lookAlikes(const std::string& letter) {
+    static const std::vector<std::vector<std::string>> groups = {
+        {"C", "G"}, {"O", "Q", "D"}, {"E", "F"}, {"P", "R"}, {"M", "W"}, {"N", "Z"}, {"I", "T"}, {"B", "P"},
+        {"U", "V"}, {"K", "X"},      {"H", "N"}, {"L", "I"}, {"S", "Z"}, {"A", "R"}, {"Y", "V"}};
+    std::vector<std::string> out;
+    for (auto& g : groups)
+        if (std::find(g.begin(), g.end(), letter) != g.end())
+            for (auto& o : g)
+                if (o != letter && std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
+    return out;
+}
+} // namespace
+
+void drawFillers(std::vector<std::string>& pool, size_t wordLetters, const std::vector<std::string>& alphabet,
+                 int decoys, double maxShare) {
+    if (pool.size() <= wordLetters || alphabet.empty()) return;
+    const size_t cap =
+        std::max<size_t>(1, static_cast<size_t>(std::floor(maxShare * double(pool.size()) + 1e-9)));
+    std::map<std::string, size_t> count;
+    for (size_t k = 0; k < wordLetters; ++k)
+        ++count[pool[k]];
+    std::vector<std::string> decoyLetters;
+    for (size_t k = 0; k < wordLetters; ++k)
+        for (auto& d : lookAlikes(pool[k]))
+            if (!count.count(d) &&
+                std::find(decoyLetters.begin(), decoyLetters.end(), d) == decoyLetters.end())
+                decoyLetters.push_back(d);
+    for (size_t k = wordLetters; k < pool.size(); ++k) {
+        std::vector<std::string> choice;
+        const bool decoy = static_cast<int>(k - wordLetters) < decoys && !decoyLetters.empty();
+        for (auto& l : decoy ? decoyLetters : alphabet)
+            if (count[l] < cap) choice.push_back(l);
+        if (choice.empty())
+            for (auto& l : alphabet)
+                if (count[l] < cap) choice.push_back(l);
+        if (choice.empty()) choice = alphabet; // every letter at the cap: no way to keep under it
+        pool[k] = choice[static_cast<size_t>(lx::random::range(0, static_cast<int>(choice.size())))];
+        ++count[pool[k]];
+    }
+}
 
 lx::Json buildLevel(const LevelPlan& plan) {
     validate(plan);
@@ -636,6 +727,12 @@ struct LevelReader {
             pair(
                 comp, "space", s.spacing, where, isFloat, [](const lx::Json& j) { return j.get<float>(); },
                 "two numbers [x, z]");
+            if (auto m = comp.find("mask"); m != comp.end() && m->is_array() && !m->empty()) {
+                s.shape = "mask";
+                for (const char* known : {"holes", "patches", "lanes"})
+                    if (*m == lx::Json(shapeMask(known, s.size))) s.shape = known;
+                if (s.shape == "mask") fail(join(where, "mask"), "a hand-made shape; author it with --new");
+            }
             if (auto p = comp.find("targetAlphabet"); p != comp.end()) {
                 if (!p->is_array())
                     fail(join(where, "targetAlphabet"), "expected a list, found " + lx::jsonTypeName(*p));
@@ -665,7 +762,18 @@ struct LevelReader {
                 auto name = f->find("playerName");
                 if (name == f->end() || !name->is_string()) continue;
                 for (auto& r : s.runners)
-                    if (r.name == name->get<std::string>()) r.templatePath = t->get<std::string>();
+                    if (r.name == name->get<std::string>()) {
+                        r.templatePath = t->get<std::string>();
+                        // The rival's own pace and style, from the same node.
+                        for (auto& ov2 : *o) {
+                            if (!ov2.is_object() || ov2.value("type", lx::Json()) != "EnemyController")
+                                continue;
+                            auto f2 = ov2.find("fields");
+                            if (f2 == ov2.end() || !f2->is_object()) continue;
+                            number(*f2, "speedFactor", r.speedFactor, where);
+                            text(*f2, "style", r.style, where);
+                        }
+                    }
             }
         if (auto ch = n.find("children"); ch != n.end() && ch->is_array())
             for (size_t i = 0; i < ch->size(); ++i)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Code::Authoring {
@@ -17,10 +18,16 @@ struct AuthoringError : std::runtime_error {
 };
 
 struct RunnerPlan {
+    RunnerPlan() = default;
+    RunnerPlan(std::string runnerName, std::string templateName)
+        : name(std::move(runnerName)), templatePath(std::move(templateName)) {}
     /// playerName shared by the runner, its carrier, board and trash pile.
     std::string name;
     /// Template the runner object comes from; empty: the player's for the first runner, the rivals' after.
     std::string templatePath;
+    /// A rival's pace (share of the running speed) and targeting style; 0 and "" keep the template's.
+    float speedFactor = 0;
+    std::string style;
 };
 
 struct LevelPlan {
@@ -40,7 +47,22 @@ struct LevelPlan {
     /// World units between the slots of a board.
     float slotSpacing = 1.1f;
     std::vector<RunnerPlan> runners;
+    /// The field's shape: "rect", "holes", "patches" or "lanes".
+    std::string shape = "rect";
+    /// Filler letters that look like letters of the word (G for C, Q for O...).
+    int decoys = 0;
+    /// Most a single letter may be of the pool; fillers are drawn to keep under it.
+    double maxLetterShare = 0.15;
 };
+
+/// The rows of the field's mask for a shape ("rect" gives none). Throws AuthoringError for an
+/// unknown shape.
+std::vector<std::string> shapeMask(const std::string& shape, glm::ivec2 size);
+/// Rebuilds the pool's fillers (the entries after the word's letters): `decoys` look-alikes of the
+/// word's letters first, then letters drawn from `alphabet`, never past `maxShare` of the pool for
+/// any letter while another letter is still under it.
+void drawFillers(std::vector<std::string>& pool, size_t wordLetters, const std::vector<std::string>& alphabet,
+                 int decoys, double maxShare);
 
 /// The word in composed form, checked: letters only, not empty. Throws AuthoringError.
 std::string checkedWord(const std::string& word);

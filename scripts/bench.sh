@@ -73,7 +73,34 @@ for frames in (300, 1200):
             sys.exit(1)
         runs[frames] = (time.monotonic() - t, usage.ru_maxrss / 1024)
 fps = (1200 - 300) / (runs[1200][0] - runs[300][0])
-json.dump({"fps": fps, "peakMiB": max(r[1] for r in runs.values())}, open(dest, "w"))
+result = {"fps": fps, "peakMiB": max(r[1] for r in runs.values())}
+# The same round in a real window on a private X display, with the sound device running (the
+# offscreen run opens none): what a player's window holds.
+import shutil
+if shutil.which("Xvfb"):
+    free = [n for n in range(120, 200) if not os.path.exists(f"/tmp/.X{n}-lock")]
+    if free:
+        n = free[0]
+        x = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "800x1400x24", "-nolisten", "tcp"],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            for _ in range(100):
+                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                    break
+                time.sleep(0.1)
+            time.sleep(0.5)
+            xenv = dict(os.environ, DISPLAY=f":{n}", SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+            with tempfile.TemporaryDirectory() as data:
+                p = subprocess.Popen([exe, "--autoplay", "--width", "720", "--height", "1280", "--frames", "1200",
+                                      "--data-dir", data], env=xenv, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+                _, status, usage = os.wait4(p.pid, 0)
+                if status == 0:
+                    result["windowPeakMiB"] = usage.ru_maxrss / 1024
+        finally:
+            x.terminate()
+            x.wait()
+json.dump(result, open(dest, "w"))
 EOF2
 fi
 if [[ -z "${BENCH_SKIP_RENDER:-}" && -z "${BENCH_SKIP_WEB:-}" ]]; then
@@ -220,6 +247,9 @@ if not os.environ.get("BENCH_SKIP_RENDER"):
             num=native["fps"])
         row("  its peak resident memory", f"{native['peakMiB']:.0f}", "MiB", "<= 140",
             native["peakMiB"] <= 140, native["peakMiB"])
+        if "windowPeakMiB" in native:
+            row("  the same in a window on X, with sound", f"{native['windowPeakMiB']:.0f}", "MiB", "<= 140",
+                native["windowPeakMiB"] <= 140, native["windowPeakMiB"])
     else:
         missing("the window, first level, 720 x 1280 offscreen")
     web = None if os.environ.get("BENCH_SKIP_WEB") else load_one("web.json")

@@ -5,52 +5,58 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 LX="${1:-build/lexirun}"
 
-level() { # name word question picture cols rows spacing difficulty extra-letters runners...
+level() { # name word question picture cols rows spacing difficulty extra-letters shape decoys runners...
   local name=$1 word=$2 question=$3 picture=$4 cols=$5 rows=$6 space=$7 diff=$8 extra=$9
-  shift 9
+  local shape=${10} decoys=${11}
+  shift 11
   local runners=()
   for r in "$@"; do runners+=(-r "$r"); done
   "$LX" author --new -o "LevelPrefabs/$name" -w "$word" -q "$question" -p "$picture" \
-    --size "$cols" "$rows" --spacing "$space" "$space" -d "$diff" --random-letters "$extra" --seed 7 "${runners[@]}"
+    --size "$cols" "$rows" --spacing "$space" "$space" -d "$diff" --random-letters "$extra" \
+    --shape "$shape" --decoys "$decoys" --seed 7 "${runners[@]}"
 }
 
-# The curve: one rival and short words first, then a second rival (three runners: knock-outs start),
-# then longer words, then a third rival, and at the end words of five to seven letters whose pool holds
-# the answer's letters once among a few fillers (difficulty 1), which the rivals' random pick-ups
-# complete soonest; the shorter the word, the more fillers, so its rounds stay over ten seconds.
-#     name    word      question                                         picture  cols rows space diff extra runners
-level Level1  CAT      "Which pet says meow?"                            "emoji:🐱" 5 8 2.5 2 12 player enemy
-level Level2  SUN      "What shines in the sky by day?"                  "emoji:🌞" 6 6 2.3 2 12 player enemy
-level Level3  BOOK     "What do you read?"                               "emoji:📖" 6 7 2.2 2 9  player enemy
-level Level4  DOG      "Which pet barks?"                                "emoji:🐶" 6 8 2.4 2 14 player enemy
-level Level5  CAFÉ     "What do you drink in the morning?"               "emoji:☕" 6 6 2.0 2 7  player enemy
-level Level6  FISH     "What swims in the sea?"                          "emoji:🐟" 6 7 2.0 2 8  player enemy
-level Level7  APPLE    "Which red fruit grows on trees?"                 "emoji:🍎" 7 7 1.5 2 8  player enemy rival2
-level Level8  HOUSE    "Where do you live?"                              "emoji:🏠" 7 7 1.5 2 9  player enemy rival2
-level Level9  TRAIN    "What runs on rails?"                             "emoji:🚆" 7 8 1.5 2 9  player enemy rival2
-level Level10 FROG     "Which green animal jumps and croaks?"            "emoji:🐸" 8 8 1.75 2 15 player enemy rival2
-level Level11 CAKE     "What do you eat on your birthday?"               "emoji:🎂" 8 8 1.5 2 12 player enemy rival2
-level Level12 PENGUIN  "Which bird swims but cannot fly?"                "emoji:🐧" 9 10 1.5 3 6  player enemy rival2
-level Level13 SNOWMAN  "Who has a carrot for a nose in winter?"          "emoji:⛄" 9 10 1.5 3 6  player enemy rival2
-level Level14 BALLOON  "What floats away when you let go of its string?" "emoji:🎈" 9 10 1.5 3 5  player enemy rival2
-level Level15 UMBRELLA "What keeps you dry in the rain?"                 "emoji:🌂" 9 10 1.5 3 5  player enemy rival2
-level Level16 STAR     "What twinkles in the night sky?"                 "emoji:⭐" 9 8 1.6 2 14 player enemy rival2 rival3
-level Level17 RAINBOW  "What shines in the sky after the rain?"          "emoji:🌈" 10 9 1.5 3 5  player enemy rival2 rival3
-level Level18 OCTOPUS  "Which sea animal has eight arms?"                "emoji:🐙" 10 9 1.5 3 5  player enemy rival2 rival3
-level Level19 JALAPEÑO "Which hot pepper comes from Mexico?"             "emoji:🌶" 10 9 1.5 3 3  player enemy rival2 rival3
-level Level20 PIZZA    "Which round dish has cheese on top?"             "emoji:🍕" 9 9 1.5 2 11 player enemy rival2 rival3
-level Level21 LEMON    "Which yellow fruit tastes sour?"                 "emoji:🍋" 9 9 1.5 2 11 player enemy rival2 rival3
-level Level22 ROCKET   "What flies to the moon?"                         "emoji:🚀" 9 9 1.5 2 10 player enemy rival2 rival3
-level Level23 TIGER    "Which big cat has stripes?"                      "emoji:🐯" 10 9 1.5 1 6  player enemy rival2 rival3
-level Level24 ROBOT    "Which machine walks and talks like a person?"    "emoji:🤖" 10 9 1.5 1 6  player enemy rival2 rival3
-level Level25 PIANO    "Which instrument has black and white keys?"      "emoji:🎹" 10 9 1.5 1 5  player enemy rival2 rival3
-level Level26 CRÊPE    "Which thin pancake comes from France?"           "emoji:🥞" 10 9 1.5 1 5  player enemy rival2 rival3
-level Level27 CASTLE   "Where does a king live?"                         "emoji:🏰" 10 9 1.5 1 4  player enemy rival2 rival3
-level Level28 GUITAR   "Which instrument has six strings?"               "emoji:🎸" 10 9 1.5 1 4  player enemy rival2 rival3
-level Level29 CAMERA   "What takes photos?"                              "emoji:📷" 10 9 1.5 1 3  player enemy rival2 rival3
-level Level30 TENNIS   "Which sport uses a racket and a yellow ball?"    "emoji:🎾" 10 9 1.5 1 3  player enemy rival2 rival3
-level Level31 PIÑATA   "What do children break open at a party?"         "emoji:🪅" 10 9 1.5 1 3  player enemy rival2 rival3
-level Level32 VOLCANO  "Which mountain spits fire and lava?"             "emoji:🌋" 10 9 1.5 1 3  player enemy rival2 rival3
+# The curve rises by blocks of eight levels, and the rivals set it: their number, their pace (a share
+# of the player's running speed, after the colon) and their style (random: a random walk; needed:
+# straight for the letters its board needs; hunter: as needed, but first after any runner carrying two
+# or more cubes nearby). Levels 1-8: one slow rival that walks at random. 9-16: two, and now and then a
+# very slow one that knows what it needs. 17-24: three, one of which needs or hunts on every other
+# level. 25-32: three, faster, with a needing or hunting rival on most levels. Word lengths are mixed
+# within each block, and the field changes shape (rect, holes, patches, lanes) from level to level;
+# decoys are fillers that look like the word's letters (G for C, Q for O, F for E...).
+#     name    word     question                                    picture  cols rows space diff extra shape decoys runners
+level Level1  CAT     "Which pet says meow?"                       emoji:🐱 5 8 2.5 2 12 rect    0 player enemy:0.22
+level Level2  SUN     "What shines in the sky by day?"             emoji:🌞 6 6 2.2 2 10 holes   0 player enemy:0.35
+level Level3  FISH    "Which pet swims in a bowl?"                 emoji:🐟 6 7 2.0 2 8  rect    0 player enemy:0.35
+level Level4  DOG     "Which pet barks?"                           emoji:🐶 6 8 2.0 2 12 lanes   0 player enemy:0.4
+level Level5  MILK    "What white drink comes from cows?"          emoji:🥛 7 7 1.8 2 8  patches 0 player enemy:0.42
+level Level6  BOOK    "What has pages you read?"                   emoji:📖 6 7 2.0 2 8  holes   1 player enemy:0.47
+level Level7  APPLE   "Which red fruit grows on trees?"            emoji:🍎 7 7 1.6 2 8  rect    1 player enemy:0.47
+level Level8  EGG     "What does a hen lay?"                       emoji:🥚 7 8 1.8 2 12 lanes   1 player enemy:0.47
+level Level9  HOUSE   "Where do you live?"                         emoji:🏠 7 8 1.6 2 9  patches 1 player enemy:0.58 rival2:0.55
+level Level10 FROG    "Which green animal croaks?"                 emoji:🐸 8 8 1.6 2 12 holes   2 player enemy:0.52 rival2:0.52
+level Level11 TRAIN   "What runs on rails?"                        emoji:🚆 8 8 1.5 2 9  lanes   1 player enemy:0.62 rival2:0.57
+level Level12 CAKE    "What do you eat on your birthday?"          emoji:🎂 8 8 1.6 2 10 rect    2 player enemy:0.27:needed rival2:0.52
+level Level13 PENGUIN "Which bird swims but cannot fly?"           emoji:🐧 9 9 1.5 2 6  holes   2 player enemy:0.62 rival2:0.62
+level Level14 STAR    "What twinkles in the night sky?"            emoji:⭐ 8 8 1.6 2 12 patches 2 player enemy:0.65 rival2:0.6
+level Level15 BALLOON "What floats away on a string?"              emoji:🎈 9 9 1.5 2 6  lanes   2 player enemy:0.29:needed rival2:0.52
+level Level16 LEMON   "Which yellow fruit tastes sour?"            emoji:🍋 8 9 1.5 2 9  rect    2 player enemy:0.57 rival2:0.57
+level Level17 ROCKET  "What flies to the moon?"                    emoji:🚀 9 9 1.5 2 8  holes   2 player enemy:0.66 rival2:0.64 rival3:0.64
+level Level18 PIZZA   "Which round dish has cheese on top?"        emoji:🍕 9 9 1.5 2 9  patches 2 player enemy:0.64 rival2:0.6 rival3:0.6
+level Level19 CARROT  "Which orange vegetable do rabbits love?"    emoji:🥕 9 9 1.5 2 8  lanes   3 player enemy:0.28:needed rival2:0.59 rival3:0.54
+level Level20 SNOWMAN "Who has a carrot for a nose?"               emoji:⛄ 10 9 1.5 2 6 rect    2 player enemy:0.69 rival2:0.64 rival3:0.64
+level Level21 TIGER   "Which big cat has stripes?"                 emoji:🐯 9 9 1.5 2 8  holes   3 player enemy:0.5:hunter rival2:0.59 rival3:0.54
+level Level22 OCTOPUS "Which sea animal has eight arms?"           emoji:🐙 10 9 1.5 2 6 patches 2 player enemy:0.76 rival2:0.72 rival3:0.7
+level Level23 ROBOT   "Which machine talks like a person?"         emoji:🤖 9 9 1.5 2 8  lanes   3 player enemy:0.3:needed rival2:0.59 rival3:0.59
+level Level24 RAINBOW "What has seven colours after the rain?"     emoji:🌈 10 9 1.5 2 6 rect    3 player enemy:0.74 rival2:0.69 rival3:0.69
+level Level25 PIANO   "Which instrument has black and white keys?" emoji:🎹 9 9 1.5 1 8  holes   3 player enemy:0.32:needed rival2:0.67 rival3:0.62
+level Level26 UMBRELLA "What keeps you dry in the rain?"           emoji:🌂 10 9 1.5 2 4 patches 3 player enemy:0.72 rival2:0.72 rival3:0.67
+level Level27 CASTLE  "Which building has towers and a moat?"      emoji:🏰 9 9 1.5 1 8  lanes   3 player enemy:0.42:hunter rival2:0.67 rival3:0.62
+level Level28 GUITAR  "Which instrument has six strings?"          emoji:🎸 10 9 1.5 1 8 rect    3 player enemy:0.32:needed rival2:0.67 rival3:0.67
+level Level29 PANCAKE "What flat breakfast do you stack with syrup?" emoji:🥞 10 9 1.5 2 4 holes 3 player enemy:0.72 rival2:0.72 rival3:0.72
+level Level30 CAMERA  "What takes photos?"                         emoji:📷 9 9 1.5 1 8  patches 3 player enemy:0.32:needed rival2:0.67 rival3:0.67
+level Level31 PIÑATA  "What do children hit until sweets fall out?" emoji:🪅 10 9 1.5 1 8 lanes 3 player enemy:0.42:hunter rival2:0.67 rival3:0.62
+level Level32 VOLCANO "Which mountain spits fire and lava?"        emoji:🌋 10 9 1.5 2 4 rect    3 player enemy:0.32:needed rival2:0.67 rival3:0.62
 
 python3 - <<'PY'
 import json

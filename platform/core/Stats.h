@@ -4,8 +4,9 @@
 #include <string_view>
 
 namespace lx::stats {
-/// KnockoutsAtOwnBoard: knock-outs whose loser stood inside its own board's area.
-enum class Counter { Knockouts, CubesSpawned, KnockoutsAtOwnBoard, Count };
+/// KnockoutsAtOwnBoard: knock-outs whose loser stood inside its own board's area; KnockoutsGiven and
+/// KnockoutsTaken: knock-outs the player's runner dealt and suffered.
+enum class Counter { Knockouts, CubesSpawned, KnockoutsAtOwnBoard, KnockoutsGiven, KnockoutsTaken, Count };
 /// Adds to a counter.
 void add(Counter c, long n = 1);
 /// Current value of a counter.

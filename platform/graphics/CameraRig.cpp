@@ -94,10 +94,11 @@ Vec3 CameraRig::framedPosition(const std::vector<Vec3>& points, float fovDegrees
         AxisFit* ys[] = {&fy, i < keep ? &keepY : i < prefer ? &preferY : nullptr};
         for (int k = 0; k < 2; ++k) {
             if (!xs[k]) continue;
-            xs[k]->add(q.x - std::max(paddingLeft, 0.0f), q.z);
-            xs[k]->add(q.x + std::max(paddingRight, 0.0f), q.z);
-            ys[k]->add(q.y - std::max(paddingDown, 0.0f), q.z);
-            ys[k]->add(q.y + std::max(paddingUp, 0.0f), q.z);
+            const float m = k == 1 && i < keep ? std::max(keepMargin, 0.0f) : 0.0f;
+            xs[k]->add(q.x - std::max(paddingLeft, 0.0f) - m, q.z);
+            xs[k]->add(q.x + std::max(paddingRight, 0.0f) + m, q.z);
+            ys[k]->add(q.y - std::max(paddingDown, 0.0f) - m, q.z);
+            ys[k]->add(q.y + std::max(paddingUp, 0.0f) + m, q.z);
         }
         if (i < prefer) farthestKept = std::max(farthestKept, q.z);
         if (i < prefer) nearestKept = std::min(nearestKept, q.z);

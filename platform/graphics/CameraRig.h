@@ -49,6 +49,9 @@ class CameraRig : public Component {
     float maxDepth = 0;
     int keepInView = 0;
     int preferInView = 0;
+    /// Extra room around the kept points, metres, when the rig comes closer: what must stay in view
+    /// stays clear of the screen's edges, not on them.
+    float keepMargin = 0;
 
     static void describe(Fields<CameraRig>& f) {
         f("targets", &CameraRig::targets)("targetTag", &CameraRig::targetTag)("pitch", &CameraRig::pitch)(
@@ -57,8 +60,8 @@ class CameraRig : public Component {
             "paddingRight", &CameraRig::paddingRight)("moveSmoothTime", &CameraRig::moveSmoothTime)(
             "targetComponent", &CameraRig::targetComponent)("minDistance", &CameraRig::minDistance)(
             "viewTop", &CameraRig::viewTop)("viewBottom", &CameraRig::viewBottom)(
-            "maxDepth", &CameraRig::maxDepth)("keepInView", &CameraRig::keepInView)("preferInView",
-                                                                                    &CameraRig::preferInView);
+            "maxDepth", &CameraRig::maxDepth)("keepInView", &CameraRig::keepInView)(
+            "preferInView", &CameraRig::preferInView)("keepMargin", &CameraRig::keepMargin);
     }
 
     void onStart() override;

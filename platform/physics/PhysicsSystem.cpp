@@ -160,8 +160,17 @@ struct PhysicsSystem::Impl {
         return Event{k, ra->serial, rb->serial, ra->collider, rb->collider, holderOf(ra), holderOf(rb)};
     }
 
+    // Bullet's pools default to room for 4,096 contact manifolds and as many collision algorithms,
+    // 4 MiB taken up front; a round keeps a few hundred, and any past the pool are allocated singly.
+    static btDefaultCollisionConstructionInfo pools() {
+        btDefaultCollisionConstructionInfo c;
+        c.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        c.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return c;
+    }
+
     PhysicsSystem* owner;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{pools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

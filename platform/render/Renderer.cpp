@@ -39,7 +39,6 @@ constexpr int kShapeCount = int(MeshShape::Quad) + 1;
 // Fitted around the casters, 512 texels still give a cube of the field about 15 of them; the map's
 // fill is a fixed cost of every frame on a software rasterizer.
 constexpr int kShadowSize = 512;
-constexpr Vec2 kWhiteUv{0.5f / 2048.0f, 0.5f / 2048.0f};
 
 struct Instance {
     Mat4 model;
@@ -54,17 +53,23 @@ struct GpuMesh {
     size_t capacity = 0;
 };
 
+// How a quad's colour comes about: its vertex colour alone, times a coverage texture's one
+// channel (glyphs, round shapes), or times a picture. Plain quads then read no texture at all.
+enum class Fill { Plain, Coverage, Picture };
+constexpr int kFillCount = 3;
+
 struct Batch {
     GLuint texture;
+    Fill fill;
     GLint first;
     GLsizei count;
 };
 
-// Round shapes for the joystick, slider knobs and ground markers: white, the shape in the alpha.
+// Round shapes for the joystick, slider knobs and ground markers: their coverage in one channel.
 // A disc, and a ring (the outer quarter of the radius) around a faint fill.
 constexpr int kShapeTexSize = 128;
 Texture shapeTexture(bool ring) {
-    std::vector<uint8_t> px(size_t(kShapeTexSize * kShapeTexSize * 4), 255);
+    std::vector<uint8_t> px(size_t(kShapeTexSize * kShapeTexSize), 0);
     for (int y = 0; y < kShapeTexSize; ++y)
         for (int x = 0; x < kShapeTexSize; ++x) {
             float half = float(kShapeTexSize) * 0.5f;
@@ -76,15 +81,16 @@ Texture shapeTexture(bool ring) {
                 float band = std::clamp((d - 0.75f) / aa, 0.0f, 1.0f);
                 a = outer * (0.22f + 0.78f * band);
             }
-            px[size_t((y * kShapeTexSize + x) * 4 + 3)] = uint8_t(std::lround(a * 255.0f));
+            px[size_t(y * kShapeTexSize + x)] = uint8_t(std::lround(a * 255.0f));
         }
     Texture t{0, kShapeTexSize, kShapeTexSize};
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kShapeTexSize, kShapeTexSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kShapeTexSize, kShapeTexSize, 0, GL_RED, GL_UNSIGNED_BYTE,
                  px.data());
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -94,8 +100,12 @@ Texture shapeTexture(bool ring) {
 
 // GL objects that outlive one world: programs, meshes, the glyph atlas and pictures.
 struct Shared {
-    GLuint meshProgram = 0, matteProgram = 0, flatProgram = 0, depthProgram = 0, quadProgram = 0,
-           uiProgram = 0, skyProgram = 0, contactProgram = 0;
+    GLuint meshProgram = 0, matteProgram = 0, flatProgram = 0, depthProgram = 0, skyProgram = 0,
+           contactProgram = 0;
+    // Quads in the world (fogged) and on the screen, one program per Fill, each built when first
+    // drawn with: a compiled program holds the best part of a megabyte in the software driver.
+    std::array<GLuint, kFillCount> quadPrograms{}, uiPrograms{};
+    std::array<bool, kFillCount> quadRefused{}, uiRefused{};
     std::array<GpuMesh, kShapeCount> meshes{}, casterMeshes{};
     GLuint quadVao = 0, quadVbo = 0, emptyVao = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -120,16 +130,13 @@ struct Shared {
     void init() {
         if (ready || failed) return;
         try {
-            const std::string fog = shaders::kFog, fogged = std::string("#define FOG\n");
+            const std::string fog = shaders::kFog;
             meshProgram = buildProgram("mesh", shaders::kMeshVertex, fog + shaders::kMeshFragment);
             matteProgram = buildProgram("matte mesh", shaders::kMeshVertex,
                                         "#define MATTE\n" + fog + shaders::kMeshFragment);
             flatProgram = buildProgram("flat mesh", std::string("#define FLAT\n") + shaders::kMeshVertex,
                                        "#define FLAT\n" + fog + shaders::kMeshFragment);
             depthProgram = buildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
-            quadProgram =
-                buildProgram("quad", fogged + fog + shaders::kQuadVertex, fogged + shaders::kQuadFragment);
-            uiProgram = buildProgram("ui", shaders::kQuadVertex, shaders::kQuadFragment);
             skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
             contactProgram = buildProgram("contact", shaders::kContactVertex, shaders::kContactFragment);
         } catch (const std::exception& e) {
@@ -202,6 +209,24 @@ struct Shared {
         discTex = shapeTexture(false);
         ringTex = shapeTexture(true);
         ready = true;
+    }
+
+    // The program of quads in the world or on the screen with this fill; 0 if it does not build.
+    GLuint quadProgram(bool world, Fill fill) {
+        size_t k = size_t(fill);
+        GLuint& p = (world ? quadPrograms : uiPrograms)[k];
+        bool& refused = (world ? quadRefused : uiRefused)[k];
+        if (p || refused) return p;
+        const char* fills[kFillCount] = {"#define PLAIN\n", "#define COVERAGE\n", ""};
+        const std::string fogged = world ? std::string("#define FOG\n") + shaders::kFog : std::string();
+        try {
+            p = buildProgram(world ? "quad" : "ui", fogged + shaders::kQuadVertex,
+                             fills[k] + std::string(world ? "#define FOG\n" : "") + shaders::kQuadFragment);
+        } catch (const std::exception& e) {
+            log::error(e.what());
+            refused = true;
+        }
+        return p;
     }
 
     static GLuint depthTexture(int w, int h) {
@@ -287,9 +312,14 @@ struct Shared {
         GLuint shapes[2] = {discTex.id, ringTex.id};
         glDeleteTextures(2, shapes);
         discTex = ringTex = Texture{};
-        for (GLuint p : {meshProgram, matteProgram, flatProgram, depthProgram, quadProgram, uiProgram,
-                         skyProgram, contactProgram})
+        for (GLuint p : {meshProgram, matteProgram, flatProgram, depthProgram, skyProgram, contactProgram})
             glDeleteProgram(p);
+        for (auto* set : {&quadPrograms, &uiPrograms})
+            for (GLuint& p : *set) {
+                if (p) glDeleteProgram(p);
+                p = 0;
+            }
+        quadRefused = uiRefused = {};
         atlas.reset();
         pictures.reset();
         ready = false;
@@ -384,11 +414,13 @@ struct Renderer::Impl {
     Vec3 fogColor{0};
     Vec4 viewDepth{0, 0, 1, 0}; // depth along the view = dot(viewDepth, world position)
 
-    // Appends a textured quad (corners counter-clockwise from bottom left) to a batch list.
-    static void quad(std::vector<QuadVertex>& v, std::vector<Batch>& b, GLuint tex, const Vec3 p[4], Vec2 uv0,
-                     Vec2 uv1, Vec4 color) {
+    // Appends a quad (corners counter-clockwise from bottom left) to a batch list; a plain one
+    // (tex 0) takes no texture.
+    static void quad(std::vector<QuadVertex>& v, std::vector<Batch>& b, GLuint tex, Fill fill,
+                     const Vec3 p[4], Vec2 uv0, Vec2 uv1, Vec4 color) {
         Vec2 uv[4] = {uv0, {uv1.x, uv0.y}, uv1, {uv0.x, uv1.y}};
-        if (b.empty() || b.back().texture != tex) b.push_back({tex, GLint(v.size()), 0});
+        if (b.empty() || b.back().texture != tex || b.back().fill != fill)
+            b.push_back({tex, fill, GLint(v.size()), 0});
         for (int i : {0, 1, 2, 0, 2, 3})
             v.push_back({p[i], uv[i], color});
         b.back().count += 6;
@@ -404,7 +436,7 @@ struct Renderer::Impl {
                          Vec3(toSpace * Vec4(g.max.x * scale, g.min.y * scale, 0, 1)),
                          Vec3(toSpace * Vec4(g.max * scale, 0, 1)),
                          Vec3(toSpace * Vec4(g.min.x * scale, g.max.y * scale, 0, 1))};
-            quad(v, b, tex, p, g.uv0, g.uv1, color * g.color);
+            quad(v, b, tex, Fill::Coverage, p, g.uv0, g.uv1, color * g.color);
         }
         if (stats) stats->glyphs += int(glyphs.size());
     }
@@ -423,7 +455,7 @@ struct Renderer::Impl {
                          {o.x + r, o.y, o.z - r},
                          {o.x + r, o.y, o.z + r},
                          {o.x - r, o.y, o.z + r}};
-            quad(markerQuads, markerBatches, tex, p, Vec2(0), Vec2(1), c);
+            quad(markerQuads, markerBatches, tex, Fill::Coverage, p, Vec2(0), Vec2(1), c);
         }
     }
 
@@ -490,20 +522,32 @@ struct Renderer::Impl {
         glUniform4fv(uni(p, "uViewDepth"), 1, glm::value_ptr(viewDepth));
     }
 
-    void flushQuads(GLuint program, std::vector<QuadVertex>& v, std::vector<Batch>& b, const Mat4& vp,
-                    bool fogged) {
+    // Draws the quads with the world's programs (`world`, fogged) or the interface's.
+    void flushQuads(bool world, std::vector<QuadVertex>& v, std::vector<Batch>& b, const Mat4& vp) {
         if (v.empty()) return;
         Shared& sh = shared();
-        glUseProgram(program);
-        glUniformMatrix4fv(uni(program, "uViewProj"), 1, GL_FALSE, glm::value_ptr(vp));
-        if (program == sh.quadProgram) setFog(program, fogged);
-        glUniform1i(uni(program, "uTex"), 0);
+        std::array<GLuint, kFillCount> programs{};
+        for (auto& batch : b) {
+            GLuint& program = programs[size_t(batch.fill)];
+            if (program) continue;
+            program = sh.quadProgram(world, batch.fill);
+            if (!program) continue;
+            glUseProgram(program);
+            glUniformMatrix4fv(uni(program, "uViewProj"), 1, GL_FALSE, glm::value_ptr(vp));
+            if (world) setFog(program, true);
+            glUniform1i(uni(program, "uTex"), 0);
+        }
         glBindVertexArray(sh.quadVao);
         glBindBuffer(GL_ARRAY_BUFFER, sh.quadVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(QuadVertex)), v.data(), GL_STREAM_DRAW);
         glActiveTexture(GL_TEXTURE0);
+        GLuint bound = 0;
         for (auto& batch : b) {
-            glBindTexture(GL_TEXTURE_2D, batch.texture);
+            GLuint program = programs[size_t(batch.fill)];
+            if (!program) continue;
+            if (program != bound) glUseProgram(program);
+            bound = program;
+            if (batch.fill != Fill::Plain) glBindTexture(GL_TEXTURE_2D, batch.texture);
             glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
             if (stats) stats->drawCalls++;
         }
@@ -564,9 +608,10 @@ void Renderer::onRender(World& world) {
 void Renderer::screenQuad(Vec2 min, Vec2 max, Color color, const Texture* texture) {
     Vec3 p[4] = {Vec3(min, 0), Vec3(max.x, min.y, 0), Vec3(max, 0), Vec3(min.x, max.y, 0)};
     if (texture && *texture)
-        Impl::quad(impl_->uiQuads, impl_->uiBatches, texture->id, p, Vec2(0, 1), Vec2(1, 0), rgba(color));
+        Impl::quad(impl_->uiQuads, impl_->uiBatches, texture->id, Fill::Picture, p, Vec2(0, 1), Vec2(1, 0),
+                   rgba(color));
     else
-        Impl::quad(impl_->uiQuads, impl_->uiBatches, atlas().texture(), p, kWhiteUv, kWhiteUv, rgba(color));
+        Impl::quad(impl_->uiQuads, impl_->uiBatches, 0, Fill::Plain, p, Vec2(0), Vec2(0), rgba(color));
     stats_.uiQuads++;
 }
 
@@ -586,6 +631,9 @@ struct Renderer::Frame {
     DirectionalLight* light = nullptr;
     // Fog and sky need only the fragment depth; the sampled texture needs its framebuffers.
     bool withDepth = false, depthTex = false;
+    // Whether the frame draws into our own framebuffers (the depth texture's, or a depth buffer
+    // for a target that has none) and is copied to the target at the end.
+    bool own = false;
     // Whether the contact shadows read the other pair's depth, which the last frame wrote.
     bool fromLastFrame = false;
     int pair = 0;
@@ -611,7 +659,8 @@ void Renderer::draw(World& world, int width, int height) {
     f.cam = f.scene.findObjectOfType<Camera>();
     f.light = f.scene.findObjectOfType<DirectionalLight>();
     f.withDepth = f.cam && f.cam->rendersDepth();
-    f.depthTex = f.withDepth && sh.sceneTargets(width, height, targetColor_);
+    f.own = (f.withDepth || !targetHasDepth) && sh.sceneTargets(width, height, targetColor_);
+    f.depthTex = f.withDepth && f.own;
     // On the frame right after one this renderer drew with the same camera and targets, the other
     // pair's depth is the last frame's: complete, so the contact shadows read it without waiting
     // for this frame's opaque pass. Any other frame (the first, a screenshot) reads its own.
@@ -619,7 +668,7 @@ void Renderer::draw(World& world, int width, int height) {
     f.fromLastFrame =
         f.depthTex && f.frame == lastFrame_ + 1 && f.cam == lastCamera_ && sh.targetsSerial == lastTargets_;
     f.pair = f.fromLastFrame ? 1 - sh.depthWritten : sh.depthWritten;
-    f.sceneFbo = f.depthTex ? sh.sceneFbo[f.pair] : 0;
+    f.sceneFbo = f.own ? sh.sceneFbo[f.pair] : 0;
 
     gatherMeshes(f);
     drawShadowMap(f);
@@ -761,10 +810,10 @@ void Renderer::gatherWorldQuads(Frame& f) {
         Vec3 p4[4] = {Vec3(m * Vec4(-h.x, -h.y, 0, 1)), Vec3(m * Vec4(h.x, -h.y, 0, 1)),
                       Vec3(m * Vec4(h.x, h.y, 0, 1)), Vec3(m * Vec4(-h.x, h.y, 0, 1))};
         if (tex && *tex)
-            Impl::quad(I.worldQuads, I.worldBatches, tex->id, p4, Vec2(0, 1), Vec2(1, 0), rgba(sr->color));
-        else
-            Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv,
+            Impl::quad(I.worldQuads, I.worldBatches, tex->id, Fill::Picture, p4, Vec2(0, 1), Vec2(1, 0),
                        rgba(sr->color));
+        else
+            Impl::quad(I.worldQuads, I.worldBatches, 0, Fill::Plain, p4, Vec2(0), Vec2(0), rgba(sr->color));
     }
     const Vec3 eye = f.cam->transform().position();
     for (TextMesh* tm : scene.findObjectsOfType<TextMesh>()) {
@@ -784,8 +833,7 @@ void Renderer::gatherWorldQuads(Frame& f) {
             Vec3 r = (I.camRight * std::cos(ang) + I.camUp * std::sin(ang)) * ps->size * 0.5f;
             Vec3 u = (-I.camRight * std::sin(ang) + I.camUp * std::cos(ang)) * ps->size * 0.5f;
             Vec3 p4[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
-            Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv,
-                       rgba(pt.color));
+            Impl::quad(I.worldQuads, I.worldBatches, 0, Fill::Plain, p4, Vec2(0), Vec2(0), rgba(pt.color));
         }
     }
 }
@@ -795,6 +843,12 @@ void Renderer::gatherCanvasQuads(Frame& f) {
     Shared& sh = shared();
     Impl& I = *impl_;
     Scene& scene = f.scene;
+    // A disc or ring of the screen, its coverage tinted.
+    auto shape = [&](Vec2 min, Vec2 max, Color color, const Texture& tex) {
+        Vec3 p[4] = {Vec3(min, 0), Vec3(max.x, min.y, 0), Vec3(max, 0), Vec3(min.x, max.y, 0)};
+        Impl::quad(I.uiQuads, I.uiBatches, tex.id, Fill::Coverage, p, Vec2(0, 1), Vec2(1, 0), rgba(color));
+        stats_.uiQuads++;
+    };
     // Canvases, lowest sort order first, each in hierarchy order.
     auto canvases = scene.findObjectsOfType<Canvas>();
     std::stable_sort(canvases.begin(), canvases.end(),
@@ -819,7 +873,7 @@ void Renderer::gatherCanvasQuads(Frame& f) {
                 float kr = slider->knobRadius();
                 screenQuad(tr.min, tr.max(), tc);
                 if (kc.x > tr.min.x) screenQuad(tr.min, Vec2(kc.x, tr.max().y), slider->fillColor);
-                screenQuad(kc - Vec2(kr), kc + Vec2(kr), slider->knobColor, &sh.discTex);
+                shape(kc - Vec2(kr), kc + Vec2(kr), slider->knobColor, sh.discTex);
             } else if (im) {
                 Color c = im->color;
                 if (auto* b = g.getComponent<Button>(); b && b->enabled()) {
@@ -863,10 +917,10 @@ void Renderer::gatherCanvasQuads(Frame& f) {
         if (!js->held()) continue;
         float r = js->radiusPixels(), k = r * 0.45f;
         Vec2 b = js->basePosition(), h = js->handlePosition();
-        screenQuad(b - Vec2(r * 1.05f), b + Vec2(r * 1.05f), Color(0, 0, 0, 0.2f), &sh.ringTex);
-        screenQuad(b - Vec2(r), b + Vec2(r), Color(1, 1, 1, 0.55f), &sh.ringTex);
-        screenQuad(h - Vec2(k * 1.08f), h + Vec2(k * 1.08f), Color(0, 0, 0, 0.2f), &sh.discTex);
-        screenQuad(h - Vec2(k), h + Vec2(k), Color(1, 1, 1, 0.7f), &sh.discTex);
+        shape(b - Vec2(r * 1.05f), b + Vec2(r * 1.05f), Color(0, 0, 0, 0.2f), sh.ringTex);
+        shape(b - Vec2(r), b + Vec2(r), Color(1, 1, 1, 0.55f), sh.ringTex);
+        shape(h - Vec2(k * 1.08f), h + Vec2(k * 1.08f), Color(0, 0, 0, 0.2f), sh.discTex);
+        shape(h - Vec2(k), h + Vec2(k), Color(1, 1, 1, 0.7f), sh.discTex);
     }
 }
 
@@ -876,7 +930,7 @@ void Renderer::gatherCanvasQuads(Frame& f) {
 void Renderer::beginMainPass(Frame& f) {
     Impl& I = *impl_;
     Camera* cam = f.cam;
-    glBindFramebuffer(GL_FRAMEBUFFER, f.depthTex ? f.sceneFbo : target_);
+    glBindFramebuffer(GL_FRAMEBUFFER, f.own ? f.sceneFbo : target_);
     glViewport(0, 0, f.width, f.height);
     f.clear = cam ? cam->clearColor : Color(0.12f, 0.13f, 0.16f, 1);
     if (f.withDepth) {
@@ -994,26 +1048,25 @@ void Renderer::drawBlended(Frame& f) {
     // Markers over what lies under them, then dimmed through what stands in front of them.
     if (auto marks = f.scene.findObjectsOfType<GroundMarker>(); !marks.empty()) {
         I.markers(marks, false, sh.ringTex.id);
-        I.flushQuads(sh.quadProgram, I.markerQuads, I.markerBatches, I.viewProj, true);
+        I.flushQuads(true, I.markerQuads, I.markerBatches, I.viewProj);
         glDepthFunc(GL_GREATER);
         I.markers(marks, true, sh.ringTex.id);
-        I.flushQuads(sh.quadProgram, I.markerQuads, I.markerBatches, I.viewProj, true);
+        I.flushQuads(true, I.markerQuads, I.markerBatches, I.viewProj);
         glDepthFunc(GL_LEQUAL);
     }
-    I.flushQuads(sh.quadProgram, I.worldQuads, I.worldBatches, I.viewProj, true);
+    I.flushQuads(true, I.worldQuads, I.worldBatches, I.viewProj);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
 }
 
 // Canvases and overlays on top of everything.
 void Renderer::drawInterface(Frame& f) {
-    Shared& sh = shared();
     Impl& I = *impl_;
     Mat4 ortho = glm::ortho(0.0f, float(f.width), 0.0f, float(f.height), -1.0f, 1.0f);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    I.flushQuads(sh.uiProgram, I.uiQuads, I.uiBatches, ortho, false);
+    I.flushQuads(false, I.uiQuads, I.uiBatches, ortho);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }
@@ -1021,14 +1074,14 @@ void Renderer::drawInterface(Frame& f) {
 // Copies the frame to the window where it was drawn aside, and notes what the next draw may reuse.
 void Renderer::endFrame(Frame& f) {
     Shared& sh = shared();
-    if (f.depthTex && !targetColor_) {
+    if (f.own && !targetColor_) {
         // The window's framebuffer cannot share our depth texture: one colour copy to it.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, f.sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
         glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
-    if (f.depthTex) sh.depthWritten = f.pair;
+    if (f.own) sh.depthWritten = f.pair;
     lastFrame_ = f.depthTex ? f.frame : -2;
     lastCamera_ = f.cam;
     lastTargets_ = sh.targetsSerial;

@@ -37,6 +37,9 @@ class Renderer : public Subsystem {
     void onRender(World& world) override;
     /// Whether every frame is drawn; off, frames are drawn only through draw() (screenshot jobs).
     bool drawEveryFrame = true;
+    /// Whether the target framebuffer has a depth buffer. A window opened without one (its depth
+    /// would go unused beside the camera's depth texture) is drawn through the renderer's own.
+    bool targetHasDepth = true;
 
     /// Draws one frame of the world into the target framebuffer of `width` x `height` pixels.
     void draw(World& world, int width, int height);

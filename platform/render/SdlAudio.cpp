@@ -384,7 +384,14 @@ void Mixer::play(const std::vector<float>* samples, float gain) {
     voices_.push_back({samples, 0, gain});
 }
 
-void Mixer::setMusic(const std::vector<float>* samples) {
+Pcm16 toPcm16(const std::vector<float>& samples) {
+    Pcm16 out(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        out[i] = int16_t(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+    return out;
+}
+
+void Mixer::setMusic(const Pcm16* samples) {
     if (samples == music_.samples) return;
     old_ = music_;
     music_ = {samples, 0, 0};
@@ -422,7 +429,8 @@ void Mixer::mix(float* out, int frames, float volume, bool muted, float musicLev
             l->fade = goal > l->fade ? std::min(goal, l->fade + step) : std::max(goal, l->fade - step);
             size_t at = size_t(l->pos);
             float frac = float(l->pos - double(at));
-            float v = s[at] + (s[at + 1 < s.size() ? at + 1 : 0] - s[at]) * frac;
+            float a = float(s[at]), b = float(s[at + 1 < s.size() ? at + 1 : 0]);
+            float v = (a + (b - a) * frac) * (1.0f / 32767.0f);
             out[i] += v * l->fade * levelAt(i);
             l->pos += advance;
             if (l->pos >= size) l->pos -= size;
@@ -438,7 +446,7 @@ SdlAudio::SdlAudio() {
     for (auto& n : cueNames())
         cues_[n] = synthesizeCue(n);
     for (auto& n : musicNames())
-        tracks_[n] = synthesizeMusic(n);
+        tracks_[n] = toPcm16(synthesizeMusic(n));
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log::warning(std::string("no sound (the game plays on silently): ") + SDL_GetError());
         return;
@@ -477,7 +485,7 @@ void SdlAudio::play(std::string_view cue, float gain) {
 }
 
 void SdlAudio::music(std::string_view track) {
-    const std::vector<float>* samples = nullptr;
+    const Pcm16* samples = nullptr;
     if (!track.empty()) {
         auto it = tracks_.find(track);
         if (it == tracks_.end()) return report(track);

@@ -2,6 +2,7 @@
 // Sound cues and music loops synthesized in code, mixed and played through an SDL audio device.
 #include "platform/services/Audio.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -30,6 +31,12 @@ std::vector<float> synthesizeMusic(std::string_view name);
 /// Names of every music loop.
 const std::vector<std::string>& musicNames();
 
+/// Music as it is kept for playing: 16-bit samples, half the memory of floats (a minute of
+/// each track), as clean as the device's own output.
+using Pcm16 = std::vector<int16_t>;
+/// Samples in -1..1 to 16 bits (clipped at full scale).
+Pcm16 toPcm16(const std::vector<float>& samples);
+
 /// Level above which the mixer's limiter starts to bend the sum, and the level it never reaches
 /// (-1.1 dBFS, so a peak never comes near full scale).
 inline constexpr float kLimiterKnee = 0.5f;
@@ -43,7 +50,7 @@ class Mixer {
     /// Starts a cue; `samples` must outlive its playing.
     void play(const std::vector<float>* samples, float gain);
     /// Loops `samples` (nullptr: silence), fading the previous loop out.
-    void setMusic(const std::vector<float>* samples);
+    void setMusic(const Pcm16* samples);
     /// Writes `frames` samples; muted, it writes silence and drops the cues. The music plays at
     /// `musicLevel` of the volume, gliding there over a fifth of a second.
     void mix(float* out, int frames, float volume, bool muted, float musicLevel = 1.0f);
@@ -56,7 +63,7 @@ class Mixer {
         float gain;
     };
     struct Loop {
-        const std::vector<float>* samples = nullptr;
+        const Pcm16* samples = nullptr;
         double pos = 0; ///< in samples of the loop, between them too
         float fade = 0; ///< 0..1, towards 1 for the current loop, towards 0 for the old one
     };
@@ -84,7 +91,8 @@ class SdlAudio : public AudioBackend {
   private:
     static void callback(void* self, unsigned char* stream, int len);
     void report(std::string_view name);
-    std::map<std::string, std::vector<float>, std::less<>> cues_, tracks_;
+    std::map<std::string, std::vector<float>, std::less<>> cues_;
+    std::map<std::string, Pcm16, std::less<>> tracks_;
     std::set<std::string, std::less<>> reported_;
     Mixer mixer_;
     unsigned device_ = 0;

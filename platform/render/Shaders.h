@@ -156,8 +156,10 @@ out vec4 oColor;
 void main() { oColor = vec4(1.0); }
 )";
 
-// Textured quads: world text, sprites, markers and particles (FOG defined, with kFog before the
-// vertex source), and the interface. Quads are small: their fog is worked out at the corners.
+// Quads: world text, sprites, markers and particles (FOG defined, with kFog before the vertex
+// source), and the interface. Quads are small: their fog is worked out at the corners. PLAIN
+// defined: the vertex colour alone, no texture read; COVERAGE: a one-channel texture (glyphs,
+// round shapes) is the alpha; otherwise the texture is a picture, tinted.
 inline constexpr const char* kQuadVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
@@ -189,8 +191,16 @@ uniform vec3 uFogColor;
 in float vFog;
 #endif
 void main() {
+#if defined(PLAIN)
+    vec4 c = vColor;
+#else
+#if defined(COVERAGE)
+    vec4 c = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
+#else
     vec4 c = texture(uTex, vUv) * vColor;
+#endif
     if (c.a < 0.004) discard;
+#endif
 #ifdef FOG
     c.rgb = mix(c.rgb, uFogColor, vFog);
 #endif

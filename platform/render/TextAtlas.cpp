@@ -40,14 +40,13 @@ TextAtlas::TextAtlas(const std::string& fontFile, int basePixels) : base_(basePi
     font_ = TTF_OpenFont(fontFile.c_str(), basePixels);
     if (!font_) throw std::runtime_error("cannot open font " + fontFile + ": " + TTF_GetError());
     lineHeight_ = float(TTF_FontHeight(font_));
-    // Transparent white, so filtering at glyph edges does not darken them.
-    pixels_.resize(size_t(size_) * size_t(size_) * 4);
-    for (size_t i = 0; i < pixels_.size(); i += 4)
-        pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 255, pixels_[i + 3] = 0;
-    // A white 2 x 2 block in the corner lets plain coloured quads share the atlas.
+    // Only the coverage is kept: every glyph is drawn in white and tinted by its quad, so one
+    // channel holds it (a quarter of the memory of RGBA, here and in the texture).
+    pixels_.assign(size_t(size_) * size_t(size_), 0);
+    // A covered 2 x 2 block in the corner, for anything that wants a plain texel of the atlas.
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x)
-            pixels_[(size_t(y) * size_t(size_) + size_t(x)) * 4 + 3] = 255;
+            pixels_[size_t(y) * size_t(size_) + size_t(x)] = 255;
     penX_ = 4;
 }
 
@@ -78,10 +77,13 @@ const Glyph& TextAtlas::glyph(char32_t c) {
             if (penY_ + h + 1 > size_ && size_ < kMaxSize) grow();
             if (penY_ + h + 1 <= size_) {
                 SDL_LockSurface(rgba);
-                for (int y = 0; y < h; ++y)
-                    std::memcpy(&pixels_[(size_t(penY_ + y) * size_t(size_) + size_t(penX_)) * 4],
-                                static_cast<uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
-                                size_t(w) * 4);
+                for (int y = 0; y < h; ++y) {
+                    const uint8_t* row =
+                        static_cast<uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch);
+                    uint8_t* to = &pixels_[size_t(penY_ + y) * size_t(size_) + size_t(penX_)];
+                    for (int x = 0; x < w; ++x)
+                        to[x] = row[size_t(x) * 4 + 3];
+                }
                 SDL_UnlockSurface(rgba);
                 g.uv0 = Vec2(float(penX_) / float(size_), float(penY_) / float(size_));
                 g.uv1 = Vec2(float(penX_ + w) / float(size_), float(penY_ + h) / float(size_));
@@ -101,12 +103,9 @@ const Glyph& TextAtlas::glyph(char32_t c) {
 // the first size, which holds a quarter of the memory (this picture and its texture).
 void TextAtlas::grow() {
     int wider = size_ * 2;
-    std::vector<uint8_t> px(size_t(wider) * size_t(wider) * 4);
-    for (size_t i = 0; i < px.size(); i += 4)
-        px[i] = px[i + 1] = px[i + 2] = 255, px[i + 3] = 0;
+    std::vector<uint8_t> px(size_t(wider) * size_t(wider), 0);
     for (int y = 0; y < size_; ++y)
-        std::memcpy(&px[size_t(y) * size_t(wider) * 4], &pixels_[size_t(y) * size_t(size_) * 4],
-                    size_t(size_) * 4);
+        std::memcpy(&px[size_t(y) * size_t(wider)], &pixels_[size_t(y) * size_t(size_)], size_t(size_));
     pixels_.swap(px);
     for (auto& [c, g] : glyphs_) {
         g.uv0 *= 0.5f;
@@ -130,7 +129,7 @@ GLuint TextAtlas::texture() {
     if (dirty_) {
         glBindTexture(GL_TEXTURE_2D, tex_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size_, size_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size_, size_, 0, GL_RED, GL_UNSIGNED_BYTE, pixels_.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         dirty_ = false;
     }

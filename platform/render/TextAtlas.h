@@ -1,5 +1,5 @@
 #pragma once
-// Glyphs of one font rendered with SDL2_ttf into a growing texture atlas.
+// Glyphs of one font rendered with SDL2_ttf into a growing texture atlas of their coverage.
 #include "platform/core/Math.h"
 #include "platform/render/Gl.h"
 
@@ -42,7 +42,7 @@ class TextAtlas {
 
     /// The glyph of a code point, rendered into the atlas on first use.
     const Glyph& glyph(char32_t c);
-    /// Uploads new glyphs and returns the texture.
+    /// Uploads new glyphs and returns the texture: one channel (red) holding each glyph's coverage.
     GLuint texture();
     /// Line height in base pixels.
     float lineHeight() const { return lineHeight_; }

@@ -51,6 +51,9 @@ struct WindowOptions {
     bool fitToDisplay = false;
     /// Swap with the display's refresh where the display offers it (adaptive first).
     bool vsync = false;
+    /// A depth buffer for the window's own framebuffer; without one, the renderer draws through
+    /// its own (Renderer::targetHasDepth) and copies the frame to the window.
+    bool depthBuffer = true;
 };
 
 class Window {

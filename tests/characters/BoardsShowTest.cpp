@@ -34,7 +34,7 @@ TEST(BoardsShow, EveryPlacedLetterIsTheSizeOfItsSlotAfterThirtySecondsOfPlay) {
     for (uint64_t seed : {5u, 11u, 23u}) {
         SCOPED_TRACE(seed);
         lxtest::TestWorld tw;
-        bootLevel(tw, 7, seed); // three runners, five letters each
+        bootLevel(tw, 8, seed); // three runners, five letters each
         Code::Autoplay bot;
         bool playing = true;
         for (int f = 0; f < 30 * 140; ++f) {
@@ -61,7 +61,7 @@ TEST(BoardsShow, EveryPlacedLetterIsTheSizeOfItsSlotAfterThirtySecondsOfPlay) {
 
 TEST(BoardsShow, ALooseCubeDroppedOntoABoardIsOffItsSlotsWithinASecond) {
     lxtest::TestWorld tw;
-    bootLevel(tw, 7, 3); // slots in two rows: the longest way off
+    bootLevel(tw, 8, 3); // slots in two rows: the longest way off
     tw.step(1, kFrame);
     auto* field = Code::AlphabetController::Instance();
     ASSERT_NE(field, nullptr);

@@ -21,8 +21,9 @@ TEST(SkillModels, ShippedModelsKeepToTheHumanFloors) {
     lxtest::TestWorld tw;
     struct Floor {
         const char* name;
-        float reading, perWord, reaction, heading, wrong;
-    } floors[] = {{"novice", 1.0f, 0.3f, 0.5f, 15, 0.15f}, {"casual", 0.5f, 0.25f, 0.35f, 8, 0.05f}};
+        float reading, perWord, reaction, heading, wrong, search, wobble, solve, lookAlike, still;
+    } floors[] = {{"novice", 1.0f, 0.3f, 0.7f, 15, 0.15f, 0.025f, 8, 2, 0.10f, 1.0f / 3},
+                  {"casual", 0.5f, 0.25f, 0.5f, 8, 0.05f, 0.025f, 5, 1, 0.05f, 1.0f / 3}};
     for (auto& f : floors) {
         Code::SkillModel m = Code::SkillModels::load(f.name);
         EXPECT_GE(m.readingSeconds, f.reading) << f.name;
@@ -30,9 +31,23 @@ TEST(SkillModels, ShippedModelsKeepToTheHumanFloors) {
         EXPECT_GE(m.reactionSeconds, f.reaction) << f.name;
         EXPECT_GE(m.headingErrorDegrees, f.heading) << f.name;
         EXPECT_GE(m.wrongTargetChance, f.wrong) << f.name;
+        EXPECT_GE(m.searchSecondsPerCube, f.search) << f.name;
+        EXPECT_GE(m.headingWobbleDegrees, f.wobble) << f.name;
+        EXPECT_GT(m.correctionsPerSecond, 0) << f.name;
+        EXPECT_GE(m.solveSeconds, f.solve) << f.name;
+        EXPECT_GT(m.unsolvedChance, 0) << f.name;
+        EXPECT_GE(m.lookAlikeChance, f.lookAlike) << f.name;
+        EXPECT_GE(m.standStillShare, f.still) << f.name;
+        EXPECT_TRUE(m.limitedView) << f.name;
         EXPECT_FALSE(m.perfect()) << f.name;
+        // Each assumption switched off zeroes its parameters, and nothing else.
+        Code::SkillModel noSearch = Code::SkillModels::load(f.name, {"search"});
+        EXPECT_EQ(noSearch.searchSecondsPerCube, 0) << f.name;
+        EXPECT_EQ(noSearch.reactionSeconds, m.reactionSeconds) << f.name;
+        EXPECT_FALSE(Code::SkillModels::load(f.name, {"view"}).limitedView) << f.name;
     }
     EXPECT_TRUE(Code::SkillModels::load("expert").perfect());
+    EXPECT_THROW(Code::SkillModels::load("casual", {"telepathy"}), lx::ContentError);
 }
 
 TEST(SkillModels, BrokenFilesAreRefusedNamingTheFileAndTheField) {
@@ -40,28 +55,45 @@ TEST(SkillModels, BrokenFilesAreRefusedNamingTheFileAndTheField) {
         const char* load;
         const char* models;
         const char* says;
+        const char* assumptions = nullptr;
     } cases[] = {
+        // A switched-off assumption lifts its floor, but the file must name real parameters.
+        {"expert",
+         R"([{"name": "casual", "readingSeconds": 0.5, "readingPerWord": 0.25, "reactionSeconds": 0.5,
+             "headingErrorDegrees": 8, "wrongTargetChance": 0.05, "headingWobbleDegrees": 5,
+             "solveSeconds": 1, "lookAlikeChance": 0.05, "standStillShare": 0.34}])",
+         "no skill model named \"expert\"",
+         R"("assumptions": [{"name": "search", "on": false, "fields": ["searchSecondsPerCube"]}])"},
+        {"casual", R"([{"name": "casual"}])",
+         "assumptions[0].fields: \"searchSeconds\" is not a skill parameter",
+         R"("assumptions": [{"name": "search", "on": false, "fields": ["searchSeconds"]}])"},
         {"casual",
          R"([{"name": "casual", "readingSeconds": 0.5, "readingPerWord": 0.25, "reactionSeconds": 0.2,
              "headingErrorDegrees": 8, "wrongTargetChance": 0.05}])",
          "models[0].reactionSeconds: 0.200000 is below the casual floor"},
-        {"novice", R"([{"name": "novice", "readingSeconds": 1, "readingPerWord": 0.3, "reactionSeconds": 0.5,
-             "headingErrorDegrees": 15, "wrongTargetChance": 0.1}])",
+        {"novice", R"([{"name": "novice", "readingSeconds": 1, "readingPerWord": 0.3, "reactionSeconds": 0.7,
+             "headingErrorDegrees": 15, "searchSecondsPerCube": 0.025, "headingWobbleDegrees": 8,
+             "solveSeconds": 2, "lookAlikeChance": 0.1, "standStillShare": 0.34, "wrongTargetChance": 0.1}])",
          "models[0].wrongTargetChance"},
+        {"novice", R"([{"name": "novice", "readingSeconds": 1, "readingPerWord": 0.3, "reactionSeconds": 0.5,
+             "headingErrorDegrees": 15, "wrongTargetChance": 0.15}])",
+         "models[0].reactionSeconds: 0.500000 is below the novice floor of 0.700000"},
         {"expert", R"([{"name": "expert", "wrongTargetChance": 1.5}])",
          "models[0].wrongTargetChance: 1.500000 is outside"},
         {"expert", R"([{"name": "expert", "reactionSecs": 1}])", "reactionSecs"},
         {"expert", R"([{"name": "expert", "reactionSeconds": "slow"}])", "models[0].reactionSeconds"},
         {"expert", R"([{"name": "expert"}, {"name": "expert"}])", "models[1].name: \"expert\" given twice"},
-        {"expert", R"([{"name": "novice", "readingSeconds": 1, "readingPerWord": 0.3, "reactionSeconds": 0.5,
-             "headingErrorDegrees": 15, "wrongTargetChance": 0.15}])",
+        {"expert", R"([{"name": "novice", "readingSeconds": 1, "readingPerWord": 0.3, "reactionSeconds": 0.7,
+             "headingErrorDegrees": 15, "searchSecondsPerCube": 0.025, "headingWobbleDegrees": 8,
+             "solveSeconds": 2, "lookAlikeChance": 0.1, "standStillShare": 0.34, "wrongTargetChance": 0.15}])",
          "no skill model named \"expert\" (there are: novice)"},
     };
     for (auto& c : cases) {
         auto root = lxtest::makeTempDir("skills");
         fs::create_directories(root / "data");
         std::ofstream(root / "data/SkillModels.json")
-            << R"({"type": "SkillModels", "models": )" << c.models << "}";
+            << R"({"type": "SkillModels", "models": )" << c.models << (c.assumptions ? ", " : "")
+            << (c.assumptions ? c.assumptions : "") << "}";
         {
             lxtest::TestWorld tw(root);
             try {
@@ -125,14 +157,22 @@ Opening playOpening(const Code::SkillModel& skill, uint64_t seed) {
 TEST(SkillModels, AHumanModelReadsTheQuestionBeforeItsRunnerMovesAndThePerfectBotDoesNot) {
     lxtest::TestWorld setup;
     Code::SkillModel casual = Code::SkillModels::load("casual"), expert = Code::SkillModels::load("expert");
+    Code::SkillModel first = casual;
+    first.firstAttempt = true;
     for (uint64_t seed : {3u, 40u}) {
-        Opening h = playOpening(casual, seed), e = playOpening(expert, seed);
+        Opening h = playOpening(casual, seed), e = playOpening(expert, seed), f = playOpening(first, seed);
         ASSERT_GT(h.words, 1);
         double reading = casual.readingSeconds + casual.readingPerWord * h.words;
         ASSERT_GE(h.firstMove, 0) << "the casual player never moved";
-        // Reading, then reacting to the first target.
+        // Reading, then reacting to the first target after a search of the field.
         EXPECT_GE(h.firstMove, reading + casual.reactionSeconds - 0.03) << "seed " << seed;
-        EXPECT_LT(h.firstMove, reading + casual.reactionSeconds + 4 * casual.reactionSpread + 0.1);
+        EXPECT_LT(h.firstMove, reading + casual.reactionSeconds + 4 * casual.reactionSpread +
+                                   60 * casual.searchSecondsPerCube + 0.1);
+        // A first attempt solves the question (the first level's answer has three letters) first.
+        ASSERT_GE(f.firstMove, 0);
+        EXPECT_GE(f.firstMove,
+                  reading + casual.solveSeconds + 3 * casual.solvePerLetter + casual.reactionSeconds - 0.03)
+            << "seed " << seed;
         ASSERT_GE(e.firstMove, 0);
         EXPECT_LT(e.firstMove, 0.1) << "seed " << seed;
     }

@@ -1,13 +1,17 @@
 #include "tests/puzzle/PuzzleFixture.h"
 #include "tests/support/RunGame.h"
 
+#include "characters/EnemyController.h"
 #include "platform/graphics/MeshRenderer.h"
+#include "puzzle/Level.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
 
 namespace puzzletest {
 namespace {
@@ -85,6 +89,9 @@ TEST_F(AuthorTest, MadeLevelBootsWithTheFieldLaidOutAndTheBoardsSetUp) {
     EXPECT_FALSE(loggedErrorAbout("Board_enemy"));
     Code::AlphabetController* field = Code::AlphabetController::Instance();
     ASSERT_NE(field, nullptr);
+    // The player is told of the accent, where the question is shown.
+    ASSERT_NE(Code::Level::Instance(), nullptr);
+    EXPECT_EQ(Code::Level::Instance()->question, "Say it in French (with \xC3\x87)");
     EXPECT_EQ(field->gameObject().name(), "ALPHABET\xC3\xA7"
                                           "a");
     EXPECT_EQ(field->targetWord, "\xC3\xA7"
@@ -167,6 +174,81 @@ TEST_F(AuthorTest, UpdatingKeepsWhatTheCommandLineLeavesOut) {
     EXPECT_EQ(plan.runners[2].templatePath, "templates/EnemyRunner");
 }
 
+TEST_F(AuthorTest, ShapesDecoysAndRivalsOfTheirOwnAreLaidOutAndKeptOnUpdate) {
+    ASSERT_EQ(author({"--new",
+                      "-o",
+                      "LevelPrefabs/Level1",
+                      "-w",
+                      "COG",
+                      "--size",
+                      "6",
+                      "4",
+                      "-d",
+                      "2",
+                      "--random-letters",
+                      "14",
+                      "--decoys",
+                      "16",
+                      "--shape",
+                      "lanes",
+                      "-r",
+                      "player",
+                      "-r",
+                      "enemy:1.1:hunter",
+                      "-r",
+                      "rival2:needed"}),
+              0)
+        << err;
+    // The fillers look like the word's letters (O: Q, D; C and G are the word's own) until each
+    // look-alike is 15 % of the pool; plain fillers make up the rest.
+    std::vector<std::string> pool;
+    std::function<void(const lx::Json&)> find = [&](const lx::Json& n) {
+        for (auto& c : n.value("components", lx::Json::array()))
+            if (c.value("type", "") == "AlphabetController") pool = c["targetAlphabet"];
+        for (auto& k : n.value("children", lx::Json::array()))
+            find(k);
+    };
+    find(level("LevelPrefabs/Level1"));
+    ASSERT_EQ(pool.size(), 20u);
+    for (size_t k = 3; k < 9; ++k)
+        EXPECT_NE(std::string("QD").find(pool[k]), std::string::npos) << pool[k];
+    std::map<std::string, int> drawn;
+    for (auto& l : pool)
+        ++drawn[l];
+    for (auto& [l, n] : drawn)
+        EXPECT_LE(n, 3) << l << " is more than 15 % of the pool";
+    ASSERT_EQ(author({"-o", "LevelPrefabs/Level1", "-q", "Which wheel has teeth?"}), 0) << err;
+    auto plan = Code::Authoring::readLevel(level("LevelPrefabs/Level1"));
+    EXPECT_EQ(plan.shape, "lanes");
+    ASSERT_EQ(plan.runners.size(), 3u);
+    EXPECT_FLOAT_EQ(plan.runners[1].speedFactor, 1.1f);
+    EXPECT_EQ(plan.runners[1].style, "hunter");
+    EXPECT_EQ(plan.runners[2].style, "needed");
+
+    lxtest::TestWorld tw(root);
+    tw.boot();
+    tw.step(2);
+    Code::AlphabetController* field = Code::AlphabetController::Instance();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->blocks().size(), 16u);
+    // Lanes two columns wide: every third column is left empty.
+    ASSERT_EQ(field->mask.size(), 4u);
+    EXPECT_EQ(field->mask[0], "##.##.");
+    EXPECT_FALSE(field->HasCell(2, 1));
+    EXPECT_TRUE(field->HasCell(3, 1));
+    // No letter is more than 15 % of the pool of 20.
+    ASSERT_EQ(field->targetAlphabet.size(), 20u);
+    std::map<std::string, int> count;
+    for (auto& l : field->targetAlphabet)
+        ++count[l];
+    for (auto& [l, n] : count)
+        EXPECT_LE(n, 3) << l;
+    int hunters = 0;
+    for (auto* rival : tw.scene().findObjectsOfType<Code::EnemyController>())
+        hunters += rival->style == "hunter" && rival->speedFactor == 1.1f;
+    EXPECT_EQ(hunters, 1);
+}
+
 TEST_F(AuthorTest, RefusesBadWordsDifficultiesAndPathsWithExitTwo) {
     const std::string absolute = root.string() + "-abs-level"; // beside the copy, outside it
     struct Case {
@@ -183,6 +265,9 @@ TEST_F(AuthorTest, RefusesBadWordsDifficultiesAndPathsWithExitTwo) {
         {{"-o", absolute, "-w", "CAT"}, "absolute"},
         {{"-o", "LevelPrefabs/X", "-w", "CAT", "-r", "a", "-r", "a"}, "twice"},
         {{"-o", "LevelPrefabs/X", "-w", "CAT", "-p", "../secret.png"}, "content root"},
+        {{"-o", "LevelPrefabs/X", "-w", "CAT", "--shape", "star"}, "unknown field shape"},
+        {{"-o", "LevelPrefabs/X", "-w", "CAT", "-r", "player", "-r", "enemy:sneaky"}, "unknown style"},
+        {{"-o", "LevelPrefabs/X", "-w", "CAT", "-r", "player", "-r", "enemy:5"}, "pace"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[3].empty() ? c.args[1] : c.args[1] + " " + c.args[3]);

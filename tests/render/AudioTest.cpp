@@ -113,7 +113,7 @@ TEST(Mixer, TheLoudestMixOfEveryCueAndTheMusicStaysBelowFullScale) {
         cues.push_back(render::synthesizeCue(name));
         longest = std::max(longest, cues.back().size());
     }
-    auto music = render::synthesizeMusic("play");
+    auto music = render::toPcm16(render::synthesizeMusic("play"));
     for (float volume : {1.0f, 0.5f}) {
         render::Mixer m;
         m.setMusic(&music);
@@ -156,7 +156,8 @@ TEST(Mixer, GainScalesACueMuteSilencesAndAChangeOfTrackFadesInsteadOfJumping) {
     EXPECT_EQ(peakOf(out), 0.0f);
     EXPECT_EQ(m.voices(), 0u) << "a muted cue does not come back on unmute";
 
-    auto menu = render::synthesizeMusic("menu"), play = render::synthesizeMusic("play");
+    auto menu = render::toPcm16(render::synthesizeMusic("menu"));
+    auto play = render::toPcm16(render::synthesizeMusic("play"));
     m.setMusic(&menu);
     auto first = run(m, 2048);
     EXPECT_LT(std::abs(first[0]), 0.001f) << "music fades in";

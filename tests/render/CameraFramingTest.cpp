@@ -1,6 +1,7 @@
 #include "tests/support/TestWorld.h"
 
 #include "characters/Autoplay.h"
+#include "characters/EnemyController.h"
 #include "characters/UserController.h"
 #include "flow/CameraSetting.h"
 #include "flow/OrvixEvents.h"
@@ -261,6 +262,15 @@ TEST(CameraRig, AFixedBoardMovesSmoothlyOnScreenWhileThePlayerRuns) {
             bot.step(tw.world());
         }
         ASSERT_EQ(Orvix::OrvixEvents::gameState, GameState::Game);
+        // The framing follows every runner: a rival at a stroll (as on the opening level) would
+        // leave it nearly still, so the rivals run at their usual pace for the far end of the field.
+        auto rivalsAtPace = [&] {
+            for (auto* rival : tw.scene().findObjectsOfType<Code::EnemyController>()) {
+                rival->speedFactor = 0.95f;
+                rival->target = Vec3(-7, rival->transform().position().y, 12);
+            }
+        };
+        rivalsAtPace();
         for (int i = 0; i < int(0.1f / dt); ++i) { // the bot lifts its finger off the screen
             tw.step(1, dt);
             bot.step(tw.world());
@@ -284,6 +294,7 @@ TEST(CameraRig, AFixedBoardMovesSmoothlyOnScreenWhileThePlayerRuns) {
             // Out to the right edge, across to the left, then up the field.
             float t = float(f) * dt * pace;
             joystick->setExternalDirection(t < 1.5f ? Vec2(1, 0.2f) : t < 3.5f ? Vec2(-1, 0) : Vec2(0.3f, 1));
+            rivalsAtPace();
             widest = std::max(widest, std::abs(runner->position().x));
             tw.step(1, dt);
             Vec3 s = cam->worldToScreenPoint(board->position());

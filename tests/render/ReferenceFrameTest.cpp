@@ -3,6 +3,13 @@
 // from the shipped content, so that new colours, letters or camera settings in the content leave
 // this comparison alone: it tells only whether the renderer still draws the same things the same
 // way. After a deliberate change of the look, LEXIRUN_WRITE_REFERENCE=1 draws the picture anew.
+//
+// When this scene or what the renderer is given changes (not how it shades), the reference must
+// still come from the shaders before they were made cheaper: in a scratch worktree of today's
+// tree, check out platform/render/Shaders.h and platform/render/Renderer.cpp as they were at
+// bc6ac20 (the commit that brought this test), keep today's other changes to Renderer.cpp that
+// are not about shading, build test_render, run this test with LEXIRUN_WRITE_REFERENCE=1, and copy
+// tests/render/reference/standard-round.png back here.
 #include "tests/render/DemoScene.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/support/TestWorld.h"
