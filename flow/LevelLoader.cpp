@@ -22,6 +22,17 @@ LevelLoader::LevelChecker LevelLoader::SetLevelChecker(LevelChecker c) {
     return std::exchange(checker(), std::move(c));
 }
 
+namespace {
+LevelLoader::GameDataChecker& dataChecker() {
+    static LevelLoader::GameDataChecker c;
+    return c;
+}
+} // namespace
+
+LevelLoader::GameDataChecker LevelLoader::SetGameDataChecker(GameDataChecker c) {
+    return std::exchange(dataChecker(), std::move(c));
+}
+
 std::vector<std::string> LevelLoader::CheckLevel(const std::string& name) {
     lx::PrefabRef prefab;
     try {
@@ -41,6 +52,9 @@ std::vector<std::string> LevelLoader::CheckLevelList(const Orvix::SOCodes::Level
     const std::string file = "data/" + list.assetName() + ".json";
     const long long count = static_cast<long long>(list.levels.size());
     if (count == 0) problems.push_back(file + ": the level list is empty");
+    if (dataChecker())
+        for (auto& p : dataChecker()())
+            problems.push_back(p);
     // One level is played again and again; with more, play repeats from loopLevel to the end.
     if (count >= 2 && (list.loopLevel < 0 || list.loopLevel > count - 2))
         problems.push_back(file + ": loopLevel: " + std::to_string(list.loopLevel) + " is outside 0.." +

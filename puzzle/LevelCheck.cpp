@@ -1,6 +1,8 @@
 #include "puzzle/LevelCheck.h"
 
+#include "flow/GameConfig.h"
 #include "flow/LevelLoader.h"
+#include "flow/OrvixConsts.h"
 #include "platform/content/Content.h"
 #include "puzzle/AlphabetController.h"
 #include "puzzle/LetterArea.h"
@@ -10,6 +12,7 @@
 #include "puzzle/WordArea.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <set>
@@ -79,6 +82,55 @@ std::string listed(const std::vector<std::string>& units) {
     for (auto& u : units)
         s += (s.empty() ? "" : ", ") + u;
     return s;
+}
+
+// How far past its bounds a runner reaches for a cube or a slot: about a cube's width.
+constexpr float kReach = 1.5f;
+
+// The field's cubes and the boards' slots must lie where runners can get to them.
+template <class Problem>
+void checkReach(const Found* field, const std::vector<const Found*>& boards, const Problem& problem) {
+    std::shared_ptr<Orvix::SOCodes::GameConfig> config;
+    try {
+        config = lx::Content::get().load<Orvix::SOCodes::GameConfig>(
+            Orvix::Editor::OrvixConsts::currentGameDataName);
+    } catch (const std::exception&) {
+        return; // the game data's own problem, reported where it is loaded
+    }
+    const Orvix::Utils::Boundaries& b = config->config.characterMovementBounds;
+    auto reached = [&](lx::Vec3 p) {
+        return p.x >= b.xmin - kReach && p.x <= b.xmax + kReach && p.z >= b.zmin - kReach &&
+               p.z <= b.zmax + kReach;
+    };
+    auto at = [](lx::Vec3 p) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "(%g, %g)", double(p.x), double(p.z));
+        return std::string(buf);
+    };
+    const std::string bounds = "the runners' bounds (x " + std::to_string(b.xmin) + " to " +
+                               std::to_string(b.xmax) + ", z " + std::to_string(b.zmin) + " to " +
+                               std::to_string(b.zmax) + " in data/" + config->assetName() + ".json)";
+    if (field) {
+        auto* ac = static_cast<const AlphabetController*>(field->type->componentObject(field->component));
+        lx::Vec3 p = field->component->gameObject().transform().position();
+        lx::Vec3 far(p.x + ac->space.x * float(std::max(ac->size.x - 1, 0)), p.y,
+                     p.z + ac->space.y * float(std::max(ac->size.y - 1, 0)));
+        for (lx::Vec3 corner : {p, far})
+            if (!reached(corner)) {
+                problem(field->where,
+                        "a cube at " + at(corner) + " is out of the runners' reach, outside " + bounds);
+                break;
+            }
+    }
+    for (const Found* board : boards)
+        for (const LetterArea* a : board->component->gameObject().getComponentsInChildren<LetterArea>()) {
+            lx::Vec3 p = a->transform().position();
+            if (!reached(p)) {
+                problem(board->where,
+                        "a slot at " + at(p) + " is out of the runners' reach, outside " + bounds);
+                break;
+            }
+        }
 }
 
 } // namespace
@@ -214,14 +266,46 @@ std::vector<std::string> check(const lx::Prefab& prefab, const std::string& file
             problem(r->where + ".playerName", "the runner " + inQuotes(name) + " has no carrier of its name");
     }
     if (!player) problem("", "no player runner (a Character with a UserController)");
+    checkReach(field, boards, problem);
     if (runners.size() > Limits::kRunners)
         problem("", std::to_string(runners.size()) + " runners are past the limit of " +
                         std::to_string(Limits::kRunners));
     return problems;
 }
 
+std::vector<std::string> checkGameData() {
+    std::vector<std::string> problems;
+    std::shared_ptr<Orvix::SOCodes::GameConfig> config;
+    try {
+        config = lx::Content::get().load<Orvix::SOCodes::GameConfig>(
+            Orvix::Editor::OrvixConsts::currentGameDataName);
+    } catch (const std::exception& e) {
+        problems.push_back(e.what());
+        return problems;
+    }
+    const std::string file = "data/" + config->assetName() + ".json: config.letterBlockPrefab: ";
+    const lx::PrefabRef& cube = config->config.letterBlockPrefab;
+    if (!cube) {
+        problems.push_back(file + "no letter cube template, so no field has cubes");
+        return problems;
+    }
+    lx::Scene scratch;
+    scratch.beginBuild();
+    const lx::GameObject* root = cube->build(scratch, nullptr);
+    std::vector<Found> all;
+    collect(*root, "", all);
+    const bool letter = std::any_of(all.begin(), all.end(), [&](const Found& f) {
+        return f.type->name == "LetterBlock" && &f.component->gameObject() == root;
+    });
+    if (!letter)
+        problems.push_back(file +
+                           "the cube template has no LetterBlock on its root, so no cube has a letter");
+    return problems;
+}
+
 namespace {
-const bool registered = (Code::Base::LevelLoader::SetLevelChecker(check), true);
+const bool registered = (Code::Base::LevelLoader::SetLevelChecker(check),
+                         Code::Base::LevelLoader::SetGameDataChecker(checkGameData), true);
 }
 
 } // namespace Code::LevelCheck
