@@ -1,5 +1,6 @@
 #include "app/SimReport.h"
 #include "app/Cli.h"
+#include "flow/LevelsData.h"
 #include "platform/content/FileRead.h"
 #include "platform/services/FileWrite.h"
 
@@ -42,8 +43,11 @@ template <class T> T whole(const nlohmann::json& j, const char* key, long long l
     const nlohmann::json& v = j.at(key);
     std::string where = std::string("\"") + key + "\"";
     if (!v.is_number_integer()) throw std::out_of_range(where + " is not a whole number");
-    if (v.is_number_unsigned() ? v.get<unsigned long long>() > static_cast<unsigned long long>(hi)
-                               : (v.get<long long>() < lo || v.get<long long>() > hi))
+    // A number read as unsigned (any non-negative one) is checked against both ends too.
+    if (v.is_number_unsigned()
+            ? (v.get<unsigned long long>() > static_cast<unsigned long long>(hi) ||
+               (lo > 0 && v.get<unsigned long long>() < static_cast<unsigned long long>(lo)))
+            : (v.get<long long>() < lo || v.get<long long>() > hi))
         throw std::out_of_range(where + " is " + v.dump() + ", outside " + std::to_string(lo) + ".." +
                                 std::to_string(hi));
     return static_cast<T>(v.get<long long>());
@@ -69,6 +73,24 @@ RoundRecord fromJson(const nlohmann::json& j) {
     r.cubesSpawned = whole<long>(j, "cubesSpawned", 0, kLongMax);
     r.error = j.value("error", std::string());
     return r;
+}
+
+std::string printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f) {
+            out += '?';
+        } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            out += '?'; // U+0080..U+009F, which some terminals obey as escapes
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 bool parseShard(const std::string& text, int& k, int& n) {
@@ -187,9 +209,12 @@ nlohmann::json Study::toJson() const {
     nlohmann::json rs = nlohmann::json::array();
     for (auto& r : rounds)
         rs.push_back(sim::toJson(r));
-    return {{"seed", seed},     {"roundsPerLevel", roundsPerLevel},
-            {"shard", shard},   {"skills", skills},
-            {"levels", levels}, {"rounds", rs}};
+    nlohmann::json j{{"seed", seed},     {"roundsPerLevel", roundsPerLevel},
+                     {"shard", shard},   {"skills", skills},
+                     {"levels", levels}, {"rounds", rs}};
+    if (frameDt > 0) j["frameDt"] = frameDt;
+    if (!levelList.empty()) j["levelList"] = levelList;
+    return j;
 }
 
 Study Study::fromJson(const nlohmann::json& j) {
@@ -202,8 +227,32 @@ Study Study::fromJson(const nlohmann::json& j) {
     s.roundsPerLevel = whole<int>(j, "roundsPerLevel", 1, kIntMax);
     s.shard = j.value("shard", std::string("1/1"));
     if (j.contains("skills")) s.skills = j.at("skills").get<std::vector<std::string>>();
-    for (auto& r : j.at("rounds"))
-        s.rounds.push_back(sim::fromJson(r));
+    if (j.contains("frameDt")) {
+        s.frameDt = j.at("frameDt").get<double>();
+        if (!(s.frameDt >= 0.001 && s.frameDt <= 0.1))
+            throw std::out_of_range("\"frameDt\" is " + j.at("frameDt").dump() + ", outside 0.001..0.1");
+    }
+    if (j.contains("levelList")) s.levelList = j.at("levelList").get<std::vector<std::string>>();
+    if (s.levelList.size() > Orvix::SOCodes::kMaxLevels)
+        throw std::out_of_range("\"levelList\" holds more than " +
+                                std::to_string(Orvix::SOCodes::kMaxLevels) + " levels");
+    // Every round must belong to this study: a known skill, a level of the list, a round number
+    // below the rounds per level.
+    const long long levelCount = s.levelList.empty() ? static_cast<long long>(Orvix::SOCodes::kMaxLevels)
+                                                     : static_cast<long long>(s.levelList.size());
+    for (auto& r : j.at("rounds")) {
+        RoundRecord rec = sim::fromJson(r);
+        if (std::find(s.skills.begin(), s.skills.end(), rec.skill) == s.skills.end())
+            throw std::out_of_range("a round of skill \"" + printable(rec.skill) +
+                                    "\", which the study has not");
+        if (rec.level >= levelCount)
+            throw std::out_of_range("a round of level " + std::to_string(rec.level) +
+                                    ", past the level list");
+        if (rec.round >= s.roundsPerLevel)
+            throw std::out_of_range("round " + std::to_string(rec.round) + ", past the " +
+                                    std::to_string(s.roundsPerLevel) + " rounds per level");
+        s.rounds.push_back(std::move(rec));
+    }
     return s;
 }
 
@@ -218,9 +267,9 @@ std::string table(const std::vector<LevelSummary>& levels) {
         std::snprintf(line, sizeof line,
                       "%-7.7s %-6d %-14.14s %6d %5.1f%% %5.1f%%-%5.1f%% %8.1f %8.1f %8.1f %7.1f %7.1f %6.2f "
                       "%6.1f\n",
-                      s.skill.c_str(), s.level, s.name.c_str(), s.rounds, 100.0 * s.winRate, 100.0 * s.winLow,
-                      100.0 * s.winHigh, s.meanSeconds, s.medianSeconds, s.p95Seconds, s.playerScore,
-                      s.rivalScore, s.knockouts, s.cubesSpawned);
+                      printable(s.skill).c_str(), s.level, printable(s.name).c_str(), s.rounds,
+                      100.0 * s.winRate, 100.0 * s.winLow, 100.0 * s.winHigh, s.meanSeconds, s.medianSeconds,
+                      s.p95Seconds, s.playerScore, s.rivalScore, s.knockouts, s.cubesSpawned);
         o << line;
         if (s.timedOut || s.errors) {
             std::snprintf(line, sizeof line, "       (%d rounds ran out of time, %d failed)\n", s.timedOut,
@@ -357,19 +406,31 @@ static std::string histograms(const Study& st, const std::vector<LevelSummary>& 
     std::ostringstream o;
     o << "<h2>Round lengths per level (game seconds, bins of " << num(binWidth, "%.0f")
       << " s; the last bin holds all longer rounds)</h2>\n<div>";
-    for (int level : ax.levels) {
-        std::vector<std::vector<int>> counts(ax.skills.size(), std::vector<int>(bins, 0));
+    // One pass over the rounds for every level's bins: the report's time grows with the rounds,
+    // not with rounds times levels.
+    struct Bins {
+        std::vector<std::vector<int>> counts;
         int most = 1;
         std::string name;
-        for (auto& r : st.rounds) {
-            if (r.level != level || !r.error.empty()) continue;
-            if (name.empty()) name = r.levelName;
-            size_t k = static_cast<size_t>(std::find(ax.skills.begin(), ax.skills.end(), r.skill) -
-                                           ax.skills.begin());
-            if (k >= ax.skills.size()) continue;
-            int b = std::min(bins - 1, static_cast<int>(r.seconds / binWidth));
-            most = std::max(most, ++counts[k][static_cast<size_t>(b)]);
-        }
+    };
+    std::map<int, Bins> byLevel;
+    for (int level : ax.levels)
+        byLevel[level].counts.assign(ax.skills.size(), std::vector<int>(bins, 0));
+    for (auto& r : st.rounds) {
+        auto it = byLevel.find(r.level);
+        if (it == byLevel.end() || !r.error.empty()) continue;
+        Bins& bl = it->second;
+        if (bl.name.empty()) bl.name = r.levelName;
+        size_t k =
+            static_cast<size_t>(std::find(ax.skills.begin(), ax.skills.end(), r.skill) - ax.skills.begin());
+        if (k >= ax.skills.size()) continue;
+        int b = std::clamp(static_cast<int>(r.seconds / binWidth), 0, bins - 1);
+        bl.most = std::max(bl.most, ++bl.counts[k][static_cast<size_t>(b)]);
+    }
+    for (int level : ax.levels) {
+        const std::vector<std::vector<int>>& counts = byLevel[level].counts;
+        const int most = byLevel[level].most;
+        const std::string& name = byLevel[level].name;
         o << "<svg class=\"hist\" width=\"" << cw << "\" height=\"" << ch + pad
           << "\" role=\"img\" aria-label=\"Round lengths of level " << level << "\"><text x=\"4\" y=\"14\">"
           << level << " " << escape(name) << "</text>";
@@ -453,6 +514,33 @@ int report(const Study& s, const std::string& jsonOut, const std::string& htmlOu
     return 0;
 }
 
+bool readStudy(const std::string& file, Study& s, std::string& why, bool unfinishedOk) {
+    try {
+        // A regular file of sane size: a FIFO or a device given by mistake must not hang the merge.
+        constexpr size_t kResultFileBytes = 32u << 20;
+        lx::FileRead f = lx::readFileLimited(file, kResultFileBytes);
+        if (!f.ok()) throw std::runtime_error(f.problem(kResultFileBytes));
+        nlohmann::json j = nlohmann::json::parse(f.data);
+        if (!j.is_object()) throw std::runtime_error("not a JSON object");
+        if (!unfinishedOk && j.value("unfinished", false)) {
+            why = "the results of a stopped run; finish it with sim --resume first";
+            return false;
+        }
+        s = Study::fromJson(j);
+        return true;
+    } catch (const std::exception& e) {
+        why = "not a sim result file (" + printable(e.what()) + ")";
+        return false;
+    }
+}
+
+bool writeStudy(const std::string& file, const Study& s, bool finished, std::string& why) {
+    nlohmann::json j = s.toJson();
+    if (!finished) j["unfinished"] = true;
+    std::string text = j.dump(2) + "\n";
+    return lx::disk::replaceFile(file, text, text.size(), why);
+}
+
 int runMerge(const std::vector<std::string>& args) {
     CLI::App cli{"lexirun sim merge: combine the JSON results of shards"};
     std::vector<std::string> inputs;
@@ -469,20 +557,17 @@ int runMerge(const std::vector<std::string>& args) {
     std::set<int> shardsSeen;
     for (auto& in : inputs) {
         Study s;
-        try {
-            // A regular file of sane size: a FIFO or a device given by mistake must not hang the merge.
-            constexpr size_t kResultFileBytes = 32u << 20;
-            lx::FileRead f = lx::readFileLimited(in, kResultFileBytes);
-            if (!f.ok()) throw std::runtime_error(f.problem(kResultFileBytes));
-            s = Study::fromJson(nlohmann::json::parse(f.data));
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "lexirun sim merge: %s: not a sim result file (%s)\n", in.c_str(), e.what());
+        std::string why;
+        if (!readStudy(in, s, why)) {
+            std::fprintf(stderr, "lexirun sim merge: %s: %s\n", printable(in).c_str(), why.c_str());
             return 2;
         }
         if (first) {
             merged.seed = s.seed;
             merged.roundsPerLevel = s.roundsPerLevel;
             merged.skills = s.skills;
+            merged.frameDt = s.frameDt;
+            merged.levelList = s.levelList;
             first = false;
         } else if (s.seed != merged.seed || s.roundsPerLevel != merged.roundsPerLevel) {
             std::fprintf(stderr, "lexirun sim merge: %s comes from another study (seed or rounds differ)\n",
@@ -490,6 +575,14 @@ int runMerge(const std::vector<std::string>& args) {
             return 2;
         } else if (s.skills != merged.skills) {
             std::fprintf(stderr, "lexirun sim merge: %s comes from another study (skills differ)\n",
+                         in.c_str());
+            return 2;
+        } else if (s.frameDt != merged.frameDt) {
+            std::fprintf(stderr, "lexirun sim merge: %s comes from another study (frame time differs)\n",
+                         in.c_str());
+            return 2;
+        } else if (s.levelList != merged.levelList) {
+            std::fprintf(stderr, "lexirun sim merge: %s comes from another study (the level list differs)\n",
                          in.c_str());
             return 2;
         }
@@ -517,7 +610,8 @@ int runMerge(const std::vector<std::string>& args) {
             merged.rounds[i].level == merged.rounds[i - 1].level &&
             merged.rounds[i].round == merged.rounds[i - 1].round) {
             std::fprintf(stderr, "lexirun sim merge: round %d of level %d (%s) appears twice\n",
-                         merged.rounds[i].round, merged.rounds[i].level, merged.rounds[i].skill.c_str());
+                         merged.rounds[i].round, merged.rounds[i].level,
+                         printable(merged.rounds[i].skill).c_str());
             return 2;
         }
     if (!complete)

@@ -53,6 +53,10 @@ struct Study {
     std::string shard = "1/1";
     /// Skill models in the order they were asked for.
     std::vector<std::string> skills{"expert"};
+    /// Seconds of game time per frame, and the names of the level list played (empty in files
+    /// written before they were kept); shards of one study agree on both.
+    double frameDt = 0;
+    std::vector<std::string> levelList;
     std::vector<RoundRecord> rounds;
     void sort();
     std::vector<LevelSummary> summarize() const;
@@ -60,8 +64,17 @@ struct Study {
     static Study fromJson(const nlohmann::json& j);
 };
 
+/// Reads a result file (a bounded regular file); false with `why` set. An unfinished one (from a
+/// stopped run) is refused unless `unfinishedOk`.
+bool readStudy(const std::string& file, Study& s, std::string& why, bool unfinishedOk = false);
+/// Writes a study's results as JSON, marked unfinished when `finished` is false.
+bool writeStudy(const std::string& file, const Study& s, bool finished, std::string& why);
+
 /// The 95% Wilson score interval of `wins` out of `n` (0..1 when n is 0).
 std::pair<double, double> wilson(int wins, int n);
+
+/// `text` with control characters (C0, DEL, C1) replaced by "?": names from files reach the terminal.
+std::string printable(const std::string& text);
 
 /// Reads "K/N" (digits only, 1 <= K <= N); false for anything else.
 bool parseShard(const std::string& text, int& k, int& n);
