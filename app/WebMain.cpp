@@ -198,9 +198,16 @@ void publishState(Game& g) {
         double(g.frames), int(Orvix::OrvixEvents::gameState), runner, x, z, level.c_str(), levelNo);
 }
 
+// Whether this tab writes the browser's storage: only the one tab that holds the page's lock
+// (another tab plays without keeping anything, so it never puts back an older level).
+bool writingTab() {
+    return EM_ASM_INT({ return Module.lexirunWriter == = true ? 1 : 0; }) != 0;
+}
+
 // Writes what changed under /save to the browser's storage; only one write is in flight at a time.
 void persist(Game& g, double nowMs) {
     if (nowMs - g.lastSyncMs < 1000) return;
+    if (!writingTab()) return;
     g.lastSyncMs = nowMs;
     EM_ASM({
         if (Module.lexirunSyncing) return;

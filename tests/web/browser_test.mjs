@@ -1,6 +1,7 @@
 // The web build in headless Chromium: it loads without errors, a tap starts the round, a drag
 // moves the runner, the canvas shows a picture, "Next level" after a win is still there after a
-// reload, and a browser without WebGL is told so.
+// reload (with a second tab open that must not put the old level back), and a browser without
+// WebGL is told so.
 // Usage: node browser_test.mjs BUILD_WEB_DIR
 // Exits 77 (skipped) when there is no web build, unless LEXIRUN_REQUIRE_WEB=1 says there must be.
 import { createRequire } from 'node:module';
@@ -185,6 +186,19 @@ try {
   // that level is still there after a reload.
   await page.goto(url + '?autoplay');
   const before = await waitFor((s) => s.frames >= 1, 60000, 'the page with autoplay');
+  // A second tab on the same page, opened at the old level: it plays but never writes, so the
+  // first tab's progress is not put back by it.
+  const second = await browser.newPage();
+  await second.setViewport({ width: W, height: H, hasTouch: true, isMobile: true });
+  second.on('pageerror', (e) => problems.push(`second tab: ${e.message}`));
+  await second.goto(url);
+  await second.waitForFunction(() => window.lexirun && window.lexirun() && window.lexirun().frames >= 5 &&
+    Module.lexirunWriter !== undefined, { timeout: 60000 });
+  const secondStart = await second.evaluate(() => ({ writer: Module.lexirunWriter, levelNo: window.lexirun().levelNo,
+    note: document.getElementById('another-tab').offsetParent !== null ? document.getElementById('another-tab').textContent : '' }));
+  check(secondStart.writer === false && /another tab/.test(secondStart.note),
+    `a second tab plays without saving and says so ("${secondStart.note}")`);
+  check(await page.evaluate(() => Module.lexirunWriter === true), 'the first tab keeps writing');
   await waitFor((s) => s.state === 2, 120000, 'autoplay wins a round');
   let won = null;
   // The end screen comes a moment after the win and animates in: tap until it takes the tap.
@@ -199,10 +213,25 @@ try {
   if (!won) throw new Error('gave up');
   const synced = await page.evaluate(() => Module.lexirunSynced | 0);
   await page.waitForFunction((n) => (Module.lexirunSynced | 0) > n, { timeout: 10000 }, synced);
+  // Long enough for the second tab's once-a-second writes, had it any.
+  await sleep(3000);
+  check(await second.evaluate(() => (Module.lexirunSynced | 0) === 0), 'the second tab wrote nothing');
   await page.goto(url);
   const after = await waitFor((s) => s.frames >= 5, 60000, 'the reloaded page');
   check(after.levelNo === won.levelNo && after.level !== before.level,
-    `the won level survives a reload (level number ${after.levelNo}, "${after.level}" after "${before.level}")`);
+    `the won level survives a reload beside the second tab (level number ${after.levelNo}, "${after.level}" after "${before.level}")`);
+  // The reload let go of the lock: one tab, and only one, writes again, and both show the won level.
+  let writers = [];
+  for (let i = 0; i < 100; ++i) {
+    writers = await Promise.all([page, second].map((p) => p.evaluate(() =>
+      window.Module && window.lexirun && window.lexirun() && window.lexirun().frames >= 5 ?
+        { writer: Module.lexirunWriter, levelNo: window.lexirun().levelNo } : null).catch(() => null)));
+    if (writers.every((w) => w && w.writer !== undefined) && writers.filter((w) => w.writer === true).length === 1) break;
+    await sleep(200);
+  }
+  check(writers.every((w) => w && w.levelNo === won.levelNo) && writers.filter((w) => w && w.writer === true).length === 1,
+    `after the first tab reloads one tab writes and both are at level ${won.levelNo} (${JSON.stringify(writers)})`);
+  await second.close();
 
   check(problems.length === 0, `no errors in the page${problems.length ? ': ' + problems.join('; ') : ''}`);
   console.log(`figures: first frame ${firstFrame.toFixed(2)} s after navigation, ${fps.toFixed(1)} frames/s in a round`);
