@@ -23,6 +23,8 @@ inline std::optional<int> parseCommandLine(CLI::App& cli, const std::vector<std:
         return cli.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return cli.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return cli.exit(e);
     } catch (const CLI::ParseError& e) {
         std::string line = e.what();
         for (char& c : line)
@@ -71,6 +73,13 @@ inline CLI::Validator decimalNumber(double lo, double hi) {
             return std::string();
         },
         "NUMBER");
+}
+
+/// The level a game starts at with --level: 1 is the first, as the menu counts.
+inline CLI::Option* addLevelOption(CLI::App& cli, int& level) {
+    return cli
+        .add_option("--level", level, "start at level N (1 is the first); it becomes the saved progress")
+        ->check(wholeNumber(1, 2147483647));
 }
 
 /// The largest count a command takes (frames, rounds, workers...).

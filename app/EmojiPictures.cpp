@@ -6,6 +6,7 @@
 #include "platform/content/FileRead.h"
 #include "platform/content/Limits.h"
 #include "platform/render/EmojiFile.h"
+#include "platform/render/Fonts.h"
 #include "platform/render/Pictures.h"
 #include "platform/render/Window.h"
 #include "platform/services/FileWrite.h"
@@ -84,9 +85,12 @@ int runEmojiPictures(std::vector<std::string> args) {
         return 1;
     }
     // The colour font holds one bitmap strike; 109 is the size that selects it.
-    TTF_Font* font = TTF_OpenFont(lx::render::kEmojiFont, 109);
+    const std::string file = lx::render::emojiFontFile();
+    TTF_Font* font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), 109);
     if (!font) {
-        std::fprintf(stderr, "lexirun emoji-pictures: cannot open the emoji font: %s\n", TTF_GetError());
+        std::fprintf(stderr, "lexirun emoji-pictures: cannot open the colour emoji font: %s\n",
+                     file.empty() ? "fontconfig finds none (install fonts-noto-color-emoji)"
+                                  : TTF_GetError());
         TTF_Quit();
         return 1;
     }

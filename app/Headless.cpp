@@ -4,9 +4,11 @@
 #include "flow/GameController.h"
 #include "flow/LevelLoader.h"
 #include "flow/OrvixConsts.h"
+#include "flow/UserData.h"
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/render/Fonts.h"
 #include "platform/render/Offscreen.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/Analytics.h"
@@ -43,6 +45,12 @@ void setUpServices(const Options& o) {
     else
         lx::analytics::setSink(std::make_shared<lx::JsonLinesAnalytics>(dir));
     if (!o.content.empty()) lx::Content::get().setRoot(o.content);
+    // --level sets the progress itself, so the next level after it follows on as usual.
+    if (o.level > 0 && !lx::SaveStore::get().otherInstance()) {
+        Orvix::UserData progress;
+        progress.levelNo = o.level - 1;
+        lx::SaveStore::get().save(Orvix::UserData::kKey, progress.ToJson());
+    }
 }
 
 int runHeadless(const Options& o, FrameHook perFrame) {
@@ -57,6 +65,10 @@ int runHeadless(const Options& o, FrameHook perFrame) {
     // A picture of the last frame is drawn offscreen, with no window even where there is a display.
     std::unique_ptr<lx::render::OffscreenTarget> shot;
     if (!o.screenshot.empty()) {
+        if (std::string why = lx::render::textFontProblem(); !why.empty()) {
+            std::fprintf(stderr, "lexirun: %s\n", why.c_str());
+            return 2;
+        }
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         try {
             shot = std::make_unique<lx::render::OffscreenTarget>(kShotWidth, kShotHeight);

@@ -21,6 +21,8 @@ struct Options {
     /// Seconds of game time each frame advances.
     float frameDt = 1.0f / 140.0f;
     int rounds = 0;
+    /// Level to start at, counted from 1 as the menu shows it (0: the saved progress).
+    int level = 0;
     bool autoplay = false;
     /// Skill model of the autoplay bot (data/SkillModels.json).
     std::string skill = "expert";

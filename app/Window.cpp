@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/graphics/Screen.h"
 #include "platform/input/Touch.h"
+#include "platform/render/Fonts.h"
 #include "platform/render/Offscreen.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlAudio.h"
@@ -504,6 +505,7 @@ int runWindow(std::vector<std::string> args) {
     cli.add_option("--data-dir", o.dataDir, "where progress and analytics are kept");
     cli.add_option("--content", o.content, "another content root")->check(CLI::ExistingDirectory);
     cli.add_option("--rounds", o.rounds, "rounds to play")->check(app::wholeNumber(0, app::kMaxCount));
+    app::addLevelOption(cli, o.level);
     cli.add_flag("--autoplay", o.autoplay, "let the computer steer the player");
     cli.add_option("--skill", o.skill, "how the autoplay bot plays: novice, casual or expert")
         ->check(CLI::IsMember({"novice", "casual", "expert"}));
@@ -532,6 +534,11 @@ int runWindow(std::vector<std::string> args) {
     bool offscreen = lx::render::displayAvailable() && std::getenv("SDL_VIDEODRIVER") &&
                      std::string(std::getenv("SDL_VIDEODRIVER")) == "offscreen";
 
+    // Every screen has text: without a font there is no game to show, so say so before a window opens.
+    if (std::string why = lx::render::textFontProblem(); !why.empty()) {
+        std::fprintf(stderr, "lexirun: %s\n", why.c_str());
+        return 2;
+    }
     app::setUpServices(o);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "lexirun: cannot start SDL: %s\n", SDL_GetError());

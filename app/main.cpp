@@ -9,7 +9,20 @@
 #include <cstdio>
 #include <vector>
 
+#ifndef LEXIRUN_VERSION
+#define LEXIRUN_VERSION "unknown"
+#endif
+
+namespace {
+int printVersion(std::vector<std::string>) {
+    std::printf("lexirun %s\n", LEXIRUN_VERSION);
+    return 0;
+}
+const bool kVersionRegistered = app::registerCommand("version", printVersion);
+} // namespace
+
 int main(int argc, char** argv) {
+    (void)kVersionRegistered;
     // Sub-commands ("author", "sim", ...) take over the rest of the line.
     if (argc > 1) {
         auto& cmds = app::commands();
@@ -19,7 +32,9 @@ int main(int argc, char** argv) {
 
     app::Options o;
     o.args.assign(argv + 1, argv + argc);
-    CLI::App cli{"Lexirun: a word game of runners and letter cubes"};
+    CLI::App cli{"Lexirun: a word game of runners and letter cubes", "lexirun"};
+    cli.set_version_flag("-V,--version", std::string("lexirun ") + LEXIRUN_VERSION,
+                         "print the version and exit");
     cli.add_flag("--headless", o.headless, "run without a window, frames as fast as the machine allows");
     cli.add_option("--frames", o.frames, "frames to run, then exit")
         ->check(app::wholeNumber(0, app::kMaxCount));
@@ -30,6 +45,7 @@ int main(int argc, char** argv) {
     cli.add_option("--content", o.content, "another content root")->check(CLI::ExistingDirectory);
     cli.add_option("--frame-dt", o.frameDt, "seconds of game time per headless frame (0.001 to 0.1)");
     cli.add_option("--rounds", o.rounds, "rounds to play")->check(app::wholeNumber(0, app::kMaxCount));
+    app::addLevelOption(cli, o.level);
     cli.add_flag("--autoplay", o.autoplay, "let the computer steer the player");
     cli.add_option("--skill", o.skill, "how the autoplay bot plays: novice, casual or expert")
         ->check(CLI::IsMember({"novice", "casual", "expert"}));

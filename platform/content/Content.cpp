@@ -10,10 +10,6 @@
 #include <cstdio>
 #include <optional>
 
-#ifndef LEXIRUN_CONTENT_DIR
-#define LEXIRUN_CONTENT_DIR "assets"
-#endif
-
 namespace lx {
 
 namespace fs = std::filesystem;
@@ -498,17 +494,37 @@ GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadCon
 
 // ------------------------------------------------------------------ content root
 
+namespace {
+
+// Where the shipped content is, found from the program's own place so that an install moved
+// anywhere (or an unpacked package) still runs: the configured install layout, the Debian games
+// layout, the plain one, then a build folder's "assets".
+fs::path shippedContentRoot() {
+#ifdef LEXIRUN_CONTENT_DIR
+    return LEXIRUN_CONTENT_DIR;
+#else
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return "assets";
+    const fs::path dir = exe.parent_path();
+    for (const char* rel : {
+#ifdef LEXIRUN_DATA_FROM_BIN
+             LEXIRUN_DATA_FROM_BIN,
+#endif
+             "../share/games/lexirun", "../share/lexirun", "assets"}) {
+        fs::path root = (dir / rel).lexically_normal();
+        if (fs::is_regular_file(root / "data" / "GameData.json", ec)) return root;
+    }
+    return "assets";
+#endif
+}
+
+} // namespace
+
 Content& Content::get() {
     static Content c;
     static bool init = [] {
-        // The source tree's assets when they are there, else the installed copy.
-        c.root_ = LEXIRUN_CONTENT_DIR;
-#ifdef LEXIRUN_INSTALL_DATADIR
-        std::error_code ec;
-        if (!fs::exists(fs::path(LEXIRUN_CONTENT_DIR) / "scenes", ec) &&
-            fs::exists(fs::path(LEXIRUN_INSTALL_DATADIR) / "scenes", ec))
-            c.root_ = LEXIRUN_INSTALL_DATADIR;
-#endif
+        c.root_ = shippedContentRoot();
         return true;
     }();
     (void)init;

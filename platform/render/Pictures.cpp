@@ -5,6 +5,7 @@
 #include "platform/content/Limits.h"
 #include "platform/core/Log.h"
 #include "platform/render/EmojiFile.h"
+#include "platform/render/Fonts.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -90,14 +91,23 @@ SDL_Surface* Pictures::renderEmoji(const std::string& utf8) {
     if (!s) log::error("no picture of emoji \"" + utf8 + "\" in " + file);
     return s;
 #else
+    if (utf8.empty()) return nullptr;
+    // The pictures an install ships come first; the colour font, where there is one, draws the rest.
+    std::error_code ec;
+    const std::filesystem::path file = Content::get().root() / "emoji" / emojiFileName(utf8);
+    if (std::filesystem::is_regular_file(file, ec))
+        if (SDL_Surface* s = loadPng("emoji:" + utf8, file)) return s;
     if (!emojiTried_) {
         emojiTried_ = true;
         if (!TTF_WasInit()) TTF_Init();
+        const std::string font = emojiFontFile();
         // The colour font holds one bitmap strike; 109 is the size that selects it.
-        emoji_ = TTF_OpenFont(kEmojiFont, 109);
-        if (!emoji_) log::error(std::string("cannot open the emoji font: ") + TTF_GetError());
+        if (!font.empty()) emoji_ = TTF_OpenFont(font.c_str(), 109);
+        if (!emoji_)
+            log::error(font.empty() ? std::string("no colour emoji font and no pre-drawn emoji pictures")
+                                    : std::string("cannot open the emoji font: ") + TTF_GetError());
     }
-    if (!emoji_ || utf8.empty()) return nullptr;
+    if (!emoji_) return nullptr;
     SDL_Color white{255, 255, 255, 255};
     return TTF_RenderUTF8_Blended(emoji_, utf8.c_str(), white);
 #endif

@@ -1,5 +1,6 @@
 #pragma once
-// Textures of pictures: PNG files of the content root, or "emoji:<char>" from the colour emoji font.
+// Textures of pictures: PNG files of the content root, or "emoji:<char>" from the pictures an install
+// ships (the content root's emoji/) or else the colour emoji font.
 #include "platform/render/Gl.h"
 
 #include <string>
@@ -37,10 +38,5 @@ class Pictures {
     TTF_Font* emoji_ = nullptr;
     bool emojiTried_ = false;
 };
-
-/// The colour emoji font file.
-inline constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
-/// The text font file.
-inline constexpr const char* kTextFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 } // namespace lx::render

@@ -8,6 +8,7 @@
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/graphics/Screen.h"
 #include "platform/input/Joystick.h"
+#include "platform/render/Fonts.h"
 #include "platform/render/Meshes.h"
 #include "platform/render/Shaders.h"
 #include "platform/ui/Button.h"
@@ -510,7 +511,7 @@ Renderer::~Renderer() = default;
 
 TextAtlas& Renderer::atlas() {
     Shared& s = shared();
-    if (!s.atlas) s.atlas = std::make_unique<TextAtlas>(kTextFont, 64);
+    if (!s.atlas) s.atlas = std::make_unique<TextAtlas>(textFontFile(), 64);
     return *s.atlas;
 }
 

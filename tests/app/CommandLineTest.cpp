@@ -27,6 +27,8 @@ const BadLine kBadLines[] = {
     {"--height tall", "lexirun: ", "--height"},
     {"--volume 101", "lexirun: ", "--volume"},
     {"--headless --mute", "lexirun: ", "--mute"},
+    {"--level 0", "lexirun: ", "--level"},
+    {"--headless --level two", "lexirun: ", "--level"},
     {"author", "lexirun author: ", "--out"},
     {"author --out LevelPrefabs/X --size 3", "lexirun author: ", "--size"},
     {"author --out LevelPrefabs/X --seed -1", "lexirun author: ", "--seed"},
@@ -75,6 +77,30 @@ TEST(CommandLine, HelpIsNotAnError) {
         EXPECT_NE(r.out.find("--"), std::string::npos) << r.out;
         EXPECT_EQ(r.err, "");
     }
+}
+
+TEST(CommandLine, VersionIsPrintedEveryWayItIsAskedFor) {
+    for (const char* args : {"--version", "-V", "version"}) {
+        SCOPED_TRACE(args);
+        lxtest::GameRun r = lxtest::runGame(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind("lexirun ", 0), 0u) << r.out;
+        EXPECT_GT(r.out.size(), std::string("lexirun \n").size()) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(CommandLine, LevelStartsThereAndBecomesTheProgress) {
+    auto data = lxtest::makeTempDir("cli-level");
+    lxtest::RunSettings s;
+    s.env = "LEXIRUN_DATA_DIR=" + lxtest::shellQuote(data.string());
+    lxtest::GameRun r = lxtest::runGame("--headless --frames 1 --level 3", s);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("label: LEVEL0002"), std::string::npos) << r.out;
+    // The next launch carries on from there.
+    r = lxtest::runGame("--headless --frames 1", s);
+    EXPECT_NE(r.out.find("label: LEVEL0002"), std::string::npos) << r.out;
+    std::filesystem::remove_all(data);
 }
 
 } // namespace
