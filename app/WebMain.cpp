@@ -198,28 +198,40 @@ void publishState(Game& g) {
         double(g.frames), int(Orvix::OrvixEvents::gameState), runner, x, z, level.c_str(), levelNo);
 }
 
-// Whether this tab writes the browser's storage: only the one tab that holds the page's lock
-// (another tab plays without keeping anything, so it never puts back an older level).
-bool writingTab() {
-    return EM_ASM_INT({ return Module.lexirunWriter == = true ? 1 : 0; }) != 0;
-}
-
-// Writes what changed under /save to the browser's storage; only one write is in flight at a time.
+// Writes what changed under /save to the browser's storage once a second, through the page's one
+// save (lexirunSave), so it never overlaps the save the page makes when it is put away.
 void persist(Game& g, double nowMs) {
     if (nowMs - g.lastSyncMs < 1000) return;
-    if (!writingTab()) return;
     g.lastSyncMs = nowMs;
+    EM_ASM({ Module.lexirunSave(); });
+}
+
+// The page's one save: a write asked for while another is in flight runs once that one ends. Only
+// the tab that holds the page's lock writes (Module.lexirunWriter): another tab plays without
+// keeping anything, so it never puts back an older level.
+void defineSave() {
     EM_ASM({
-        if (Module.lexirunSyncing) return;
-        Module.lexirunSyncing = true;
-        FS.syncfs(
-            false, function(err) {
-                Module.lexirunSyncing = false;
-                if (err)
-                    console.warn('lexirun: cannot keep progress: ' + err);
-                else
-                    Module.lexirunSynced = (Module.lexirunSynced | 0) + 1;
-            });
+        Module.lexirunSave = function() {
+            if (Module.lexirunWriter != true) return;
+            if (Module.lexirunSyncing) {
+                Module.lexirunSyncAgain = true;
+                return;
+            }
+            Module.lexirunSyncing = true;
+            Module.lexirunSyncs = (Module.lexirunSyncs | 0) + 1;
+            FS.syncfs(
+                false, function(err) {
+                    Module.lexirunSyncing = false;
+                    if (err)
+                        console.warn('lexirun: cannot keep progress: ' + err);
+                    else
+                        Module.lexirunSynced = (Module.lexirunSynced | 0) + 1;
+                    if (Module.lexirunSyncAgain) {
+                        Module.lexirunSyncAgain = false;
+                        Module.lexirunSave();
+                    }
+                });
+        };
     });
 }
 
@@ -266,6 +278,7 @@ int main() {
     // the window's --autoplay and --rounds do (the page reads its address).
     game->options.autoplay = EM_ASM_INT({ return Module.lexirunAutoplay ? 1 : 0; }) != 0;
     game->options.rounds = EM_ASM_INT({ return Module.lexirunRounds | 0; });
+    defineSave();
     EM_ASM(
         {
             FS.mkdir(UTF8ToString($0));

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Draws the game's icon, a letter cube on a transparent background, as packaging/icons/lexirun.svg
-and as PNGs at the usual sizes (packaging/icons/NxN/lexirun.png). Run it after changing the drawing;
+and as PNGs at the usual sizes (packaging/icons/NxN/lexirun.png), and the home-screen icon of the web
+page for phones that fill a transparent background with black (packaging/icons/apple-touch-icon.png,
+on the page's theme colour). Run it after changing the drawing;
 the results are kept in the tree so that builds need nothing but the files.
 Needs python3-numpy."""
 import os
@@ -13,6 +15,8 @@ import numpy as np
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'packaging', 'icons')
 SIZES = [16, 24, 32, 48, 64, 128, 192, 256, 512]
 SUPER = 4
+# The web page's theme colour (packaging/web/manifest.webmanifest).
+THEME = (0x6a, 0xb2, 0x7a)
 
 INK = (0x26, 0x2b, 0x4d)
 # Corners of the cube's silhouette, in a unit square, y down.
@@ -123,6 +127,14 @@ def main():
         folder = os.path.join(OUT, '%dx%d' % (size, size))
         os.makedirs(folder, exist_ok=True)
         write_png(os.path.join(folder, 'lexirun.png'), render(size))
+    # 180 px with a margin, over the theme colour.
+    inner = render(140).astype(np.float64) / 255.0
+    touch = np.zeros((180, 180, 4))
+    touch[..., :3] = np.array(THEME) / 255.0
+    touch[..., 3] = 1.0
+    a = inner[..., 3:4]
+    touch[20:160, 20:160, :3] = inner[..., :3] * a + touch[20:160, 20:160, :3] * (1 - a)
+    write_png(os.path.join(OUT, 'apple-touch-icon.png'), np.round(touch * 255).astype(np.uint8))
     return 0
 
 

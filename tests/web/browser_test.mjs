@@ -1,9 +1,12 @@
-// The web build in headless Chromium: it loads without errors, a tap starts the round, a drag
-// moves the runner, the canvas shows a picture, "Next level" after a win is still there after a
-// reload (with a second tab open that must not put the old level back), and a browser without
-// WebGL is told so.
+// The web build in headless Chromium, served from its deployable folder by ./web's own server: it
+// loads without errors, a tap starts the round, a drag moves the runner, the canvas shows a picture,
+// "Next level" after a win is still there after a reload (with a second tab open that must not put
+// the old level back), the manifest and service worker are found, a hidden page goes quiet, a phone
+// held sideways is asked to turn, the page plays offline on a second visit, a failed download says
+// so, and a browser without WebGL is told so.
 // Usage: node browser_test.mjs BUILD_WEB_DIR
 // Exits 77 (skipped) when there is no web build, unless LEXIRUN_REQUIRE_WEB=1 says there must be.
+import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -13,6 +16,8 @@ import zlib from 'node:zlib';
 
 const SKIP = 77;
 const dir = path.resolve(process.argv[2] || 'build-web');
+const site = path.join(dir, 'site');
+const serveScript = path.join(path.dirname(new URL(import.meta.url).pathname), '..', '..', 'scripts', 'web-serve.py');
 const required = process.env.LEXIRUN_REQUIRE_WEB === '1';
 
 function skipOrFail(why) {
@@ -24,7 +29,7 @@ function skipOrFail(why) {
   process.exit(SKIP);
 }
 
-if (!fs.existsSync(path.join(dir, 'index.html'))) skipOrFail(`no web build in ${dir} (./web --build-only makes one)`);
+if (!fs.existsSync(path.join(site, 'index.html'))) skipOrFail(`no web build in ${site} (./web --build-only makes one)`);
 const cache = process.env.LEXIRUN_WEB_CACHE ||
   path.join(process.env.XDG_CACHE_HOME || path.join(os.homedir(), '.cache'), 'lexirun-web');
 let puppeteer;
@@ -41,27 +46,40 @@ function check(ok, what) {
 }
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
-// Only the build folder, on the loopback address, at a free port.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = http.createServer((req, res) => {
-  let rel = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-  if (rel.endsWith('/')) rel += 'index.html';
-  const file = path.join(dir, path.normalize(rel));
-  if (!file.startsWith(dir + path.sep)) {
-    res.writeHead(403).end();
-    return;
-  }
-  fs.readFile(file, (err, data) => {
-    if (err) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    res.end(data);
+// ./web's server on the deployable folder, on the loopback address, at a free port.
+async function freePort() {
+  const probe = http.createServer();
+  await new Promise((ok) => probe.listen(0, '127.0.0.1', ok));
+  const port = probe.address().port;
+  await new Promise((ok) => probe.close(ok));
+  return port;
+}
+async function startServer(root = site, port = 0) {
+  if (!port) port = await freePort();
+  const child = spawn('python3', [serveScript, root, String(port)], { stdio: ['ignore', 'pipe', 'ignore'] });
+  await new Promise((ok, fail) => {
+    child.stdout.once('data', ok);
+    child.once('exit', (code) => fail(new Error(`the server exited with status ${code}`)));
   });
-});
-await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-const url = `http://127.0.0.1:${server.address().port}/`;
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    port,
+    stop: () => new Promise((ok) => { child.once('exit', ok); child.kill(); }),
+  };
+}
+let server = await startServer();
+let url = server.url;
+
+// What the server sends for a path: status, headers, body length.
+function head(rel, encoding) {
+  return new Promise((ok, fail) => {
+    http.get(url + rel, { headers: encoding ? { 'Accept-Encoding': encoding } : {} }, (res) => {
+      let n = 0;
+      res.on('data', (c) => { n += c.length; });
+      res.on('end', () => ok({ status: res.statusCode, headers: res.headers, bytes: n }));
+    }).on('error', fail);
+  });
+}
 
 // Pixels of a PNG screenshot (8-bit RGB or RGBA, not interlaced), to tell a picture from a blank.
 function pngPixels(buf) {
@@ -111,6 +129,24 @@ function colourSpread(png) {
   return { colours: counts.size, topShare: top / (png.width * png.height) };
 }
 
+// The folder holds what a server needs and nothing of the build; large files come compressed.
+for (const stray of ['CMakeCache.txt', 'build.ninja', 'cmake_install.cmake', 'index.wasm.map'])
+  check(!fs.existsSync(path.join(site, stray)), `the deployable folder holds no ${stray}`);
+{
+  const page = await head('', 'gzip, br');
+  check(page.status === 200 && /text\/html/.test(page.headers['content-type']) && page.headers['content-encoding'] === 'br',
+    `the page comes as brotli HTML (${page.status}, ${page.headers['content-type']}, ${page.headers['content-encoding']})`);
+  const wasm = await head('index.wasm', 'gzip');
+  check(wasm.status === 200 && wasm.headers['content-type'] === 'application/wasm' && wasm.headers['content-encoding'] === 'gzip',
+    `the wasm comes gzipped as application/wasm (${wasm.headers['content-type']}, ${wasm.headers['content-encoding']})`);
+  const data = await head('index.data', 'br'), plainData = await head('index.data');
+  check(data.headers['content-encoding'] === 'br' && plainData.headers['content-encoding'] === undefined &&
+    data.bytes < plainData.bytes && data.headers.vary === 'Accept-Encoding',
+    `the data comes compressed to a browser that takes it (${data.bytes} against ${plainData.bytes} bytes)`);
+  for (const rel of ['CMakeCache.txt', 'build.ninja', '..%2FCMakeCache.txt', 'index.data.br', '.ninja_log'])
+    check((await head(rel)).status === 404, `the server does not give out ${rel}`);
+}
+
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lexirun-chromium-'));
 const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'];
 // Chromium's sandbox cannot start as root; anyone else keeps it.
@@ -148,6 +184,15 @@ try {
       await sleep(100);
     }
   }
+  // Waits until tab `p` keeps progress; a tab that takes over reloads, so a look may meet no page.
+  async function waitForWriter(p, ms) {
+    for (const until = Date.now() + ms; Date.now() < until; await sleep(200)) {
+      const w = await p.evaluate(() => (window.Module && Module.lexirunWriter === true && window.lexirun &&
+        window.lexirun() && window.lexirun().frames >= 5 ? window.lexirun() : null)).catch(() => null);
+      if (w) return w;
+    }
+    return null;
+  }
 
   const t0 = Date.now();
   await page.goto(url);
@@ -181,6 +226,58 @@ try {
   await page.touchscreen.touchEnd();
   const moved = Math.hypot(f1.runner.x - from.x, f1.runner.z - from.z);
   check(moved > 1, `a drag moves the runner (${moved.toFixed(2)} units)`);
+
+  // The installable page: its manifest, its home-screen icons and its service worker.
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel=manifest]');
+    if (!link) return null;
+    const m = await (await fetch(link.href)).json();
+    const icons = [];
+    for (const i of m.icons || []) icons.push({ sizes: i.sizes, ok: (await fetch(new URL(i.src, link.href))).ok });
+    const touch = document.querySelector('link[rel=apple-touch-icon]');
+    return { m, icons, touch: touch ? (await fetch(touch.href)).ok : false,
+      theme: (document.querySelector('meta[name=theme-color]') || {}).content };
+  });
+  check(manifest && manifest.m.display === 'standalone' && manifest.m.orientation === 'portrait' &&
+    /^#[0-9a-f]{6}$/i.test(manifest.m.theme_color) && manifest.theme === manifest.m.theme_color,
+    `the manifest is found: standalone, portrait, theme colour (${JSON.stringify(manifest && manifest.m)})`);
+  check(manifest && ['192x192', '512x512'].every((z) => manifest.icons.some((i) => i.sizes === z && i.ok)) && manifest.touch,
+    'the 192 and 512 px icons and the apple-touch-icon are there');
+  const worker = await page.evaluate(() => Promise.race([
+    navigator.serviceWorker.ready.then((r) => !!r.active),
+    new Promise((ok) => setTimeout(() => ok(false), 20000))]));
+  check(worker, 'the service worker is found and active');
+
+  // A page put away goes quiet and saves once; it sounds again when it comes back.
+  const hide = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  const audio = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
+  const heard = await audio();
+  const syncsBefore = await page.evaluate(() => Module.lexirunSyncs | 0);
+  await hide(true);
+  await sleep(300);
+  const quiet = await audio();
+  const syncsHidden = (await page.evaluate(() => Module.lexirunSyncs | 0)) - syncsBefore;
+  check(heard === 'running' && quiet === 'suspended', `a hidden page suspends its sound (${heard} -> ${quiet})`);
+  check(syncsHidden >= 1 && syncsHidden <= 2, `a hidden page saves (${syncsHidden} write(s) since it was put away)`);
+  await hide(false);
+  await sleep(300);
+  check((await audio()) === 'running', 'the sound comes back with the page');
+
+  // A phone held sideways is asked to turn; held upright, it plays.
+  await page.setViewport({ width: H, height: W, hasTouch: true, isMobile: true });
+  const hint = await page.waitForFunction(() => {
+    const e = document.getElementById('upright');
+    return getComputedStyle(e).display !== 'none' ? e.textContent : '';
+  }, { timeout: 3000 }).then((h) => h.jsonValue()).catch(() => '');
+  const seenSize = await page.evaluate(() => `${innerWidth}x${innerHeight}, touch points ${navigator.maxTouchPoints}`);
+  check(/upright/.test(hint), `a phone held sideways is asked to turn ("${hint}", ${seenSize})`);
+  await page.setViewport({ width: W, height: H, hasTouch: true, isMobile: true });
+  await sleep(300);
+  check(await page.$eval('#upright', (e) => getComputedStyle(e).display === 'none'), 'held upright, the hint goes');
 
   // Progress: the computer wins a round, the player taps "Next level" on the end screen, and
   // that level is still there after a reload.
@@ -232,9 +329,63 @@ try {
   check(writers.every((w) => w && w.levelNo === won.levelNo) && writers.filter((w) => w && w.writer === true).length === 1,
     `after the first tab reloads one tab writes and both are at level ${won.levelNo} (${JSON.stringify(writers)})`);
   await second.close();
+  // With the second tab gone the first writes again (reloading itself if it was the one waiting).
+  const writing = await waitForWriter(page, 30000);
+  check(writing && writing.levelNo === won.levelNo, `the tab left writes, at level ${won.levelNo} (${JSON.stringify(writing)})`);
+  check(!problems.some((p) => /syncfs operations in flight/.test(p)), 'no two saves run at once');
+
+  // A second visit with the server gone: the service worker has the page, and it plays.
+  check(await page.evaluate(() => !!navigator.serviceWorker.controller), 'the service worker controls the page');
+  await server.stop();
+  const seen = problems.length;
+  await page.goto(url);
+  const offline = await waitFor((s) => s.frames >= 5, 60000, 'the page with the server stopped');
+  await page.touchscreen.tap(W / 2, H * 0.85);
+  await waitFor((s) => s.state === 1, 10000, 'a tap starts the round offline');
+  check(offline.levelNo === won.levelNo, `offline, the page plays, at the level reached (${offline.levelNo})`);
+  // Requests the worker answers never reach the network; anything else that failed is a fault.
+  problems.splice(seen).forEach((p) => problems.push(`offline: ${p}`));
 
   check(problems.length === 0, `no errors in the page${problems.length ? ': ' + problems.join('; ') : ''}`);
   console.log(`figures: first frame ${firstFrame.toFixed(2)} s after navigation, ${fps.toFixed(1)} frames/s in a round`);
+
+  // A new build (here: the same files under a new version) replaces the kept files on the next visit.
+  const rebuilt = fs.mkdtempSync(path.join(os.tmpdir(), 'lexirun-site-'));
+  for (const f of fs.readdirSync(site)) fs.copyFileSync(path.join(site, f), path.join(rebuilt, f));
+  const sw = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
+  const oldVersion = /const VERSION = '([^']+)'/.exec(sw)[1];
+  fs.writeFileSync(path.join(rebuilt, 'sw.js'), sw.replace(oldVersion, 'rebuilt' + oldVersion));
+  for (const z of ['sw.js.gz', 'sw.js.br']) fs.rmSync(path.join(rebuilt, z), { force: true });
+  server = await startServer(rebuilt, server.port);
+  await page.goto(url);
+  await waitFor((s) => s.frames >= 5, 60000, 'the page after a new build');
+  const kept = await page.evaluate(async (want) => {
+    for (let i = 0; i < 100; ++i) {
+      const keys = await caches.keys();
+      if (keys.length === 1 && keys[0] === want) return keys;
+      await new Promise((ok) => setTimeout(ok, 200));
+    }
+    return caches.keys();
+  }, 'lexirun-rebuilt' + oldVersion);
+  check(kept.length === 1 && kept[0] === 'lexirun-rebuilt' + oldVersion,
+    `a new build's files replace the old ones (caches ${JSON.stringify(kept)})`);
+  await server.stop();
+  fs.rmSync(rebuilt, { recursive: true, force: true });
+
+  // A download that fails says so in words, in a fresh profile with nothing kept.
+  server = await startServer();
+  url = server.url;
+  const fresh = await browser.createBrowserContext();
+  const failing = await fresh.newPage();
+  await failing.setRequestInterception(true);
+  failing.on('request', (r) => (r.url().endsWith('/index.data') ? r.respond({ status: 503, body: '' }) : r.continue()));
+  await failing.goto(url);
+  const said = await failing.waitForFunction(() => {
+    const p = document.getElementById('problem');
+    return p && p.offsetParent !== null ? p.textContent : '';
+  }, { timeout: 30000 }).then((h) => h.jsonValue()).catch(() => '');
+  check(/could not download/.test(said) && /index\.data/.test(said), `a failed index.data shows a message ("${said}")`);
+  await fresh.close();
 } catch (e) {
   if (e.message !== 'gave up') check(false, `the test ran through: ${e.stack || e}`);
   for (const p of problems) console.log(`  ${p}`);
@@ -258,7 +409,7 @@ try {
   check(false, `the page without WebGL: ${e.message}`);
 } finally {
   await plain.close();
-  server.close();
+  await server.stop();
 }
 if (failures.length) exitCode = 1;
 process.exit(exitCode);
