@@ -186,6 +186,42 @@ std::vector<Case> catalogue() {
              levelEdit(r, [](json& l) { component(l, "AlphabetController")["space"] = {-1.5, 1.5}; });
          },
          "the spacing between cubes must be 1 to 8"},
+        {"a main scene naming a template that is not there",
+         [](const fs::path& r) {
+             edit(r / "scenes/Main.json", [](json& j) {
+                 j["objects"].push_back({{"template", "templates/scene/Gone"}});
+             });
+         },
+         "templates/scene/Gone.json: file not found"},
+        {"a HUD template with a component no one knows",
+         [](const fs::path& r) {
+             edit(r / "templates/scene/HUD.json", [](json& t) {
+                 t["children"][0]["components"].push_back({{"type", "NoSuchComponent"}});
+             });
+         },
+         "unknown component type \"NoSuchComponent\""},
+        {"a HUD reference to an object that is not there",
+         [](const fs::path& r) {
+             edit(r / "templates/scene/HUD.json",
+                  [](json& t) { component(t, "InGameUI")["questionText"] = "Canvas/InGameUI/Content/Gone"; });
+         },
+         "Canvas/InGameUI/Content/Gone"},
+        {"a layer list without the runners' layer",
+         [](const fs::path& r) { edit(r / "scenes/Main.json", [](json& j) { j["layers"] = {"Default"}; }); },
+         "unknown layer \"Character\""},
+        {"a casual skill model quicker than people",
+         [](const fs::path& r) {
+             edit(r / "data/SkillModels.json", [](json& j) {
+                 for (auto& m : j["models"])
+                     if (m["name"] == "casual") m["reactionSeconds"] = 0.05;
+             });
+         },
+         "reactionSeconds: 0.050000 is below the casual floor"},
+        {"a skill model with a word for a number",
+         [](const fs::path& r) {
+             edit(r / "data/SkillModels.json", [](json& j) { j["models"][0]["pauseSeconds"] = "long"; });
+         },
+         "data/SkillModels.json: models[0].pauseSeconds"},
         {"a loop level past the list",
          [](const fs::path& r) { edit(r / "data/LevelsData.json", [](json& j) { j["loopLevel"] = 99; }); },
          "loopLevel: 99 is outside"},
