@@ -245,10 +245,6 @@ bool chooseLevels(const std::vector<std::string>& levelArgs, int levelCount, std
     return true;
 }
 
-// Rounds one study may hold (skills x levels x rounds): days of play on a cluster, and the most
-// whose records a merge keeps in memory.
-constexpr long long kMaxStudyRounds = 10'000'000;
-
 // The whole study in a fixed order; a shard takes every N-th unit, and only its own are made.
 std::vector<Unit> shardUnits(size_t skills, const std::vector<int>& levels, int rounds, int shardK,
                              int shardN) {
@@ -429,12 +425,12 @@ int runSim(std::vector<std::string> args) {
 
     const long long studyRounds =
         static_cast<long long>(skills.size()) * static_cast<long long>(levels.size()) * rounds;
-    if (studyRounds > kMaxStudyRounds) {
+    if (studyRounds > sim::kMaxStudyRounds) {
         std::fprintf(
             stderr,
             "lexirun sim: %lld rounds (skills x levels x --rounds) are past the limit of %lld for one "
             "study\n",
-            studyRounds, kMaxStudyRounds);
+            studyRounds, sim::kMaxStudyRounds);
         return 2;
     }
     std::vector<Unit> units = shardUnits(skills.size(), levels, rounds, shardK, shardN);

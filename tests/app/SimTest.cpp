@@ -191,6 +191,17 @@ TEST_F(Sim, MergeRefusesFilesThatAreNotResultsOfTheSameStudy) {
          "a round of level 999999, past the level list"},
         {outOfRange("zero.json", [](nlohmann::json& j) { j["roundsPerLevel"] = 0; }),
          "\"roundsPerLevel\" is 0"},
+        {outOfRange("huge.json", [](nlohmann::json& j) { j["roundsPerLevel"] = 2147483647; }),
+         "\"roundsPerLevel\" is 2147483647, outside 1..10000000"},
+        {outOfRange("nested.json",
+                    [](nlohmann::json& j) { j["rounds"].push_back(nlohmann::json::array({1})); }),
+         "round 6: "},
+        {outOfRange("bare.json", [](nlohmann::json& j) { j["rounds"].push_back(7); }), "round 6: "},
+        {outOfRange("map.json",
+                    [](nlohmann::json& j) {
+                        j["rounds"] = {{"a", j["rounds"][0]}};
+                    }),
+         "\"rounds\" is not a list"},
         {outOfRange("who.json", [](nlohmann::json& j) { j["rounds"][0]["skill"] = "wizard"; }),
          "a round of skill \"wizard\""},
         {outOfRange("type.json", [](nlohmann::json& j) { j["skills"] = 7; }), "not a sim result file"},

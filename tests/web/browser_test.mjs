@@ -162,6 +162,9 @@ const problems = [];
 let exitCode = 0;
 try {
   const page = await browser.newPage();
+  // A loaded machine (or CI's two cores) running two pages of software-rendered WebGL is slow to
+  // navigate; the checks below wait on what they need, so a page load may take its time.
+  page.setDefaultNavigationTimeout(120000);
   await page.setViewport({ width: W, height: H, hasTouch: true, isMobile: true });
   page.on('console', (m) => {
     if (m.type() === 'error') problems.push(`console: ${m.text()}`);
@@ -178,7 +181,9 @@ try {
       const s = await state();
       if (s && pred(s)) return s;
       if (Date.now() > until) {
-        check(false, `${what} within ${ms / 1000} s (last state ${JSON.stringify(s)})`);
+        const there = await page.evaluate(() => `${document.visibilityState}, writer ${window.Module && Module.lexirunWriter}`)
+          .catch((e) => String(e));
+        check(false, `${what} within ${ms / 1000} s (last state ${JSON.stringify(s)}; ${there})`);
         throw new Error('gave up');
       }
       await sleep(100);
@@ -272,7 +277,7 @@ try {
   const hint = await page.waitForFunction(() => {
     const e = document.getElementById('upright');
     return getComputedStyle(e).display !== 'none' ? e.textContent : '';
-  }, { timeout: 3000 }).then((h) => h.jsonValue()).catch(() => '');
+  }, { timeout: 10000 }).then((h) => h.jsonValue()).catch(() => '');
   const seenSize = await page.evaluate(() => `${innerWidth}x${innerHeight}, touch points ${navigator.maxTouchPoints}`);
   check(/upright/.test(hint), `a phone held sideways is asked to turn ("${hint}", ${seenSize})`);
   await page.setViewport({ width: W, height: H, hasTouch: true, isMobile: true });
@@ -284,15 +289,29 @@ try {
   await page.goto(url + '?autoplay');
   const before = await waitFor((s) => s.frames >= 1, 60000, 'the page with autoplay');
   // A second tab on the same page, opened at the old level: it plays but never writes, so the
-  // first tab's progress is not put back by it.
-  const second = await browser.newPage();
+  // first tab's progress is not put back by it. It opens in a window of its own, so both stay in
+  // view and both keep playing (a tab behind another gets no frames).
+  const secondUrl = url + '#second';
+  const [secondTarget] = await Promise.all([
+    browser.waitForTarget((t) => t.type() === 'page' && t.url() === secondUrl, { timeout: 30000 }),
+    page.evaluate((u) => { window.open(u, '_blank', 'popup,noopener,width=360,height=640'); }, secondUrl),
+  ]);
+  const second = await secondTarget.page();
+  second.setDefaultNavigationTimeout(120000);
   await second.setViewport({ width: W, height: H, hasTouch: true, isMobile: true });
   second.on('pageerror', (e) => problems.push(`second tab: ${e.message}`));
-  await second.goto(url);
-  await second.waitForFunction(() => window.lexirun && window.lexirun() && window.lexirun().frames >= 5 &&
-    Module.lexirunWriter !== undefined, { timeout: 60000 });
+  const secondUp = await second.waitForFunction(() => window.lexirun && window.lexirun() && window.lexirun().frames >= 5 &&
+    Module.lexirunWriter !== undefined, { timeout: 120000 }).then(() => true).catch(() => false);
+  if (!secondUp) {
+    const seenThere = await second.evaluate(() => JSON.stringify({ state: window.lexirun && window.lexirun(),
+      writer: window.Module && Module.lexirunWriter, seen: document.visibilityState })).catch((e) => String(e));
+    check(false, `the second tab plays within 120 s (${seenThere})`);
+    throw new Error('gave up');
+  }
   const secondStart = await second.evaluate(() => ({ writer: Module.lexirunWriter, levelNo: window.lexirun().levelNo,
     note: document.getElementById('another-tab').offsetParent !== null ? document.getElementById('another-tab').textContent : '' }));
+  const seen2 = await Promise.all([page, second].map((p) => p.evaluate(() => document.visibilityState)));
+  check(seen2.every((v) => v === 'visible'), `both tabs are in view (${seen2.join(', ')})`);
   check(secondStart.writer === false && /another tab/.test(secondStart.note),
     `a second tab plays without saving and says so ("${secondStart.note}")`);
   check(await page.evaluate(() => Module.lexirunWriter === true), 'the first tab keeps writing');
