@@ -64,6 +64,8 @@ int runHeadless(const Options& o, FrameHook perFrame) {
     content.attach(world);
     // A picture of the last frame is drawn offscreen, with no window even where there is a display.
     std::unique_ptr<lx::render::OffscreenTarget> shot;
+    const int shotW = o.shotWidth > 0 ? o.shotWidth : kShotWidth;
+    const int shotH = o.shotHeight > 0 ? o.shotHeight : kShotHeight;
     if (!o.screenshot.empty()) {
         if (std::string why = lx::render::textFontProblem(); !why.empty()) {
             std::fprintf(stderr, "lexirun: %s\n", why.c_str());
@@ -71,12 +73,12 @@ int runHeadless(const Options& o, FrameHook perFrame) {
         }
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         try {
-            shot = std::make_unique<lx::render::OffscreenTarget>(kShotWidth, kShotHeight);
+            shot = std::make_unique<lx::render::OffscreenTarget>(shotW, shotH);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "lexirun: --screenshot cannot render offscreen here: %s\n", e.what());
             return 2;
         }
-        lx::render::setScreenSize(world, kShotWidth, kShotHeight);
+        lx::render::setScreenSize(world, shotW, shotH);
         // Only the last frame is drawn: the run itself goes at headless speed.
         world.system<lx::render::Renderer>().drawEveryFrame = false;
     }

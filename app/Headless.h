@@ -27,6 +27,8 @@ struct Options {
     /// Skill model of the autoplay bot (data/SkillModels.json).
     std::string skill = "expert";
     std::string screenshot;
+    /// Size of the headless screenshot in pixels (0: the game's 720 x 1280 portrait frame).
+    int shotWidth = 0, shotHeight = 0;
     /// Arguments after the program name, as given.
     std::vector<std::string> args;
 };

@@ -8,7 +8,7 @@
 
 namespace app {
 
-/// The steering key an SDL key stands for, if any.
+/// The game's key an SDL key stands for, if any.
 inline std::optional<lx::Key> keyOf(SDL_Keycode k) {
     switch (k) {
     case SDLK_LEFT:
@@ -27,6 +27,15 @@ inline std::optional<lx::Key> keyOf(SDL_Keycode k) {
         return lx::Key::W;
     case SDLK_s:
         return lx::Key::S;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+        return lx::Key::Confirm;
+    case SDLK_r:
+        return lx::Key::Retry;
+    case SDLK_ESCAPE:
+    case SDLK_p:
+        return lx::Key::Pause;
     default:
         return std::nullopt;
     }

@@ -11,6 +11,7 @@
 #include "flow/GameConfig.h"
 #include "flow/LevelLoader.h"
 #include "flow/LevelsData.h"
+#include "flow/OrvixEvents.h"
 #include "flow/UserData.h"
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
@@ -18,6 +19,7 @@
 #include "platform/core/Stats.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/SaveStore.h"
+#include "puzzle/AlphabetController.h"
 
 #include <CLI/CLI.hpp>
 
@@ -126,12 +128,20 @@ sim::RoundRecord playRound(const Unit& u, const Code::SkillModel& skill, uint64_
         rec.rivalScore = r.rivalScore;
         rec.knockouts = lx::stats::get(lx::stats::Counter::Knockouts);
         rec.cubesSpawned = lx::stats::get(lx::stats::Counter::CubesSpawned);
+        rec.knockoutsAtOwnBoard = lx::stats::get(lx::stats::Counter::KnockoutsAtOwnBoard);
     };
     // Ten game minutes is far beyond any real round; stop there rather than spin forever.
     const long maxFrames = static_cast<long>(600.0 / frameDt);
+    double lastTime = world.time().time;
     for (long f = 0; f < maxFrames && !ended; ++f) {
         if (gStop) throw std::runtime_error("interrupted");
         world.frame(frameDt);
+        // Starved: the round runs and some board waits for a letter no cube in play shows.
+        const double now = world.time().time;
+        if (Orvix::OrvixEvents::gameState == GameState::Game)
+            if (auto* field = Code::AlphabetController::Instance(); field && !field->StarvedLetters().empty())
+                rec.starvedSeconds += now - lastTime;
+        lastTime = now;
         if (f == 0) {
             // A level that did not load is an error of the study, not a round that ran out of time.
             auto* loader = world.scene().findObjectOfType<Code::Base::LevelLoader>();

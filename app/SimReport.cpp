@@ -33,7 +33,9 @@ nlohmann::json toJson(const RoundRecord& r) {
                      {"playerScore", r.playerScore},
                      {"rivalScore", r.rivalScore},
                      {"knockouts", r.knockouts},
-                     {"cubesSpawned", r.cubesSpawned}};
+                     {"cubesSpawned", r.cubesSpawned},
+                     {"starvedSeconds", r.starvedSeconds},
+                     {"knockoutsAtOwnBoard", r.knockoutsAtOwnBoard}};
     if (!r.error.empty()) j["error"] = r.error;
     return j;
 }
@@ -72,6 +74,15 @@ RoundRecord fromJson(const nlohmann::json& j) {
     r.rivalScore = whole<int>(j, "rivalScore", 0, kIntMax);
     r.knockouts = whole<long>(j, "knockouts", 0, kLongMax);
     r.cubesSpawned = whole<long>(j, "cubesSpawned", 0, kLongMax);
+    // Shards written before these figures existed read as 0.
+    if (j.contains("starvedSeconds")) {
+        r.starvedSeconds = j.at("starvedSeconds").get<double>();
+        if (!std::isfinite(r.starvedSeconds) || r.starvedSeconds < 0 || r.starvedSeconds > r.seconds + 1)
+            throw std::out_of_range("\"starvedSeconds\" is " + j.at("starvedSeconds").dump() +
+                                    ", not a duration within the round");
+    }
+    if (j.contains("knockoutsAtOwnBoard"))
+        r.knockoutsAtOwnBoard = whole<long>(j, "knockoutsAtOwnBoard", 0, kLongMax);
     r.error = j.value("error", std::string());
     return r;
 }
@@ -164,6 +175,10 @@ void Tally::add(const RoundRecord& r) {
     s.rivalScore += r.rivalScore;
     s.knockouts += static_cast<double>(r.knockouts);
     s.cubesSpawned += static_cast<double>(r.cubesSpawned);
+    s.starvedSeconds += r.starvedSeconds;
+    s.knockoutsAtOwnBoard += static_cast<double>(r.knockoutsAtOwnBoard);
+    if (!r.win && !r.timedOut && r.seconds < kFastLossSeconds)
+        s.fastLossShare += 1; // a count until summarized
 }
 
 std::vector<LevelSummary> Tally::summarize() const {
@@ -182,6 +197,9 @@ std::vector<LevelSummary> Tally::summarize() const {
             s.rivalScore /= played;
             s.knockouts /= played;
             s.cubesSpawned /= played;
+            s.starvedSeconds /= played;
+            s.knockoutsAtOwnBoard /= played;
+            s.fastLossShare /= played;
         }
         out.push_back(s);
     }
@@ -218,6 +236,9 @@ nlohmann::json levelsJson(const std::vector<LevelSummary>& sums) {
              {"winRate", s.winRate},
              {"winInterval", {s.winLow, s.winHigh}},
              {"seconds", {{"mean", s.meanSeconds}, {"median", s.medianSeconds}, {"p95", s.p95Seconds}}},
+             {"starvedSeconds", s.starvedSeconds},
+             {"knockoutsAtOwnBoard", s.knockoutsAtOwnBoard},
+             {"fastLossShare", s.fastLossShare},
              {"playerScore", s.playerScore},
              {"rivalScore", s.rivalScore},
              {"knockouts", s.knockouts},
@@ -291,17 +312,18 @@ Study Study::fromJson(const nlohmann::json& j, std::vector<RoundRecord> rounds) 
 std::string table(const std::vector<LevelSummary>& levels) {
     std::ostringstream o;
     char line[256];
-    std::snprintf(line, sizeof line, "%-7s %-6s %-14s %6s %6s %13s %8s %8s %8s %7s %7s %6s %6s\n", "skill",
-                  "level", "name", "rounds", "win%", "95% interval", "mean s", "median", "p95 s", "player",
-                  "rivals", "KOs", "cubes");
+    std::snprintf(line, sizeof line, "%-7s %-6s %-14s %6s %6s %13s %8s %8s %8s %7s %7s %6s %6s %8s %7s %6s\n",
+                  "skill", "level", "name", "rounds", "win%", "95% interval", "mean s", "median", "p95 s",
+                  "player", "rivals", "KOs", "cubes", "starved", "homeKO", "fast%");
     o << line;
     for (auto& s : levels) {
         std::snprintf(line, sizeof line,
                       "%-7.7s %-6d %-14.14s %6d %5.1f%% %5.1f%%-%5.1f%% %8.1f %8.1f %8.1f %7.1f %7.1f %6.2f "
-                      "%6.1f\n",
+                      "%6.1f %8.2f %7.2f %5.1f%%\n",
                       printable(s.skill).c_str(), s.level, printable(s.name).c_str(), s.rounds,
                       100.0 * s.winRate, 100.0 * s.winLow, 100.0 * s.winHigh, s.meanSeconds, s.medianSeconds,
-                      s.p95Seconds, s.playerScore, s.rivalScore, s.knockouts, s.cubesSpawned);
+                      s.p95Seconds, s.playerScore, s.rivalScore, s.knockouts, s.cubesSpawned,
+                      s.starvedSeconds, s.knockoutsAtOwnBoard, 100.0 * s.fastLossShare);
         o << line;
         if (s.timedOut || s.errors) {
             std::snprintf(line, sizeof line, "       (%d rounds ran out of time, %d failed)\n", s.timedOut,
@@ -512,18 +534,21 @@ std::string html(const Study& s, const Tally& t) {
     o << histograms(t, levels);
     o << "<h2>Table</h2>\n<table><tr><th>skill</th><th>level</th><th>name</th><th>rounds</th><th>win "
          "rate</th>"
-         "<th>95% interval</th><th>median s</th><th>p95 s</th><th>player points</th><th>rival points</th>"
+         "<th>95% interval</th><th>median s</th><th>p95 s</th><th>starved s</th><th>knock-outs at own "
+         "board</th>"
+         "<th>lost under 10 s</th><th>player points</th><th>rival points</th>"
          "<th>knock-outs</th><th>cubes spawned</th><th>time-outs</th><th>errors</th></tr>\n";
     for (auto& l : levels) {
         char row[1024];
         std::snprintf(
             row, sizeof row,
             "<tr><td>%s</td><td>%d</td><td>%s</td><td>%d</td><td>%.1f%%</td><td>%.1f&ndash;%.1f%%</td>"
-            "<td>%.1f</td><td>%.1f</td><td>%.1f</td><td>%.1f</td><td>%.2f</td><td>%.1f</td><td>%d</td>"
-            "<td>%d</td></tr>\n",
+            "<td>%.1f</td><td>%.1f</td><td>%.2f</td><td>%.2f</td><td>%.1f%%</td><td>%.1f</td><td>%.1f</td>"
+            "<td>%.2f</td><td>%.1f</td><td>%d</td><td>%d</td></tr>\n",
             escape(l.skill).c_str(), l.level, escape(l.name).c_str(), l.rounds, 100 * l.winRate,
-            100 * l.winLow, 100 * l.winHigh, l.medianSeconds, l.p95Seconds, l.playerScore, l.rivalScore,
-            l.knockouts, l.cubesSpawned, l.timedOut, l.errors);
+            100 * l.winLow, 100 * l.winHigh, l.medianSeconds, l.p95Seconds, l.starvedSeconds,
+            l.knockoutsAtOwnBoard, 100 * l.fastLossShare, l.playerScore, l.rivalScore, l.knockouts,
+            l.cubesSpawned, l.timedOut, l.errors);
         o << row;
     }
     o << "</table>\n</body></html>\n";

@@ -28,6 +28,10 @@ struct RoundRecord {
     int rivalScore = 0;
     long knockouts = 0;
     long cubesSpawned = 0;
+    /// Seconds of the round during which some board needed a letter no cube in play showed.
+    double starvedSeconds = 0;
+    /// Knock-outs whose loser stood inside its own board's area.
+    long knockoutsAtOwnBoard = 0;
     std::string error;
 };
 
@@ -47,8 +51,15 @@ struct LevelSummary {
     double meanSeconds = 0, medianSeconds = 0, p95Seconds = 0;
     double playerScore = 0, rivalScore = 0;
     double knockouts = 0, cubesSpawned = 0;
+    /// Per round: mean starved seconds and knock-outs at one's own board.
+    double starvedSeconds = 0, knockoutsAtOwnBoard = 0;
+    /// Share of the rounds lost in under kFastLossSeconds.
+    double fastLossShare = 0;
     int timedOut = 0, errors = 0;
 };
+
+/// A round lost in under this many game seconds counts as a fast loss.
+constexpr double kFastLossSeconds = 10;
 
 /// Per-level figures gathered one round at a time: all that the table, the summaries and the HTML
 /// report need, without keeping the rounds (a round's length is the one figure kept per round).

@@ -145,6 +145,10 @@ void handleEvents(Game& g) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
+        case SDL_WINDOWEVENT:
+            // The page went out of sight (another tab, another app): the round waits.
+            if (e.window.event == SDL_WINDOWEVENT_HIDDEN && !g.options.autoplay) lx::input::windowLeft();
+            break;
         case SDL_KEYDOWN:
             firstTouch(g);
             if (e.key.repeat) break;

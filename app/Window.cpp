@@ -14,6 +14,7 @@
 #include "platform/content/FileRead.h"
 #include "platform/content/Limits.h"
 #include "platform/core/Log.h"
+#include "platform/core/Pause.h"
 #include "platform/graphics/Screen.h"
 #include "platform/input/Touch.h"
 #include "platform/render/Fonts.h"
@@ -176,6 +177,9 @@ std::unique_ptr<NoDisplayJob> planWithoutDisplay(app::Options& o, bool shooting)
 std::unique_ptr<lx::render::Window> openWindow(const WindowArgs& a, bool remembered, bool vsync) {
     lx::render::WindowOptions wo;
     if (remembered) loadSize(wo.width, wo.height);
+    // The first size and a remembered one fit the display this run has; a size asked for is kept.
+    // (An offscreen run has no desktop to fit.)
+    wo.fitToDisplay = remembered && !a.width && !a.height && lx::render::Window::videoDriver() != "offscreen";
     if (a.width) wo.width = a.width;
     if (a.height) wo.height = a.height;
     wo.fullscreen = a.fullscreen;
@@ -293,11 +297,6 @@ class WindowGame {
                 std::snprintf(text, sizeof text, "VOLUME %d%%", int(std::lround(lx::audio::volume() * 100)));
                 r.screenText(text, lx::Vec2(float(w) * 0.5f, float(h) * 0.7f), 56 * u, lx::Color::white());
             }
-            if (!paused_) return;
-            r.screenQuad(lx::Vec2(0), lx::Vec2(float(w), float(h)), lx::Color(0.05f, 0.06f, 0.1f, 0.6f));
-            r.screenText("PAUSED", lx::Vec2(float(w) * 0.5f, float(h) * 0.55f), 110 * u, lx::Color::white());
-            r.screenText("Esc to play on", lx::Vec2(float(w) * 0.5f, float(h) * 0.47f), 44 * u,
-                         lx::Color(1, 1, 1, 0.8f));
         });
         renderer_->overlays.push_back([this](lx::render::Renderer& r, int w, int h) {
             float u = float(h) / 1280.0f;
@@ -326,7 +325,7 @@ class WindowGame {
     // False when the run ends.
     bool runFrame(long long frame) {
         // A paused game draws a few frames a second, and at once on any input.
-        if (paused_ && !job_ && !shooting_) SDL_WaitEventTimeout(nullptr, 250);
+        if (paused() && !job_ && !shooting_) SDL_WaitEventTimeout(nullptr, 250);
         if (!handleEvents()) return false;
         keepSoundChoice(sound_);
 
@@ -369,9 +368,9 @@ class WindowGame {
     void pace(Clock::time_point now) {
         int target = world_.time().targetFrameRate;
         auto state = Orvix::OrvixEvents::gameState;
-        int calm = state == GameState::Boot              ? kMenuFrameRate
-                   : state != GameState::Game || paused_ ? kCalmFrameRate
-                                                         : 0;
+        int calm = state == GameState::Boot               ? kMenuFrameRate
+                   : state != GameState::Game || paused() ? kCalmFrameRate
+                                                          : 0;
         if (calm) target = target > 0 ? std::min(target, calm) : calm;
         if (target > 0 && !offscreen_ && !job_) {
             auto next = now + std::chrono::duration_cast<Clock::duration>(
@@ -396,6 +395,11 @@ class WindowGame {
                     syncSize();
                     if (!window_.fullscreen()) saveSize(window_.width(), window_.height());
                 }
+                // The player went to another window: the round waits (the computer plays on).
+                if ((e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                     e.window.event == SDL_WINDOWEVENT_MINIMIZED) &&
+                    !o_.autoplay)
+                    lx::input::windowLeft();
                 break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat) keyDown(e.key.keysym.sym);
@@ -417,20 +421,15 @@ class WindowGame {
                             window_.drawableHeight());
     }
 
-    // Pause, full screen, mute and volume; the rest goes to the game.
+    // Whether anything holds the game still (the pause screen, the tuning panel).
+    bool paused() {
+        auto* p = world_.findSystem<lx::Pause>();
+        return p && p->any();
+    }
+
+    // Full screen, mute and volume; the rest (steering, pause, the screens' keys) goes to the game.
     void keyDown(SDL_Keycode key) {
-        if (key == SDLK_ESCAPE) {
-            // Nothing runs on the end screen, so pausing is not offered there.
-            if (!paused_ && Orvix::OrvixEvents::endGame) return;
-            paused_ = !paused_;
-            auto& t = world_.time();
-            if (paused_) {
-                pausedScale_ = t.timeScale;
-                t.timeScale = 0;
-            } else {
-                t.timeScale = pausedScale_;
-            }
-        } else if (key == SDLK_F11) {
+        if (key == SDLK_F11) {
             window_.setFullscreen(!window_.fullscreen());
         } else if (key == SDLK_m) {
             lx::audio::setMuted(!lx::audio::muted());
@@ -484,8 +483,6 @@ class WindowGame {
     std::vector<app::FrameHook> hooks_;
     std::vector<std::string> blocked_;
     bool unsaved_ = false;
-    bool paused_ = false;
-    float pausedScale_ = 1;
     // The volume shown for a moment after a change.
     double volumeShownUntil_ = -1;
     Clock::time_point last_;

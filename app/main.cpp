@@ -63,6 +63,12 @@ int main(int argc, char** argv) {
         cli.add_option("--volume", volume, "sound volume in percent, kept for later launches")
             ->check(app::wholeNumber(0, 100))};
     if (auto status = app::parseCommandLine(cli, o.args, "lexirun")) return *status;
+    // A headless screenshot is drawn at --width x --height when they are given.
+    if (o.headless && !o.screenshot.empty()) {
+        o.shotWidth = *windowOnly[0] ? width : 0;
+        o.shotHeight = *windowOnly[1] ? height : 0;
+        windowOnly.erase(windowOnly.begin(), windowOnly.begin() + 2);
+    }
     if (o.headless)
         for (auto* opt : windowOnly)
             if (*opt) {

@@ -16,6 +16,7 @@
 #include "puzzle/LevelAuthoring.h"
 #include "tests/support/TestWorld.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,7 +39,7 @@ class StandardLevel {
   public:
     StandardLevel() : scratch_(lxtest::makeTempDir("render-bench")) {
         lx::render::ensureContext();
-        lx::log::setEcho(false);
+        lx::log::setEcho(std::getenv("LEXIRUN_BENCH_LOG") != nullptr);
         lx::random::seed(7);
         lx::SaveStore::get().open(scratch_);
         auto& content = lx::Content::get();

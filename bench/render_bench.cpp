@@ -1,6 +1,7 @@
 // Rendered frame rate of a round-like scene at 720 x 1280 offscreen: 300 lettered cubes,
 // 3 runners and a HUD canvas. Run once as is (all cores) and once with LP_NUM_THREADS=2;
 // the software renderer reads that variable when the GL context is made.
+#include "bench/RenderPace.h"
 #include "bench/StandardLevel.h"
 #include "tests/render/DemoScene.h"
 #include "tests/support/TestWorld.h"
@@ -77,6 +78,6 @@ void BM_RenderFieldOnly(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_RenderStandardLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_RenderRound)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_RenderFieldOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RenderStandardLevel)->Apply(lxbench::paced);
+BENCHMARK(BM_RenderRound)->Apply(lxbench::paced);
+BENCHMARK(BM_RenderFieldOnly)->Apply(lxbench::paced);

@@ -2,6 +2,7 @@
 // runners) from the same camera at 720 x 1280, one instanced draw per shape with one plain lit
 // shader: no shadows, letters, text, interface or logic. BM_RenderStandardLevel over this is what
 // the rest of our frame costs on top of the driver's fill.
+#include "bench/RenderPace.h"
 #include "bench/StandardLevel.h"
 
 #include "platform/graphics/Camera.h"
@@ -213,9 +214,5 @@ void BM_RenderStandardLevelWithout(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_RenderBareFill)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_RenderStandardLevelWithout)
-    ->DenseRange(0, 5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
+BENCHMARK(BM_RenderBareFill)->Apply(lxbench::paced);
+BENCHMARK(BM_RenderStandardLevelWithout)->DenseRange(0, 5)->Apply(lxbench::paced);

@@ -189,7 +189,7 @@ lx::Vec2 Autoplay::steer(Character& runner) {
     Plan p = makePlan(runner);
     if (!p.board) return lx::Vec2(0);
     lx::Vec3 pos = runner.transform().position();
-    if (p.deliver) return toward(pos, p.board->transform().position());
+    if (p.deliver) return toward(pos, p.board->HomePoint(pos));
     if (p.best) return toward(pos, p.best->transform().position());
     return lx::Vec2(0);
 }
@@ -253,7 +253,7 @@ lx::Vec3 Autoplay::goalPosition(Character& runner, const Goal& g) const {
     if (g.board) {
         AlphabetController* field = AlphabetController::Instance();
         if (WordArea* board = field ? field->GetWordAreaByName(runner.playerName) : nullptr)
-            return board->transform().position();
+            return board->HomePoint(runner.transform().position());
     }
     if (LetterBlock* cube = g.cube.get()) return cube->transform().position();
     return runner.transform().position();

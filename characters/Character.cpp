@@ -33,6 +33,11 @@ const bool rivalsKnown = [] {
             if (c->playerName == playerName) return c->getComponent<EnemyController>() != nullptr;
         return false;
     };
+    BoardLinks::runnerBody() = [](const std::string& playerName) -> lx::Transform* {
+        for (auto* c : lx::scene().findObjectsOfType<Character>())
+            if (c->playerName == playerName) return &c->transform();
+        return nullptr;
+    };
     return true;
 }();
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // A runner: drags its carrier, picks up slow cubes, unloads at its board, can be knocked out.
 #include "flow/DataBehaviour.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Ref.h"
 #include "puzzle/LevelLimits.h"
@@ -42,6 +42,8 @@ class Character : public Orvix::DataBehaviour<> {
     lx::Co FillWordSequence(lx::Ref<WordArea> wordArea);
     /// Whether the runner stands in its own board's trigger volume.
     bool insideOwnBoard() const;
+    /// Whether an unloading sequence is running (it holds the runner still).
+    bool isUnloading() const { return unloading; }
     /// The runner is knocked out: feedback, reservations dropped, stack scattered, frozen 1 s.
     void Destruct();
     /// Last sampled speed in world units per second.

@@ -1,6 +1,6 @@
 #pragma once
 // Feeds the runner's measured speed to its animator as "speed".
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// Decides a bump between two runners: the strictly faster one knocks the other out.
+// Decides a bump between two runners: the strictly faster one knocks the other out, unless the
+// slower one stands in its own board's area.
 namespace Code {
 
 class Character;

@@ -1,6 +1,7 @@
 #include "characters/EnemyController.h"
 
 #include "characters/Character.h"
+#include "characters/UserController.h"
 #include "flow/OrvixEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
@@ -11,6 +12,8 @@
 #include "puzzle/AlphabetController.h"
 #include "puzzle/Transporter.h"
 #include "puzzle/WordArea.h"
+
+#include <algorithm>
 
 namespace Code {
 
@@ -39,7 +42,26 @@ lx::Co EnemyController::ChangeTarget() {
 }
 
 void EnemyController::onPhysicsStep() {
-    if (Orvix::OrvixEvents::gameState == GameState::Game && input) GoToTarget();
+    if (Orvix::OrvixEvents::gameState == GameState::Game && input && SetOff()) GoToTarget();
+}
+
+bool EnemyController::SetOff() {
+    if (setOff_) return true;
+    // No rival may win a round before the player could act: they wait for its first move, or
+    // for a short grace time when it stands still.
+    const double now = lx::time().time;
+    if (roundStart_ < 0) {
+        roundStart_ = now;
+        for (auto* c : lx::scene().findObjectsOfType<Character>())
+            if (c->getComponent<UserController>()) {
+                player_.reset(c);
+                playerStart_ = c->transform().position();
+                break;
+            }
+    }
+    const bool moved = player_ && glm::distance(player_->transform().position(), playerStart_) > kPlayerMoved;
+    setOff_ = moved || !player_ || now - roundStart_ >= kGraceSeconds;
+    return setOff_;
 }
 
 void EnemyController::GoToTarget() {
@@ -52,13 +74,22 @@ void EnemyController::GoToTarget() {
 
 lx::Vec3 EnemyController::GetNewTarget() {
     const auto& b = Data().config.characterMovementBounds;
+    WordArea* board = nullptr;
+    if (auto* field = AlphabetController::Instance(); field && myCharacter)
+        board = field->GetWordAreaByName(myCharacter->playerName);
+    // Wandering stays short of the boards' areas, so a rival goes home only when it means to.
+    float farZ = b.zmax;
+    if (board)
+        if (auto areaZ = board->AreaNearZ()) farZ = std::clamp(*areaZ - kWanderShort, b.zmin, b.zmax);
     float x = lx::random::range(b.xmin, b.xmax);
-    float z = lx::random::range(b.zmin, b.zmax);
-    if (myCharacter && myCharacter->transporter && myCharacter->transporter->stackIndex > 5) {
+    float z = lx::random::range(b.zmin, farZ);
+    if (board && myCharacter->transporter && myCharacter->transporter->stackIndex > 5) {
         if (lx::random::value() > 0.3f) {
-            if (auto* field = AlphabetController::Instance())
-                if (auto* board = field->GetWordAreaByName(myCharacter->playerName))
-                    z = board->transform().position().z - 1;
+            // Home runs into its own board's area from straight ahead, and so crosses no other
+            // runner's area.
+            lx::Vec3 home = board->HomePoint(transform().position());
+            x = home.x;
+            z = home.z;
         }
     }
     float y = transform().position().y;

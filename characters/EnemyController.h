@@ -1,7 +1,7 @@
 #pragma once
 // Moves a rival toward random targets; with six cubes or more it often heads for its board.
 #include "characters/ControllerBase.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -23,7 +23,8 @@ class EnemyController : public ControllerBase {
     lx::Co ChangeTarget();
     /// One movement step toward the target; a new target on arrival (within 0.2 units).
     void GoToTarget();
-    /// A random point inside the bounds on x and z, or short of the board with a full stack.
+    /// A random point inside the bounds on x and z short of the boards' areas, or with six cubes
+    /// or more often the way into its own board's area.
     lx::Vec3 GetNewTarget();
     /// Aims at the last other runner found within 3 units on the layer "Character".
     void OtherCharacterCheck();
@@ -31,11 +32,26 @@ class EnemyController : public ControllerBase {
     void onCreate() override;
     void onEnable() override;
     void onStart() override;
-    /// Every physics step: move while the round runs and input is on.
+    /// Every physics step: move while the round runs, input is on and the rival has set off.
     void onPhysicsStep() override;
+
+    /// Seconds of game time after the round's start at which rivals set off if the player has not
+    /// moved by then.
+    static constexpr double kGraceSeconds = 1.5;
+    /// How far (world units) the player's runner must have gone from where the round found it.
+    static constexpr float kPlayerMoved = 0.05f;
+    /// Wandering targets stay this far (world units) short of the boards' areas.
+    static constexpr float kWanderShort = 1.0f;
+    /// Whether the rival has set off: the player has moved since the round started, or the grace
+    /// time is over.
+    bool SetOff();
 
   private:
     bool changeTargetStarted_ = false;
+    bool setOff_ = false;
+    double roundStart_ = -1;
+    lx::Vec3 playerStart_{0};
+    lx::Ref<Character> player_;
 };
 
 } // namespace Code

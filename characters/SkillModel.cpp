@@ -1,4 +1,5 @@
 #include "characters/SkillModel.h"
+#include "platform/content/Content.h"
 
 #include "flow/LevelLoader.h"
 

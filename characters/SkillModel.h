@@ -1,7 +1,7 @@
 #pragma once
 // How a simulated player reads, reacts and steers: the parameters of the autoplay bot's skill levels,
 // authored in data/SkillModels.json.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 
 #include <string>
 #include <vector>

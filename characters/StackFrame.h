@@ -3,7 +3,7 @@
 // the top of its carrier's stack: the camera leaves room above a tall stack, so the stack stays clear
 // of the question panel, and it does not move back for the air over a short one.
 #include "flow/DataBehaviour.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Ref.h"
 
 namespace Code {

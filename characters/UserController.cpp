@@ -1,5 +1,6 @@
 #include "characters/UserController.h"
 
+#include "flow/OrvixEvents.h"
 #include "platform/core/World.h"
 #include "platform/input/Joystick.h"
 #include "utils/LayerMaskExtensions.h"
@@ -14,7 +15,9 @@ void UserController::onCreate() {
 }
 
 void UserController::onPhysicsStep() {
-    if (!input) return;
+    // Steering waits for the round: held keys under the menu must not gather cubes while the
+    // rivals stand still, and after the end nothing is left to run for.
+    if (!input || Orvix::OrvixEvents::gameState != GameState::Game) return;
     // A joystick made after the runner (another template of the same scene) is picked up late.
     if (!joystick) joystick.reset(lx::scene().findObjectOfType<lx::Joystick>());
     if (!joystick) return;

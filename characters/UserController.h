@@ -1,7 +1,7 @@
 #pragma once
 // Moves the player's runner from the on-screen joystick every physics step, inside the bounds.
 #include "characters/ControllerBase.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Ref.h"
 
 namespace lx {

@@ -1,6 +1,6 @@
 #pragma once
 // A camera rig pose that the camera framing moves the rig to.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 
 namespace Orvix::SOCodes {
 

@@ -1,4 +1,5 @@
 #include "flow/DataBehaviour.h"
+#include "platform/content/Content.h"
 
 namespace Orvix::detail {
 

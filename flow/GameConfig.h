@@ -4,7 +4,7 @@
 #include "flow/LevelsData.h"
 #include "flow/UserData.h"
 #include "flow/UserInput.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"

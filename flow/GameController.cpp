@@ -50,9 +50,17 @@ void GameController::StartGame(DataContainerPtr) {
 
 void GameController::Endgame(DataContainerPtr data) {
     if (!data) data = DataContainer::Make();
-    if (Data().GameState() == ::GameState::Game)
-        Data().GameState(data->Get<bool>("state") ? ::GameState::Win : ::GameState::Fail);
-    std::string label = LevelLabel(Levels().LevelNo());
+    bool wonNow = false;
+    if (Data().GameState() == ::GameState::Game) {
+        wonNow = data->Get<bool>("state");
+        Data().GameState(wonNow ? ::GameState::Win : ::GameState::Fail);
+    }
+    std::int32_t levelNo = Levels().LevelNo();
+    std::string label = LevelLabel(levelNo);
+    if (wonNow) {
+        Advance(levelNo);
+        wonLevel_ = levelNo;
+    }
     auto score = [&](const char* key) -> long long {
         return data->Contains(key) ? data->Get<std::int32_t>(key) : 0;
     };
@@ -68,20 +76,27 @@ void GameController::Endgame(DataContainerPtr data) {
 void GameController::NextLevel(DataContainerPtr) {
     auto s = Data().GameState();
     if (s != ::GameState::Win && s != ::GameState::Fail) return;
-    auto& levels = Levels();
-    std::int32_t n = levels.LevelNo();
-    if (n == std::numeric_limits<std::int32_t>::max())
-        lx::log::warning("the saved level number is at its highest; it stays at " + std::to_string(n),
-                         &gameObject());
-    else
-        levels.LevelNo(n + 1);
+    // A win has stored the next level already.
+    if (!wonLevel_) Advance(Levels().LevelNo());
     // Last statement: an immediate reload frees this component.
     lx::World::current().loadScene(0);
+}
+
+bool GameController::Advance(std::int32_t won) {
+    if (won == std::numeric_limits<std::int32_t>::max()) {
+        lx::log::warning("the saved level number is at its highest; it stays at " + std::to_string(won),
+                         &gameObject());
+        return false;
+    }
+    Levels().LevelNo(won + 1);
+    return true;
 }
 
 void GameController::RestartGame(DataContainerPtr) {
     auto s = Data().GameState();
     if (s != ::GameState::Win && s != ::GameState::Fail) return;
+    // A retry plays the level just won again.
+    if (wonLevel_) Levels().LevelNo(*wonLevel_);
     lx::World::current().loadScene(0);
 }
 

@@ -4,6 +4,7 @@
 #include "flow/DataContainer.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Orvix {
@@ -29,6 +30,11 @@ class GameController : public DataBehaviour<> {
 
   private:
     SOCodes::LevelsData& Levels();
+    /// Stores the level after `won` as the one reached, unless the number is at its highest.
+    bool Advance(std::int32_t won);
+    /// The level won this round: the next one is stored as soon as the round is won, so quitting on
+    /// the end screen keeps the win; "Next level" then only reloads, "Retry" puts it back.
+    std::optional<std::int32_t> wonLevel_;
 };
 
 } // namespace Orvix

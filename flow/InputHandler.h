@@ -3,7 +3,7 @@
 #include "flow/DataBehaviour.h"
 #include "flow/UserData.h"
 #include "flow/UserInput.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Ref.h"
 #include "platform/input/Touch.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // A level's name record.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 
 #include <string>
 

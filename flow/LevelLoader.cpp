@@ -2,6 +2,7 @@
 
 #include "flow/LevelsData.h"
 #include "flow/OrvixEvents.h"
+#include "platform/content/Content.h"
 #include "platform/core/Log.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 // The level list and the loop level; LevelNo reads and writes the saved progress.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 
 #include <cstdint>
 #include <string>

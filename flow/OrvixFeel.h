@@ -1,7 +1,7 @@
 #pragma once
 // Plays the object's designer-authored feedback bundles by text tag.
 #include "flow/DataBehaviour.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Ref.h"
 #include "platform/feedback/FeedbackPlayer.h"
 

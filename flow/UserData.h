@@ -1,6 +1,6 @@
 #pragma once
 // The player's progress: the only state kept between launches.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 
 #include <cstdint>
 #include <string>

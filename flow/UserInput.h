@@ -1,6 +1,6 @@
 #pragma once
 // The latest finger state, written by the touch capture and read by the main menu.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Math.h"
 
 namespace Orvix::SOCodes {

@@ -1,7 +1,7 @@
 #pragma once
 // Glides the camera rig on its object from the scene's framing to a designer's camera setting.
 #include "flow/CameraSetting.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/graphics/CameraRig.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Keeps a portrait layout whole on any window: a window wider than the canvas' reference shape
 // scales the canvas by its height, so nothing authored for a tall screen runs off a short one.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 
 class CanvasFit : public lx::Component {

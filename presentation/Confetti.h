@@ -1,7 +1,7 @@
 #pragma once
 // Switches on the celebration effect (the first child) when a round is won.
 #include "flow/DataContainer.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 
 class Confetti : public lx::Component {

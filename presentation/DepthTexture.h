@@ -1,6 +1,6 @@
 #pragma once
 // Makes the camera on its object render a depth texture, which fog and contact shadows read.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/graphics/Camera.h"
 

@@ -4,10 +4,15 @@
 #include "platform/core/World.h"
 #include "platform/tween/Tween.h"
 #include "puzzle/Level.h"
+#include "puzzle/WordArea.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace Code {
 
@@ -55,10 +60,28 @@ void EndGameUI::onCreate() {
 
 void EndGameUI::onEnable() {
     Orvix::OrvixEvents::OnEndGame.Subscribe(this, &EndGameUI::ShowEndGroup);
+    keyId_ = lx::World::current().system<lx::Keyboard>().onPressed.add([this](lx::Key k) { OnKey(k); });
 }
 
 void EndGameUI::onDisable() {
     Orvix::OrvixEvents::OnEndGame.Unsubscribe(this, &EndGameUI::ShowEndGroup);
+    if (auto* keys = lx::World::current().findSystem<lx::Keyboard>()) keys->onPressed.remove(keyId_);
+}
+
+void EndGameUI::OnKey(lx::Key key) {
+    if (!endGameContent || !endGameContent->activeInHierarchy()) return;
+    lx::Button* button = key == lx::Key::Confirm ? nextLevelButton.get()
+                         : key == lx::Key::Retry ? retryButton.get()
+                                                 : nullptr;
+    // The main button when the screen has one showing, else the other.
+    if (key == lx::Key::Confirm && !(button && button->isActiveAndEnabled())) button = retryButton.get();
+    if (!button || !button->isActiveAndEnabled() || !button->interactable) return;
+    // As a finger would: down (the squash and its sound), up, click.
+    lx::PointerEvent e;
+    e.pressed = button;
+    button->onPointerDown(e);
+    button->onPointerUp(e);
+    button->onPointerClick(e);
 }
 
 void EndGameUI::ShowEndGroup(Orvix::DataContainerPtr obj) {
@@ -79,6 +102,20 @@ void EndGameUI::OpenWinOrFailGroup(Orvix::DataContainerPtr obj) {
     bool won = obj->Get<bool>("state");
     if (winGroup) winGroup->setActive(won);
     if (failGroup) failGroup->setActive(!won);
+    if (finisherText) {
+        std::string line;
+        if (!won && obj->Contains("finisher")) {
+            const std::string name = obj->Get<std::string>("finisher");
+            lx::Color color{1, 1, 1, 1};
+            for (WordArea* b : lx::scene().findObjectsOfType<WordArea>())
+                if (b->playerName == name) {
+                    color = b->color;
+                    break;
+                }
+            line = FinisherLine(name, color);
+        }
+        finisherText->text = line;
+    }
 
     // The container holds the finishing board's points, a rival's after a loss.
     std::optional<Orvix::PlayerPoints> own = ownPoints_ ? ownPoints_ : Orvix::PlayerScore::Read();
@@ -93,6 +130,37 @@ void EndGameUI::OpenWinOrFailGroup(Orvix::DataContainerPtr obj) {
     // Runs from the tween update: a level gone by now only skips the word.
     Level* level = lx::scene().findObjectOfType<Level>();
     if (level && questionText) lx::tween::text(*questionText, level->targetWord, 1.0f, true).setDelay(0.75f);
+}
+
+std::string EndGameUI::FinisherLine(const std::string& playerName, lx::Color color) {
+    const float r = std::clamp(color.r, 0.0f, 1.0f), g = std::clamp(color.g, 0.0f, 1.0f),
+                b = std::clamp(color.b, 0.0f, 1.0f);
+    const float hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    std::string name;
+    if (hi - lo < 0.15f) {
+        for (char c : playerName)
+            name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    } else {
+        float hue = hi == r   ? 60.0f * std::fmod((g - b) / (hi - lo) + 6.0f, 6.0f)
+                    : hi == g ? 60.0f * ((b - r) / (hi - lo) + 2.0f)
+                              : 60.0f * ((r - g) / (hi - lo) + 4.0f);
+        struct Band {
+            float upTo;
+            const char* name;
+        };
+        static constexpr Band bands[] = {{15, "RED"},     {45, "ORANGE"}, {70, "YELLOW"},
+                                         {165, "GREEN"},  {200, "TEAL"},  {255, "BLUE"},
+                                         {290, "PURPLE"}, {345, "PINK"},  {361, "RED"}};
+        for (const Band& band : bands)
+            if (hue < band.upTo) {
+                name = std::string(band.name) + " RIVAL";
+                break;
+            }
+    }
+    auto byte = [](float c) { return static_cast<int>(std::lround(c * 255.0f)); };
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X%02X%02X", byte(r), byte(g), byte(b));
+    return std::string("<color=#") + hex + ">" + name + "</color> FINISHED FIRST";
 }
 
 void EndGameUI::RetryButtonClick() {

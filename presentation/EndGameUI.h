@@ -4,14 +4,16 @@
 #include "flow/DataBehaviour.h"
 #include "flow/DataContainer.h"
 #include "flow/PlayerScore.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+#include "platform/input/Touch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 #include <optional>
+#include <string>
 
 namespace Code {
 
@@ -29,6 +31,8 @@ class EndGameUI : public Orvix::DataBehaviour<> {
     lx::Ref<lx::Text> questionText;
     lx::Ref<lx::Image> answerImage;
     lx::Ref<lx::Text> levelCompleteText;
+    /// On a loss: who filled a board first, named in that runner's colour.
+    lx::Ref<lx::Text> finisherText;
 
     void onCreate() override;
     void onEnable() override;
@@ -40,20 +44,26 @@ class EndGameUI : public Orvix::DataBehaviour<> {
     /// Shows the screen with the group for "state" and counts up the player's own points (right
     /// letters, then trashed ones); without a player's board, the container's scores.
     void OpenWinOrFailGroup(Orvix::DataContainerPtr obj);
+    /// "RED RIVAL FINISHED FIRST", the name in `color`: the runner is named by its colour, which the
+    /// player sees on its figure, board and progress row; a colourless one by `playerName`.
+    static std::string FinisherLine(const std::string& playerName, lx::Color color);
     void RetryButtonClick();
     void NextLevelButtonClick();
+    /// Keys on the open screen: Confirm presses the main button (next level), Retry the retry button.
+    void OnKey(lx::Key key);
 
     static void describe(lx::Fields<EndGameUI>& f) {
         f("endGameContent", &EndGameUI::endGameContent)("winGroup", &EndGameUI::winGroup)(
-            "failGroup", &EndGameUI::failGroup)("scoreText", &EndGameUI::scoreText)("retryButton",
-                                                                                    &EndGameUI::retryButton)(
-            "nextLevelButton", &EndGameUI::nextLevelButton)("questionText", &EndGameUI::questionText)(
-            "answerImage", &EndGameUI::answerImage)("levelCompleteText", &EndGameUI::levelCompleteText);
+            "failGroup", &EndGameUI::failGroup)("scoreText", &EndGameUI::scoreText)(
+            "retryButton", &EndGameUI::retryButton)("nextLevelButton", &EndGameUI::nextLevelButton)(
+            "questionText", &EndGameUI::questionText)("answerImage", &EndGameUI::answerImage)(
+            "levelCompleteText", &EndGameUI::levelCompleteText)("finisherText", &EndGameUI::finisherText);
     }
 
   private:
     // Taken when the round ends, so later deliveries do not change what the screen counts.
     std::optional<Orvix::PlayerPoints> ownPoints_;
+    lx::Notice<lx::Key>::Id keyId_ = 0;
 };
 
 } // namespace Code

@@ -1,6 +1,6 @@
 #pragma once
 // The full-screen overlay: fades a dark image in and out for transitions.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Image.h"

@@ -3,6 +3,7 @@
 #include "flow/OrvixEvents.h"
 #include "platform/core/GameObject.h"
 #include "platform/tween/Tween.h"
+#include "presentation/RunnerMarks.h"
 #include "puzzle/BoardLinks.h"
 #include "puzzle/Level.h"
 #include "puzzle/TextUnits.h"
@@ -36,14 +37,31 @@ void InGameUI::OnStart(Orvix::DataContainerPtr) {
     UpdateRivals();
 }
 
-std::string InGameUI::RivalLine(int filled, int total, lx::Color color) {
+std::string InGameUI::RivalLine(int filled, int carried, int total, lx::Color color,
+                                const std::string& symbol) {
     auto byte = [](float c) { return static_cast<int>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
     char hex[8];
     std::snprintf(hex, sizeof hex, "%02X%02X%02X", byte(color.r), byte(color.g), byte(color.b));
+    total = std::max(total, 0);
+    filled = std::clamp(filled, 0, total);
+    carried = std::clamp(carried, 0, total - filled);
     std::string line = std::string("<color=#") + hex + ">";
-    for (int i = 0; i < total; ++i)
-        line += i < filled ? "\u25A0" : "\u25A1";
-    return line + "</color>";
+    // The rival's symbol first, as on its runner, board and pile.
+    if (!symbol.empty()) line += symbol + " ";
+    for (int i = 0; i < filled; ++i)
+        line += "\u25A0";
+    for (int i = 0; i < carried; ++i)
+        line += "\u25A1";
+    line += "</color>";
+    // Slots nobody is bringing yet: there, but quiet, so a rival's coming letters stand out. A plain
+    // grey, since a faded red would sink into the dark strip (this one stands out 3.5:1 from it).
+    if (filled + carried < total) {
+        line += "<color=#6B7586>";
+        for (int i = filled + carried; i < total; ++i)
+            line += "\u25A1";
+        line += "</color>";
+    }
+    return line;
 }
 
 void InGameUI::UpdateRivals() {
@@ -54,9 +72,14 @@ void InGameUI::UpdateRivals() {
         if (b == mine) continue;
         int total = static_cast<int>(Text::unitLength(b->targetWord));
         if (!lines.empty()) lines += "\n";
-        lines += RivalLine(std::min(b->CompleteCount(), total), total, b->color);
+        lines +=
+            RivalLine(b->CompleteCount(), b->ReservedCount(), total, b->color, RunnerMarks::SymbolFor(*b));
     }
-    rivalText->text = lines;
+    if (rivalText->text != lines) rivalText->text = lines;
+}
+
+void InGameUI::onFrame() {
+    if (inGameUIPrefab && inGameUIPrefab->activeSelf()) UpdateRivals();
 }
 
 void InGameUI::OnBootCompleted(Orvix::DataContainerPtr) {

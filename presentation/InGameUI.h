@@ -2,7 +2,7 @@
 // The in-game heads-up display: question, picture and the point counter.
 #include "flow/DataBehaviour.h"
 #include "flow/DataContainer.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -18,19 +18,25 @@ class InGameUI : public Orvix::DataBehaviour<InGameUI> {
     lx::Ref<lx::Image> qImage;
     lx::Ref<lx::Text> questionText;
     lx::Ref<lx::Text> pointText;
-    /// One line per rival board, in the rival's colour: a square per slot, filled once placed.
+    /// One line per rival board, in the rival's colour: a square per slot, filled once placed,
+    /// outlined while the rival carries its letter, faint while nobody brings it.
     lx::Ref<lx::Text> rivalText;
 
     void onEnable() override;
     void onDisable() override;
     void onStart() override;
+    /// Keeps the rivals' progress current: what they carry changes with every pick-up and knock-out.
+    void onFrame() override;
 
     /// Shows the player's point total and punches the counter.
     void UpdatePoint(int point);
     /// Redraws the rivals' progress from their boards.
     void UpdateRivals();
-    /// A rival's progress line: "■■□□" in its colour, as rich text.
-    static std::string RivalLine(int filled, int total, lx::Color color);
+    /// A rival's progress line as rich text: its symbol (as on its runner, board and pile), then
+    /// `filled` squares "■", then `carried` outlined "□" in its colour, then the rest of `total` as
+    /// fainter outlines.
+    static std::string RivalLine(int filled, int carried, int total, lx::Color color,
+                                 const std::string& symbol = "");
     /// Ends the round at once as a win (bound to a control).
     void Win();
     /// Ends the round at once as a failure (bound to a control).

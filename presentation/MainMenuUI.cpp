@@ -19,6 +19,7 @@ void MainMenuUI::onCreate() {
 void MainMenuUI::onEnable() {
     fingerDownId_ = lx::World::current().system<lx::TouchSystem>().onFingerDown.add(
         [this](const lx::Finger& f) { OnFingerDown(f); });
+    keyId_ = lx::World::current().system<lx::Keyboard>().onPressed.add([this](lx::Key k) { OnKey(k); });
     Orvix::OrvixEvents::OnBootGame.Subscribe(this, &MainMenuUI::OnBootGame);
     Orvix::OrvixEvents::OnStartGame.Subscribe(this, &MainMenuUI::OnStartGame);
     Orvix::OrvixEvents::OnBootGameCompleted.Subscribe(this, &MainMenuUI::OnLevelLoaded);
@@ -27,6 +28,7 @@ void MainMenuUI::onEnable() {
 void MainMenuUI::onDisable() {
     if (auto* touch = lx::World::current().findSystem<lx::TouchSystem>())
         touch->onFingerDown.remove(fingerDownId_);
+    if (auto* keys = lx::World::current().findSystem<lx::Keyboard>()) keys->onPressed.remove(keyId_);
     Orvix::OrvixEvents::OnBootGame.Unsubscribe(this, &MainMenuUI::OnBootGame);
     Orvix::OrvixEvents::OnStartGame.Unsubscribe(this, &MainMenuUI::OnStartGame);
     Orvix::OrvixEvents::OnBootGameCompleted.Unsubscribe(this, &MainMenuUI::OnLevelLoaded);
@@ -64,6 +66,11 @@ void MainMenuUI::OnFingerDown(const lx::Finger&) {
     // The touch facility sends down notices before the update notices that record the finger's
     // position, so the check waits until this frame's notices are all in.
     touchPending_ = true;
+}
+
+void MainMenuUI::OnKey(lx::Key key) {
+    // Enter or Space: the keyboard's "tap to play".
+    if (key == lx::Key::Confirm && Data().GameState() == ::GameState::Boot) PlayButtonClick();
 }
 
 void MainMenuUI::onFrame() {

@@ -4,7 +4,7 @@
 #include "flow/DataBehaviour.h"
 #include "flow/DataContainer.h"
 #include "flow/UserData.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "platform/input/Touch.h"
@@ -37,6 +37,8 @@ class MainMenuUI : public Orvix::DataBehaviour<> {
     void OnLevelLoaded(Orvix::DataContainerPtr data);
     void OnStartGame(Orvix::DataContainerPtr data);
     void OnFingerDown(const lx::Finger& finger);
+    /// Confirm (Enter or Space) on the menu starts the round, as a touch does.
+    void OnKey(lx::Key key);
     /// Starts the round (raises StartGame); the touch path checks the state first, this does not.
     void PlayButtonClick();
 
@@ -51,6 +53,7 @@ class MainMenuUI : public Orvix::DataBehaviour<> {
     void FitToScreen();
 
     lx::Notice<const lx::Finger&>::Id fingerDownId_ = 0;
+    lx::Notice<lx::Key>::Id keyId_ = 0;
     bool touchPending_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Compat.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Pause.h"
 #include "platform/core/World.h"
 
 #include <charconv>
@@ -43,12 +44,14 @@ void OrvixControlPanel::onFrame() {
     if (inertiaText) inertiaText->text = "Inertia: \n" + FormatNumber(inertia);
 }
 
+// The panel is one of the game's pause holds: closing it resumes the round only when nothing else
+// (the pause screen) still holds it still.
 void OrvixControlPanel::CloseButton() {
     gameObject().setActive(false);
-    lx::time().timeScale = 1;
+    lx::pause().release(kPauseReason);
 }
 
 void OrvixControlPanel::TellumPanelClick() {
     gameObject().setActive(true);
-    lx::time().timeScale = 0;
+    lx::pause().hold(kPauseReason);
 }

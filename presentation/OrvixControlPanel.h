@@ -1,7 +1,7 @@
 #pragma once
 // On-device tuning of the drag-to-move control: three sliders copied into it every frame.
 // Open it with TellumPanelClick (pauses the game), close it with CloseButton (resumes).
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/input/DragMove.h"
@@ -26,9 +26,13 @@ class OrvixControlPanel : public lx::Component {
     void onEnable() override;
     void onFrame() override;
 
-    /// Hides the panel and sets the time scale back to 1.
+    /// Name of the panel's hold on the game's pause.
+    static constexpr const char* kPauseReason = "tuning";
+
+    /// Hides the panel and lets go of its pause: time runs at normal speed unless something else
+    /// (the pause screen) still holds the game still.
     void CloseButton();
-    /// Shows the panel and pauses the game (time scale 0).
+    /// Shows the panel and holds the game still (time scale 0).
     void TellumPanelClick();
     /// Kept for the panel's controls; the values flow every frame anyway.
     void UpdateValues() {}

@@ -2,7 +2,7 @@
 // Wires a button to open or close the tuning panel; the panel itself starts hidden, so it
 // cannot wire the button that opens it.
 #include "flow/DataContainer.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Button.h"

@@ -2,12 +2,14 @@
 
 #include "flow/OrvixEvents.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Pause.h"
 #include "platform/core/World.h"
 #include "platform/services/Audio.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Code {
@@ -27,7 +29,12 @@ void SoundCue::onDisable() {
     if (onEndGame) Orvix::OrvixEvents::OnEndGame.Unsubscribe(this, &SoundCue::EndGame);
 }
 
-void SoundCue::EndGame(Orvix::DataContainerPtr) {
+void SoundCue::EndGame(Orvix::DataContainerPtr data) {
+    if (!endState.empty()) {
+        // A rival's full board is not the player's success.
+        bool won = data && data->Contains("state") && data->Get<bool>("state");
+        if ((endState == "win") != won) return;
+    }
     Sound();
 }
 
@@ -41,6 +48,7 @@ void SoundCue::Sound() {
 
 void MusicPlayer::onFrame() {
     const double now = lx::time().time;
+    float level = 1;
     switch (Orvix::OrvixEvents::gameState) {
     case GameState::Boot:
         endedAt_ = -1;
@@ -52,9 +60,17 @@ void MusicPlayer::onFrame() {
         break;
     default:
         if (endedAt_ < 0) endedAt_ = now;
-        lx::audio::music(now - endedAt_ >= endDelay ? endTrack : std::string());
+        if (now - endedAt_ >= endDelay) {
+            lx::audio::music(endTrack);
+        } else {
+            // Whatever played on, under the fanfare: a gap of silence would sound like a fault.
+            level = fanfareLevel;
+        }
         break;
     }
+    auto* pause = lx::World::current().findSystem<lx::Pause>();
+    if (pause && pause->any()) level = std::min(level, pausedLevel);
+    lx::audio::setMusicLevel(level);
 }
 
 void MuteButton::onCreate() {

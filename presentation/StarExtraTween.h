@@ -1,6 +1,6 @@
 #pragma once
 // A reward star's entrance with a tilt swing and a squash punch on top of the fade and growth.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/effects/ParticleSystem.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A reward star's entrance: fades in, grows to full size, then bursts its particles.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/effects/ParticleSystem.h"

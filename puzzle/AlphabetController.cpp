@@ -6,9 +6,12 @@
 #include "platform/core/Random.h"
 #include "platform/core/Stats.h"
 #include "platform/core/World.h"
+#include "puzzle/LetterArea.h"
 #include "puzzle/LetterBlock.h"
 #include "puzzle/TextUnits.h"
 #include "puzzle/WordArea.h"
+
+#include <algorithm>
 
 namespace Code {
 
@@ -26,6 +29,66 @@ void AlphabetController::onStart() {
 void AlphabetController::Init() {
     SpawnLetterBlocks();
     WordAreasInit();
+    // A round that opens without a letter some board needs stalls until chance brings it.
+    SupplyNeededLetters();
+}
+
+std::vector<std::string> AlphabetController::NeededLetters() const {
+    std::vector<std::string> out;
+    for (auto& w : wordAreas) {
+        if (!w) continue;
+        for (auto& slot : w->slots())
+            if (slot && !slot->isComplete &&
+                std::find(out.begin(), out.end(), slot->neededLetter) == out.end())
+                out.push_back(slot->neededLetter);
+    }
+    return out;
+}
+
+bool AlphabetController::InPool(const std::string& letter) const {
+    return std::find(targetAlphabet.begin(), targetAlphabet.end(), letter) != targetAlphabet.end();
+}
+
+std::vector<std::string> AlphabetController::StarvedLetters() const {
+    std::vector<std::string> out;
+    std::vector<std::string> needed = NeededLetters();
+    if (needed.empty()) return out;
+    std::vector<bool> seen(needed.size(), false);
+    for (auto& ref : letterBlocks) {
+        const LetterBlock* b = ref.get();
+        if (!b || b->delivered) continue;
+        auto it = std::find(needed.begin(), needed.end(), b->letter);
+        if (it != needed.end()) seen[static_cast<size_t>(it - needed.begin())] = true;
+    }
+    for (size_t k = 0; k < needed.size(); ++k)
+        if (!seen[k]) out.push_back(needed[k]);
+    return out;
+}
+
+void AlphabetController::SupplyNeededLetters() {
+    std::vector<std::string> needed = NeededLetters();
+    auto isNeeded = [&](const std::string& l) {
+        return std::find(needed.begin(), needed.end(), l) != needed.end();
+    };
+    auto lying = [](const LetterBlock* b) { return b && !b->stacked && !b->delivered; };
+    for (const std::string& letter : StarvedLetters()) {
+        if (!InPool(letter)) continue;
+        std::vector<LetterBlock*> spare;
+        for (auto& ref : letterBlocks)
+            if (lying(ref.get()) && !isNeeded(ref->letter)) spare.push_back(ref.get());
+        if (spare.empty()) {
+            // Every cube shows a needed letter: take one whose letter another cube shows too.
+            for (auto& ref : letterBlocks) {
+                if (!lying(ref.get())) continue;
+                int copies = 0;
+                for (auto& other : letterBlocks)
+                    if (lying(other.get()) && other->letter == ref->letter) ++copies;
+                if (copies > 1) spare.push_back(ref.get());
+            }
+        }
+        if (spare.empty()) return;
+        spare[static_cast<size_t>(lx::random::range(0, static_cast<int>(spare.size())))]->SetLetter(letter);
+    }
 }
 
 void AlphabetController::SpawnLetterBlocks() {
@@ -62,7 +125,7 @@ lx::Co AlphabetController::RespawnSequence(lx::Vec3 position) {
     lx::Ref<AlphabetController> self(this);
     lx::Vec2 wait = Data().config.reSpawnRandomDuration;
     co_await lx::waitSeconds(lx::random::range(wait.x, wait.y));
-    if (self) self->AddBlock(position);
+    if (self) self->AddBlock(position, true);
 }
 
 WordArea* AlphabetController::GetWordAreaByName(const std::string& playerName) const {
@@ -85,7 +148,7 @@ void AlphabetController::ClearWordArea(const std::string& playerName) {
     lx::log::error("no answer board for the runner \"" + playerName + "\"", &gameObject());
 }
 
-void AlphabetController::AddBlock(lx::Vec3 position) {
+void AlphabetController::AddBlock(lx::Vec3 position, bool respawn) {
     if (targetAlphabet.empty()) {
         // Reported once: a respawn per pick-up would otherwise repeat it all round.
         if (!emptyPoolReported)
@@ -107,7 +170,16 @@ void AlphabetController::AddBlock(lx::Vec3 position) {
         if (go) lx::scene().destroyImmediate(go);
         return;
     }
-    block->SetLetter(GetLetter());
+    // A replacement brings a letter some board waits for and no cube in play shows; every other
+    // cube draws from the pool.
+    std::string letter;
+    if (respawn)
+        for (const std::string& l : StarvedLetters())
+            if (InPool(l)) {
+                letter = l;
+                break;
+            }
+    block->SetLetter(letter.empty() ? GetLetter() : letter);
     go->transform().setPosition(position);
     letterBlocks.emplace_back(block);
     lx::stats::add(lx::stats::Counter::CubesSpawned);

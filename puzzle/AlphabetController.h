@@ -2,7 +2,7 @@
 // The letter field: a grid of letter cubes drawn from the level's pool, refilled where runners
 // take cubes, and the registry of the answer boards.
 #include "flow/DataBehaviour.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -85,14 +85,25 @@ class AlphabetController : public Orvix::DataBehaviour<AlphabetController> {
     /// Names the field's object "ALPHABET" followed by the word.
     void UpdateTargetWord();
 
+    /// Letters some board still needs that no cube in play shows: none lies in the field or loose,
+    /// rides a stack or is on its way to one. In the order of the first board needing them.
+    std::vector<std::string> StarvedLetters() const;
+    /// Gives cubes lying in the field the letters the boards need that none of them shows, each
+    /// taken from a cube whose letter no board needs (or, failing that, a letter shown twice).
+    void SupplyNeededLetters();
+
     /// Every cube spawned, in spawn order.
     const std::vector<lx::Ref<LetterBlock>>& blocks() const { return letterBlocks; }
     /// The boards collected when the field was created.
     const std::vector<lx::Ref<WordArea>>& boards() const { return wordAreas; }
 
   private:
-    void AddBlock(lx::Vec3 position);
+    /// `respawn`: a replacement, which brings a starved letter when there is one.
+    void AddBlock(lx::Vec3 position, bool respawn = false);
     std::string GetLetter();
+    /// Letters the boards' open slots need, each once, in board and slot order.
+    std::vector<std::string> NeededLetters() const;
+    bool InPool(const std::string& letter) const;
 
     std::vector<lx::Ref<LetterBlock>> letterBlocks;
     std::vector<lx::Ref<WordArea>> wordAreas;

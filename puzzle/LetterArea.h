@@ -2,7 +2,7 @@
 // One letter slot of an answer board: the letter it needs, and whether it is filled or reserved.
 #include "flow/DataBehaviour.h"
 #include "flow/OrvixFeel.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/SpriteRenderer.h"

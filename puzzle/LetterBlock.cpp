@@ -6,12 +6,22 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/TextMesh.h"
+#include "puzzle/AlphabetController.h"
+#include "puzzle/WordArea.h"
 #include "utils/VelocityUtil.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Code {
+
+namespace {
+// A loose cube over a board's slots (its centre within half a cube of them) and lower than this is
+// lying on the board, and is slid off towards the field at this speed (units per second).
+constexpr float kHalfCube = 0.5f;
+constexpr float kOnBoardHeight = 2.0f;
+constexpr float kSlideOffSpeed = 5.0f;
+} // namespace
 
 LetterBlock::LetterBlock() = default;
 LetterBlock::~LetterBlock() = default;
@@ -21,6 +31,7 @@ void LetterBlock::onCreate() {
     for (lx::TextMesh* t : getComponentsInChildren<lx::TextMesh>())
         letterTexts.emplace_back(t);
     orvixFeel.reset(getComponent<OrvixFeel>());
+    restScale_ = transform().localScale();
     velocityUtil = std::make_unique<Orvix::Utils::VelocityUtil>(&transform());
     // A cube appears at rest where it is put: measured from the origin it would read as fast and
     // could not be picked up by a runner standing on its spot.
@@ -30,7 +41,7 @@ void LetterBlock::onCreate() {
 void LetterBlock::onPhysicsStep() {
     // Physics moves cubes only in its steps: sampled per frame, most samples would read 0.
     if (velocityUtil) velocityUtil->Update(lx::time().fixedDeltaTime);
-    if (destructed && !stacked) KeepOnField();
+    if (destructed && !stacked && !delivered) KeepOnField();
 }
 
 void LetterBlock::KeepOnField() {
@@ -49,6 +60,18 @@ void LetterBlock::KeepOnField() {
     if (q.z > b.zmax) q.z = b.zmax, v.z = std::min(v.z, 0.0f);
     // Through the ground (a tunnelling step): back on top of it where it fell.
     if (q.y < kLowestY) q.y = 1.0f, v = lx::Vec3(0);
+    // A loose cube lying on a board would read as placed: it slides off towards the field.
+    if (auto* field = AlphabetController::Instance(); field && q.y < kOnBoardHeight) {
+        const float fieldZ = field->transform().position().z;
+        for (const auto& board : field->boards()) {
+            if (!board || !board->OverSlots(q, kHalfCube)) continue;
+            const float away = board->transform().position().z > fieldZ ? -1.0f : 1.0f;
+            if (v.z * away < kSlideOffSpeed) v.z = away * kSlideOffSpeed;
+            body->setVelocity(v);
+            body->wakeUp();
+            break;
+        }
+    }
     if (q == p) return;
     body->setPosition(q);
     body->setVelocity(v);
@@ -69,9 +92,9 @@ void LetterBlock::SetLetter(const std::string& l) {
 void LetterBlock::Destruct() {
     stacked = false;
     destructed = true;
-    // A jump onto the stack may still be in flight; finish it here, or it would keep steering the
-    // cube after it has left its anchor.
-    lx::tween::kill(transform(), true);
+    // A hop onto the stack may still be in flight: it stops where the cube is, so the cube tumbles
+    // from there, and it never lands (no snap to the stack, no pick-up feedback).
+    stackJump.kill(false);
     transform().setParent(nullptr, true);
     if (auto* body = getComponent<lx::Rigidbody>()) {
         body->setIsKinematic(false);

@@ -1,9 +1,11 @@
 #pragma once
 // A letter cube: lies in the field, rides a runner's stack, ends in a slot or on a trash pile.
 #include "flow/DataBehaviour.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Coroutine.h"
+#include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/tween/Tween.h"
 
 #include <memory>
 #include <string>
@@ -33,6 +35,8 @@ class LetterBlock : public Orvix::DataBehaviour<> {
     bool stacked = false;
     /// Knocked off a stack at least once; such a cube makes no replacement when picked up again.
     bool destructed = false;
+    /// Delivered to a board, into a slot or onto the trash pile: out of play for good.
+    bool delivered = false;
     /// Tracks the cube's speed (world units per second), updated every physics step.
     std::unique_ptr<Orvix::Utils::VelocityUtil> velocityUtil;
 
@@ -55,6 +59,10 @@ class LetterBlock : public Orvix::DataBehaviour<> {
     /// Plays "CorrectLetter" the first time only.
     void DoCorrect();
 
+    /// The hop onto a stack while it runs (set by the carrier that took the cube).
+    lx::Tween stackJump;
+    /// The cube's own local scale as it was made, before any punch or parent changed it.
+    lx::Vec3 restScale() const { return restScale_; }
     /// Speed in world units per second, 0 before the first sample.
     float speed() const;
 
@@ -65,6 +73,7 @@ class LetterBlock : public Orvix::DataBehaviour<> {
     void KeepOnField();
     std::vector<lx::Ref<lx::TextMesh>> letterTexts;
     bool correct = false;
+    lx::Vec3 restScale_{1};
 };
 
 } // namespace Code

@@ -2,7 +2,7 @@
 // The level record: answer word, question, picture and the level-wide feedback player.
 #include "flow/DataBehaviour.h"
 #include "flow/OrvixFeel.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Ref.h"
 #include "puzzle/LevelLimits.h"
 

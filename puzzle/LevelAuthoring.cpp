@@ -1,6 +1,7 @@
 #include "puzzle/LevelAuthoring.h"
 
 #include "flow/OrvixFeel.h"
+#include "platform/content/Content.h"
 #include "platform/content/Limits.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
@@ -37,12 +38,15 @@ constexpr const char* kCarrierTemplate = "templates/RunnerCarrier";
 constexpr const char* kFrameTag = "CameraFrame";
 // World units from the runners' start row to the field's first row.
 constexpr float kFieldGap = 2.5f;
-// From the field's last row to the first board, and from one board to the next.
+// From the field's last row to the boards' nearest row of slots.
 constexpr float kBoardGap = 2.5f;
-constexpr float kBoardPitch = 3.0f;
-// The trash pile's plate and its distance from the board's right end.
+// A board's area reaches this far towards the field from its nearest slots.
+constexpr float kAreaLead = 0.9f;
+// Room between a lane's edge and its board's slots.
+constexpr float kLaneMargin = 0.2f;
+// The trash pile's plate and its distance behind the board's last row.
 constexpr float kTrashSize = 1.5f;
-constexpr float kTrashGap = 0.8f;
+constexpr float kTrashGap = 0.4f;
 
 // Each unit of the word upper-cased the way the letter pool does it.
 std::vector<std::string> upperUnits(const std::string& word) {
@@ -209,15 +213,17 @@ std::string runnerTemplate(const LevelPlan& s, size_t i) {
 } // namespace
 
 lx::Color runnerColor(size_t i) {
-    // Blue for the player; the rivals' colours stay clear of it, of the grass and of the cubes' yellow.
+    // Blue for the player; every two of these, the cubes' yellow and the grass stay at least 12 apart
+    // (CIEDE2000) in normal sight and under simulated protanopia, deuteranopia and tritanopia, and
+    // each stands out 3:1 from the dark strip the progress rows are drawn on.
     static const lx::Color rivals[] = {
-        {0.92f, 0.25f, 0.2f, 1},  // red
-        {0.62f, 0.3f, 0.88f, 1},  // purple
-        {0.98f, 0.5f, 0.12f, 1},  // orange
-        {0.93f, 0.35f, 0.68f, 1}, // pink
-        {0.3f, 0.3f, 0.34f, 1},   // charcoal
+        {0.9f, 0.0f, 0.1f, 1}, // red
+        {0.0f, 0.8f, 1.0f, 1}, // cyan
+        {0.6f, 0.4f, 0.5f, 1}, // mauve
+        {0.9f, 1.0f, 1.0f, 1}, // white
+        {0.9f, 0.9f, 0.7f, 1}, // cream
     };
-    if (i == 0) return {0.2f, 0.45f, 0.95f, 1};
+    if (i == 0) return {0.2f, 0.45f, 1.0f, 1};
     return rivals[(i - 1) % std::size(rivals)];
 }
 
@@ -301,23 +307,36 @@ namespace {
 
 // Where the pieces of a level go. Seen from the camera (which looks along +z): the runners start
 // in a row at the near edge of the movement bounds, the field begins a little beyond them, and the
-// boards follow the field in one column, one row per runner, each with its trash pile to its
-// right. One column keeps the layout narrow, which suits a portrait screen.
+// boards stand side by side along the far edge, one lane per runner, each straight ahead of its
+// runner's start, with its trash pile behind it. A board's area fills its lane from just past the
+// field to the far bound, so a runner heading home never crosses another runner's area; a word
+// wider than its lane wraps onto further rows of slots (first row farthest, read top down).
 struct Layout {
     int letters = 0, runners = 0;
     float fieldW = 0, fieldD = 0;
     float startZ = 0, fieldZ = 0;
-    float boardW = 0, firstBoardZ = 0, lastBoardZ = 0;
-    float boardX = 0, trashX = 0;
+    // Lanes: their width and the x of the first lane's left edge.
+    float laneW = 0, laneLeft = 0;
+    // Slots: per row, rows, the plate's width and depth, the z of the row nearest the field.
+    int perRow = 1, rows = 1;
+    float slotSpacing = 1;
+    float boardW = 0, boardD = 0, frontRowZ = 0;
+    // The board's area (its trigger volume) along z, and the trash pile's centre.
+    float areaNearZ = 0, areaFarZ = 0, trashZ = 0;
     // The whole layout, for the ground and the camera.
     float left = 0, right = 0, nearZ = 0, farZ = 0;
 
-    float boardZ(int i) const { return firstBoardZ + static_cast<float>(i) * kBoardPitch; }
-    // A runner's place across the start row.
-    float across(int i, float step) const {
-        return (static_cast<float>(i) - static_cast<float>(runners - 1) * 0.5f) * step;
+    // The player's lane is the middle one (left of the middle for an even count); rivals take
+    // the others from the left.
+    int lane(int i) const {
+        const int mid = (runners - 1) / 2;
+        if (i == 0) return mid;
+        return i <= mid ? i - 1 : i;
     }
-    lx::Vec3 start(int i) const { return {across(i, 2.0f), 0, startZ}; }
+    float laneX(int i) const { return laneLeft + laneW * (static_cast<float>(lane(i)) + 0.5f); }
+    lx::Vec3 start(int i) const { return {laneX(i), 0, startZ}; }
+    float slotsCentreZ() const { return frontRowZ + static_cast<float>(rows - 1) * slotSpacing * 0.5f; }
+    float areaCentreZ() const { return (areaNearZ + areaFarZ) * 0.5f; }
 };
 
 // The layout of `plan` within the runners' movement bounds; an error when it does not fit them.
@@ -325,28 +344,43 @@ Layout layOut(const LevelPlan& plan, int letters, const Orvix::Utils::Boundaries
     Layout l;
     l.letters = letters;
     l.runners = static_cast<int>(plan.runners.size());
+    l.slotSpacing = plan.slotSpacing;
     l.fieldW = static_cast<float>(plan.size.x - 1) * plan.spacing.x;
     l.fieldD = static_cast<float>(plan.size.y - 1) * plan.spacing.y;
     l.startZ = std::isfinite(bounds.zmin) ? bounds.zmin + 1.0f : -l.fieldD * 0.5f - 2.5f;
     l.fieldZ = l.startZ + kFieldGap;
-    l.boardW = static_cast<float>(letters) * plan.slotSpacing + 0.6f;
-    l.firstBoardZ = l.fieldZ + l.fieldD + kBoardGap;
-    l.lastBoardZ = l.boardZ(l.runners - 1);
-    // The board and its pile are centred together on the field's axis.
-    l.boardX = -(kTrashGap + kTrashSize) * 0.5f;
-    l.trashX = l.boardX + l.boardW * 0.5f + kTrashGap + kTrashSize * 0.5f;
-    if (std::isfinite(bounds.zmax) && l.lastBoardZ - 1.0f > bounds.zmax)
-        throw AuthoringError("the last board would lie beyond the runners' reach (its z is " +
-                             std::to_string(l.lastBoardZ) + ", the movement bounds end at " +
-                             std::to_string(bounds.zmax) + "); use a smaller field or fewer runners");
-    if (std::isfinite(bounds.xmax) && std::isfinite(bounds.xmin) &&
-        (l.fieldW * 0.5f > bounds.xmax || -l.fieldW * 0.5f < bounds.xmin))
+    const bool boundedX = std::isfinite(bounds.xmin) && std::isfinite(bounds.xmax);
+    if (boundedX && (l.fieldW * 0.5f > bounds.xmax || -l.fieldW * 0.5f < bounds.xmin))
         throw AuthoringError("the field is wider than the runners' movement bounds; use fewer columns");
-    l.left = std::min({-l.fieldW * 0.5f - 0.5f, l.boardX - l.boardW * 0.5f, l.across(0, 2.0f) - 0.5f});
-    l.right = std::max(
-        {l.fieldW * 0.5f + 0.5f, l.trashX + kTrashSize * 0.5f, l.across(l.runners - 1, 2.0f) + 0.5f});
+    // Unbounded: lanes as wide as a one-row board and its margin.
+    l.laneW = boundedX ? (bounds.xmax - bounds.xmin) / static_cast<float>(l.runners)
+                       : static_cast<float>(letters) * plan.slotSpacing + 2 * kLaneMargin;
+    l.laneLeft = boundedX ? bounds.xmin : -l.laneW * static_cast<float>(l.runners) * 0.5f;
+    const int fit = static_cast<int>(std::floor((l.laneW - 2 * kLaneMargin) / plan.slotSpacing + 1e-4f));
+    if (fit < 1)
+        throw AuthoringError("with " + std::to_string(l.runners) + " runners a lane is " +
+                             std::to_string(l.laneW) + " units wide, too narrow for a slot " +
+                             std::to_string(plan.slotSpacing) +
+                             " wide; use fewer runners or a smaller "
+                             "slot spacing");
+    l.rows = (letters + fit - 1) / fit;
+    l.perRow = (letters + l.rows - 1) / l.rows;
+    l.boardW = static_cast<float>(l.perRow) * plan.slotSpacing + 0.3f;
+    l.boardD = static_cast<float>(l.rows) * plan.slotSpacing + 0.3f;
+    l.frontRowZ = l.fieldZ + l.fieldD + kBoardGap;
+    l.areaNearZ = l.frontRowZ - plan.slotSpacing * 0.5f - kAreaLead;
+    const float backRowZ = l.frontRowZ + static_cast<float>(l.rows - 1) * plan.slotSpacing;
+    l.trashZ = backRowZ + plan.slotSpacing * 0.5f + kTrashGap + kTrashSize * 0.5f;
+    l.areaFarZ = std::max(l.trashZ + kTrashSize * 0.5f + 0.5f,
+                          std::isfinite(bounds.zmax) ? bounds.zmax + 1.0f : -1e30f);
+    if (std::isfinite(bounds.zmax) && l.trashZ + kTrashSize * 0.5f > bounds.zmax)
+        throw AuthoringError("the boards would lie beyond the runners' reach (their trash piles end at z " +
+                             std::to_string(l.trashZ + kTrashSize * 0.5f) + ", the movement bounds at " +
+                             std::to_string(bounds.zmax) + "); use a smaller field");
+    l.left = std::min(-l.fieldW * 0.5f - 0.5f, l.laneLeft);
+    l.right = std::max(l.fieldW * 0.5f + 0.5f, l.laneLeft + l.laneW * static_cast<float>(l.runners));
     l.nearZ = l.startZ - 1.0f;
-    l.farZ = l.lastBoardZ + 1.0f;
+    l.farZ = l.trashZ + kTrashSize * 0.5f + 0.5f;
     return l;
 }
 
@@ -403,22 +437,30 @@ void addRunnerPieces(lx::Scene& sc, lx::GameObject* root, lx::GameObject* feelRo
                      bool carrierTemplate) {
     const RunnerPlan& r = plan.runners[static_cast<size_t>(i)];
     lx::GameObject* board = sc.createObject("Board_" + r.name, &root->transform());
-    board->transform().setLocalPosition({l.boardX, 0.5f, l.boardZ(i)});
+    // The board's origin is its area's centre (the trigger box is centred on it); its slots sit
+    // towards the field within it.
+    const float x = l.laneX(i);
+    board->transform().setLocalPosition({x, 0.5f, l.areaCentreZ()});
     auto* area = board->addComponent<WordArea>();
     area->playerName = r.name;
     area->space = plan.slotSpacing;
+    area->slotsPerRow = l.perRow;
     area->color = runnerColor(static_cast<size_t>(i));
     area->Generate(upper);
-    plate(sc, &board->transform(), {0, -0.52f, 0}, {l.boardW, 0.06f, 1.8f}, area->color);
+    const float slotsAt = l.slotsCentreZ() - l.areaCentreZ();
+    for (lx::Transform* slot : board->transform().children())
+        slot->setLocalPosition(slot->localPosition() + lx::Vec3(0, 0, slotsAt));
+    plate(sc, &board->transform(), {0, -0.52f, slotsAt}, {l.boardW, 0.06f, l.boardD}, area->color);
     auto* trigger = board->addComponent<lx::BoxCollider>();
     trigger->setIsTrigger(true);
-    trigger->setSize({l.boardW, 3, kBoardPitch});
+    // A hair narrower than the lane, so neighbouring areas never overlap.
+    trigger->setSize({l.laneW - 0.05f, 3, l.areaFarZ - l.areaNearZ});
 
     if (i > 0) board->addComponent<lx::SoundZone>()->gain = kRivalSoundGain;
 
     lx::GameObject* trash = sc.createObject("Trash_" + r.name, &root->transform());
     if (i > 0) trash->addComponent<lx::SoundZone>()->gain = kRivalSoundGain;
-    trash->transform().setLocalPosition({l.trashX, 0.5f, l.boardZ(i)});
+    trash->transform().setLocalPosition({x, 0.5f, l.trashZ});
     trash->addComponent<Trash>()->playerName = r.name;
     plate(sc, &trash->transform(), {0, -0.52f, 0}, {kTrashSize, 0.06f, kTrashSize}, area->color);
 

@@ -1,7 +1,7 @@
 #pragma once
 // Builds level templates: the letter field, one answer board per runner with a slot per letter,
 // its trash pile and carrier, and the runners themselves from their template.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Math.h"
 
 #include <filesystem>

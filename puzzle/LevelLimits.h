@@ -1,7 +1,7 @@
 #pragma once
 // Bounds on the sizes a level asks for: the field, its cubes, the letter pool, the word and its
 // question. The authoring tool refuses values past them and a level file holding them does not load.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Math.h"
 
 #include <cstddef>

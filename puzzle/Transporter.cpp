@@ -89,11 +89,13 @@ bool Transporter::AddPart(lx::Transform* other) {
     float h = JumpHeight(cfg.blockJumpPower, stackIndex);
     lx::Ref<LetterBlock> cubeRef(cube);
     lx::Ref<Transporter> self(this);
-    lx::tween::jumpLocal(*other, destination, h, 1, kJumpSeconds, false).onComplete([cubeRef, self] {
-        if (cubeRef && cubeRef->orvixFeel) cubeRef->orvixFeel->Play("collectingEnd");
-        if (self)
-            if (auto* feel = self->getComponent<OrvixFeel>()) feel->Play("addStack");
-    });
+    lx::Tween jump =
+        lx::tween::jumpLocal(*other, destination, h, 1, kJumpSeconds, false).onComplete([cubeRef, self] {
+            if (cubeRef && cubeRef->orvixFeel) cubeRef->orvixFeel->Play("collectingEnd");
+            if (self)
+                if (auto* feel = self->getComponent<OrvixFeel>()) feel->Play("addStack");
+        });
+    if (cube) cube->stackJump = jump;
     stackIndex += 1;
     return true;
 }
@@ -110,7 +112,7 @@ void Transporter::Destruct() {
     auto parts = std::move(partList);
     partList = {};
     stackIndex = 0;
-    // The cube's own Destruct settles a jump still in the air before it detaches.
+    // The cube's own Destruct stops a hop still in the air before it detaches.
     for (auto& p : parts)
         if (p)
             if (auto* cube = p->gameObject().getComponent<LetterBlock>()) cube->Destruct();

@@ -1,7 +1,7 @@
 #pragma once
 // The stack of letter cubes a runner carries on its back, on an object of its own.
 #include "flow/DataBehaviour.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Marks whose trash pile an object is; the board with the same playerName piles wrong cubes on it.
 #include "flow/DataBehaviour.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 
 #include <string>
 

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/graphics/MeshRenderer.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/MaterialColor.h"
@@ -19,6 +20,7 @@
 #include "puzzle/Trash.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Code {
 
@@ -111,7 +113,9 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
 
     lx::Transform* destination = trashHolder ? trashHolder.get() : &transform();
     lx::Vec3 localEnd{0};
-    lx::Vec3 scale = cube.localScale();
+    // The cube's own size, not its size of the moment: a punch or its stack's may be under way, and
+    // a slot shows its letter at the slot's size.
+    lx::Vec3 scale = letterBlock->restScale();
     int32_t point = 10;
     if (slot) {
         slot->isComplete = true;
@@ -122,9 +126,10 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
         trashCount += 1;
         point = 1;
         failPoint += 1;
-        localEnd = lx::Vec3(0, static_cast<float>(trashCount) * 0.3f, 0);
+        localEnd = TrashSpot(trashCount);
     }
 
+    letterBlock->delivered = true;
     if (auto& delivered = BoardLinks::delivered()) delivered(*this);
 
     if (auto* col = letterBlock->getComponent<lx::Collider>()) col->setEnabled(false);
@@ -151,8 +156,19 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
         data->Add("state", !IsRivalBoard());
         data->Add("trueScore", truePoint);
         data->Add("failScore", failPoint);
+        data->Add("finisher", playerName);
         Orvix::OrvixEvents::EndGame(data);
     }
+}
+
+lx::Vec3 WordArea::TrashSpot(int n) {
+    // Five to a layer (the middle, then the corners of the pile's plate), at most three layers:
+    // a long run of wrong letters widens the pile instead of raising it over the boards.
+    static const lx::Vec3 spots[] = {
+        {0, 0, 0}, {-0.45f, 0, -0.45f}, {0.45f, 0, 0.45f}, {-0.45f, 0, 0.45f}, {0.45f, 0, -0.45f}};
+    const int k = std::max(n, 1) - 1;
+    const int layer = std::min(k / 5, kTrashLayers - 1);
+    return spots[k % 5] + lx::Vec3(0, 0.3f * static_cast<float>(layer + 1), 0);
 }
 
 void WordArea::ShowPopup(LetterBlock& block, int32_t point) {
@@ -175,6 +191,63 @@ void WordArea::ShowPopup(LetterBlock& block, int32_t point) {
         trashPopupAt_ = now;
         trashPopupSum_ = point;
     }
+}
+
+namespace {
+// A runner this far inside the area's near edge is sure to be in it; this far short of it, and this
+// far inside the lane's sides, its trigger box (1.4 units wide) touches no area.
+constexpr float kHomeInset = 0.6f;
+constexpr float kApproach = 1.0f;
+constexpr float kLaneInset = 0.8f;
+} // namespace
+
+lx::Vec3 WordArea::HomePoint(lx::Vec3 from) const {
+    lx::Vec3 at = transform().position();
+    const auto* box = getComponent<lx::BoxCollider>();
+    if (!box || !box->isTrigger()) return lx::Vec3(at.x, from.y, at.z);
+    lx::Vec3 half = box->size() * 0.5f;
+    const float reach = std::max(0.0f, half.x - kLaneInset);
+    const float x = std::clamp(from.x, at.x - reach, at.x + reach);
+    const float nearZ = at.z - half.z;
+    // Straight ahead of the area: step in. From the side: first to the front of its own lane,
+    // outside every area, so the way home crosses no other runner's area.
+    if (std::abs(from.x - x) <= 0.05f) return lx::Vec3(x, from.y, nearZ + std::min(kHomeInset, half.z));
+    return lx::Vec3(x, from.y, nearZ - kApproach);
+}
+
+std::optional<float> WordArea::AreaNearZ() const {
+    const auto* box = getComponent<lx::BoxCollider>();
+    if (!box || !box->isTrigger()) return std::nullopt;
+    return transform().position().z - box->size().z * 0.5f;
+}
+
+bool WordArea::InArea(lx::Vec3 p, float margin) const {
+    const auto* box = getComponent<lx::BoxCollider>();
+    if (!box || !box->isTrigger()) return false;
+    lx::Vec3 at = transform().position(), half = box->size() * 0.5f + margin;
+    return std::abs(p.x - at.x) <= half.x && std::abs(p.z - at.z) <= half.z;
+}
+
+bool WordArea::OverSlots(lx::Vec3 p, float margin) const {
+    bool any = false;
+    lx::Vec3 lo{0}, hi{0};
+    for (auto& ref : letterAreas) {
+        if (!ref) continue;
+        lx::Vec3 q = ref->transform().position();
+        lo = any ? glm::min(lo, q) : q;
+        hi = any ? glm::max(hi, q) : q;
+        any = true;
+    }
+    if (!any) return false;
+    const float reach = space * 0.5f + margin;
+    return p.x >= lo.x - reach && p.x <= hi.x + reach && p.z >= lo.z - reach && p.z <= hi.z + reach;
+}
+
+int WordArea::ReservedCount() const {
+    int reserved = 0;
+    for (auto& ref : letterAreas)
+        if (ref && ref->isCorrect && !ref->isComplete) ++reserved;
+    return reserved;
 }
 
 int WordArea::CompleteCount() const {
@@ -215,6 +288,11 @@ std::function<bool(const std::string&)>& BoardLinks::rivalRunner() {
     return f;
 }
 
+std::function<lx::Transform*(const std::string&)>& BoardLinks::runnerBody() {
+    static std::function<lx::Transform*(const std::string&)> f;
+    return f;
+}
+
 std::function<void(WordArea&)>& BoardLinks::delivered() {
     static std::function<void(WordArea&)> f;
     return f;
@@ -251,7 +329,8 @@ void WordArea::Generate(const std::string& target) {
 }
 
 void WordArea::SpawnLetterArea(const std::string& letter, int i, int m) {
-    // Slots sit in a row along the board's x axis, centred on the board, `space` apart.
+    // Slots sit in rows along the board's x axis, centred on the board, `space` apart; a word
+    // longer than a row goes on in the next row nearer the camera (-z), so it reads top down.
     const lx::PrefabRef& slotTemplate = Data().config.letterAreaPrefab;
     if (!slotTemplate) {
         lx::log::error("no letter slot template in the configuration", &gameObject());
@@ -260,8 +339,12 @@ void WordArea::SpawnLetterArea(const std::string& letter, int i, int m) {
     lx::GameObject* go = lx::scene().instantiate(*slotTemplate, &transform());
     if (!go) return;
     go->setName(letter);
+    const int perRow = slotsPerRow > 0 && slotsPerRow < m ? slotsPerRow : std::max(m, 1);
+    const int rows = (m + perRow - 1) / perRow, row = i / perRow, col = i % perRow;
+    const int inRow = std::min(perRow, m - row * perRow);
     go->transform().setLocalPosition(
-        lx::Vec3((static_cast<float>(i) - static_cast<float>(m - 1) * 0.5f) * space, 0, 0));
+        lx::Vec3((static_cast<float>(col) - static_cast<float>(inRow - 1) * 0.5f) * space, 0,
+                 (static_cast<float>(rows - 1) * 0.5f - static_cast<float>(row)) * space));
     if (auto* a = go->getComponent<LetterArea>()) a->neededLetter = letter;
 }
 

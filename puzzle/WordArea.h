@@ -2,13 +2,14 @@
 // A runner's answer board: reserves slots for useful pick-ups, scores delivered cubes and ends
 // the round when every letter of the word is in place.
 #include "flow/DataBehaviour.h"
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
 #include "puzzle/LevelLimits.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ class WordArea : public Orvix::DataBehaviour<> {
     lx::Ref<lx::Transform> trashHolder;
     /// Slot spacing used when slots are laid out while authoring.
     float space = 1;
+    /// Slots per row when slots are laid out while authoring; 0: the whole word in one row.
+    int32_t slotsPerRow = 0;
     /// Wrong cubes thrown on the pile so far; also fixes the next one's height.
     int32_t trashCount = 0;
     /// Points for wrong letters (1 each) and right letters (10 each).
@@ -42,8 +45,8 @@ class WordArea : public Orvix::DataBehaviour<> {
     static void describe(lx::Fields<WordArea>& f) {
         f("playerName", &WordArea::playerName, Limits::checkName)(
             "targetWord", &WordArea::targetWord, Limits::checkWord)("trashHolder", &WordArea::trashHolder)(
-            "space", &WordArea::space)("trashCount", &WordArea::trashCount)("failPoint",
-                                                                            &WordArea::failPoint)(
+            "space", &WordArea::space)("slotsPerRow", &WordArea::slotsPerRow)(
+            "trashCount", &WordArea::trashCount)("failPoint", &WordArea::failPoint)(
             "truePoint", &WordArea::truePoint)("conffeti", &WordArea::conffeti)("color", &WordArea::color);
     }
 
@@ -63,6 +66,20 @@ class WordArea : public Orvix::DataBehaviour<> {
     bool IsCompleteCheck() const;
     /// Slots filled so far.
     int CompleteCount() const;
+    /// Open slots reserved by cubes the runner carries: the letters it brings home next.
+    int ReservedCount() const;
+    /// Where a runner at `from` heads to unload: straight ahead of the area, just inside its edge
+    /// nearest the field; from beside the lane, first the point in front of the lane outside every
+    /// area. The board's position when the board has no trigger box.
+    lx::Vec3 HomePoint(lx::Vec3 from) const;
+    /// World z of the area's edge nearest the field; none without a trigger box.
+    std::optional<float> AreaNearZ() const;
+    /// Whether a world point lies inside the board's area (its trigger box grown by `margin`), seen
+    /// from above.
+    bool InArea(lx::Vec3 p, float margin = 0) const;
+    /// Whether a world point lies over the slots' footprint (each slot `space` wide), grown by
+    /// `margin`, seen from above; false without slots.
+    bool OverSlots(lx::Vec3 p, float margin = 0) const;
     /// Centre of the box around the slots' world positions.
     static lx::Vec3 FindCenterOfTransforms(const std::vector<LetterArea*>& transforms);
     /// Authoring: clears the board and lays out one slot per character of `target`.
@@ -72,6 +89,10 @@ class WordArea : public Orvix::DataBehaviour<> {
 
     /// The slots Setup collected, in hierarchy order.
     const std::vector<lx::Ref<LetterArea>>& slots() const { return letterAreas; }
+    /// Where the n-th trashed cube (from 1) lands on the pile, in the pile's frame.
+    static lx::Vec3 TrashSpot(int n);
+    /// Layers the pile grows to; later cubes land in the top layer's places.
+    static constexpr int kTrashLayers = 3;
     /// The carrier Setup found, or nullptr.
     Transporter* carrier() const;
     /// Whether Setup has run.

@@ -5,7 +5,8 @@
 #   scripts/bench.sh                  build into build-bench/ and run everything
 #   BENCH_BUILD=dir scripts/bench.sh  another build directory
 #   BENCH_NO_BUILD=1                  run the binaries already in the build directory
-#   BENCH_SKIP_RENDER=1               leave out the offscreen rendering figure
+#   BENCH_SKIP_RENDER=1               leave out the offscreen rendering figures
+#   BENCH_SKIP_WEB=1                  leave out the web page's figures (they need ./web --build-only)
 #   BENCH_SIM_ROUNDS=N                rounds of the sim figure (default 1000)
 #   BENCH_SAVE_BASELINE=1             write this run's figures to bench/baseline.json
 #
@@ -50,6 +51,40 @@ run reload '^BM_SceneReloadWithALevel(/|$)'
 if [[ -z "${BENCH_SKIP_RENDER:-}" ]]; then
     run render '^BM_Render(StandardLevel|Round|BareFill)(/|$)' SDL_VIDEODRIVER=offscreen
     run render-2 '^BM_Render(StandardLevel|BareFill)(/|$)' SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2
+fi
+
+# The window (offscreen, software GL) and the web page play the first level with the computer at
+# the same size. Native frames per second come from two runs of different lengths, so start-up
+# cancels out; the longer run gives the window's peak resident memory.
+if [[ -z "${BENCH_SKIP_RENDER:-}" ]]; then
+    echo "== the window, 720 x 1280 offscreen" >&2
+    python3 - "$build/lexirun" "$out/native.json" <<'EOF2' || echo "bench.sh: the window runs failed" >&2
+import json, os, resource, subprocess, sys, tempfile, time
+exe, dest = sys.argv[1], sys.argv[2]
+env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+runs = {}
+for frames in (300, 1200):
+    with tempfile.TemporaryDirectory() as data:
+        t = time.monotonic()
+        p = subprocess.Popen([exe, "--autoplay", "--width", "720", "--height", "1280", "--frames", str(frames),
+                              "--data-dir", data], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(p.pid, 0)
+        if status != 0:
+            sys.exit(1)
+        runs[frames] = (time.monotonic() - t, usage.ru_maxrss / 1024)
+fps = (1200 - 300) / (runs[1200][0] - runs[300][0])
+json.dump({"fps": fps, "peakMiB": max(r[1] for r in runs.values())}, open(dest, "w"))
+EOF2
+fi
+if [[ -z "${BENCH_SKIP_RENDER:-}" && -z "${BENCH_SKIP_WEB:-}" ]]; then
+    if [[ -f "$root/build-web/index.html" ]] && command -v node >/dev/null; then
+        echo "== the web page, 720 x 1280 in headless Chromium" >&2
+        # The web tools' cache is shared by every clone on the machine: one user at a time.
+        flock /tmp/lexirun-web.lock node "$root/bench/web_bench.mjs" "$root/build-web" 720 1280 8 >"$out/web.json" ||
+            { echo "bench.sh: the web page's run failed" >&2; rm -f "$out/web.json"; }
+    else
+        echo "bench.sh: no web build (./web --build-only makes one): its figures are left out" >&2
+    fi
 fi
 
 # Every authored level gets its share of the rounds.
@@ -155,22 +190,49 @@ def render_row(prefix, label, goal=None):
     return b
 
 # Frame time of the game's frame over the bare fill's.
-def fill_ratio(ours, fill, label):
+def fill_ratio(ours, fill, label, goal):
     if ours and fill:
         r = fill["fps"] / ours["fps"]
-        row(label, f"{r:.2f}", "x", "<= 2", r <= 2)
+        row(label, f"{r:.2f}", "x", f"<= {goal}", r <= goal)
 
 # The game's own standard level (10 x 8 field, 3 runners, HUD), then a heavier scene of 300 cubes.
 ours = render_row("BM_RenderStandardLevel", "rendered standard level, 720 x 1280 offscreen, all cores", 250)
 fill = render_row("BM_RenderBareFill", "  bare fill of its meshes, all cores")
-fill_ratio(ours, fill, "  frame time / bare fill, all cores")
+fill_ratio(ours, fill, "  frame time / bare fill, all cores", 1.8)
 render_row("BM_RenderRound", "  300 lettered cubes and a HUD, all cores")
 if not os.environ.get("BENCH_SKIP_RENDER"):
     benches[:] = [b for b in benches if not b.get("run_name", b["name"]).startswith("BM_Render")]
     benches += load("render-2.json")
     ours = render_row("BM_RenderStandardLevel", "rendered standard level, LP_NUM_THREADS=2", 60)
     fill = render_row("BM_RenderBareFill", "  bare fill of its meshes, LP_NUM_THREADS=2")
-    fill_ratio(ours, fill, "  frame time / bare fill, LP_NUM_THREADS=2")
+    fill_ratio(ours, fill, "  frame time / bare fill, LP_NUM_THREADS=2", 2.0)
+
+def load_one(name):
+    try:
+        return json.load(open(os.path.join(out, name)))
+    except (OSError, ValueError):
+        return None
+
+if not os.environ.get("BENCH_SKIP_RENDER"):
+    native = load_one("native.json")
+    if native:
+        row("the window, first level, 720 x 1280 offscreen", f"{native['fps']:.0f}", "frames/s",
+            num=native["fps"])
+        row("  its peak resident memory", f"{native['peakMiB']:.0f}", "MiB", "<= 140",
+            native["peakMiB"] <= 140, native["peakMiB"])
+    else:
+        missing("the window, first level, 720 x 1280 offscreen")
+    web = None if os.environ.get("BENCH_SKIP_WEB") else load_one("web.json")
+    if web:
+        row("the web page, same round and size, headless Chromium", f"{web['fps']:.0f}", "frames/s",
+            num=web["fps"])
+        if native:
+            r = web["fps"] / native["fps"]
+            row("  web / window frames per second", f"{r:.2f}", "x", ">= 0.5", r >= 0.5)
+        row("  wasm heap after the round (HEAP8.length)", f"{web['heapMiB']:.0f}", "MiB", "<= 64",
+            web["heapMiB"] <= 64, web["heapMiB"])
+    elif not os.environ.get("BENCH_SKIP_WEB"):
+        missing("the web page, same round and size, headless Chromium", ">= 0.5 x the window")
 
 start, end = map(float, open(os.path.join(out, "sim.time")).read().split())
 try:

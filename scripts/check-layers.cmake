@@ -1,7 +1,10 @@
 # Fails when game code, or an engine header that game code may include, names an SDL, GL or Bullet
-# header. The include roots already refuse a higher layer; these headers live in the system's own
-# include path, so only a look at the sources catches them.
-#   cmake -DSOURCE_DIR=<checkout> -P scripts/check-layers.cmake
+# header, and when any of the project's sources includes a file by a path that climbs out of its
+# folder (".."). The include roots already refuse a higher layer by its own name; the backend
+# headers live in the system's include path and a ".." is found beside the including file, so only
+# a look at the sources catches either.
+#   cmake -DSOURCE_DIR=<checkout> [-DCHECK=backend|climb] -P scripts/check-layers.cmake  (both by default)
+cmake_policy(SET CMP0054 NEW)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
 endif()
@@ -10,6 +13,26 @@ file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}"
   "${SOURCE_DIR}/utils/*" "${SOURCE_DIR}/flow/*" "${SOURCE_DIR}/puzzle/*" "${SOURCE_DIR}/characters/*"
   "${SOURCE_DIR}/presentation/*" "${SOURCE_DIR}/platform/*")
 set(faults "")
+set(climb "#[ \t]*include[ \t]*[<\"]([^>\"]*/)?\\.\\./")
+file(GLOB_RECURSE all RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/app/*" "${SOURCE_DIR}/utils/*" "${SOURCE_DIR}/flow/*"
+  "${SOURCE_DIR}/puzzle/*" "${SOURCE_DIR}/characters/*" "${SOURCE_DIR}/presentation/*" "${SOURCE_DIR}/platform/*"
+  "${SOURCE_DIR}/tests/*" "${SOURCE_DIR}/bench/*" "${SOURCE_DIR}/fuzz/*")
+if(CHECK STREQUAL "backend")
+  set(all "")
+endif()
+if(CHECK STREQUAL "climb")
+  set(files "")
+endif()
+foreach(f IN LISTS all)
+  if(NOT f MATCHES "\\.(h|hpp|cpp|inc)$")
+    continue()
+  endif()
+  file(STRINGS "${SOURCE_DIR}/${f}" lines REGEX "${climb}")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    list(APPEND faults "${f}: ${line} (climbs out of its folder: name the layer's header instead)")
+  endforeach()
+endforeach()
 foreach(f IN LISTS files)
   if(NOT f MATCHES "\\.(h|hpp|cpp|inc)$")
     continue()
@@ -27,5 +50,5 @@ foreach(f IN LISTS files)
 endforeach()
 if(faults)
   list(JOIN faults "\n  " text)
-  message(FATAL_ERROR "SDL, GL and Bullet stay behind the engine's own types:\n  ${text}")
+  message(FATAL_ERROR "SDL, GL and Bullet stay behind the engine's own types, and includes stay in the layers:\n  ${text}")
 endif()

@@ -1,6 +1,6 @@
 #pragma once
 // An axis-aligned box; a new one is unbounded on every axis.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 
 #include <limits>
 

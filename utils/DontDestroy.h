@@ -2,7 +2,7 @@
 // Keeps its object alive across scene reloads: one persistent copy per authored object. Objects are
 // known by the content they were built from, not by name, so two objects named alike both stay;
 // the copy a reload builds of a kept object is removed before any of its components runs a step.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 

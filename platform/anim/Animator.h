@@ -1,6 +1,6 @@
 #pragma once
 // Float parameters by name, and a procedural run cycle that swings a figure's limbs by "speed".
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"

@@ -494,6 +494,10 @@ GameObject* buildNode(Scene& scene, const Json& node, Transform* parent, LoadCon
 
 // ------------------------------------------------------------------ content root
 
+std::shared_ptr<DataAsset> loadAssetByName(std::string_view name) {
+    return Content::get().loadAsset(name);
+}
+
 namespace {
 
 // Where the shipped content is, found from the program's own place so that an install moved
@@ -579,6 +583,7 @@ Json Content::readJson(std::string_view name) const {
 
 std::shared_ptr<DataAsset> Content::loadAsset(std::string_view name) {
     if (auto it = assets_.find(name); it != assets_.end()) return it->second;
+    resolve(name); // an empty or absolute name is refused as such, not looked for under data/
     std::string file = "data/" + std::string(name);
     Json j = readJson(file);
     LoadContext ctx;

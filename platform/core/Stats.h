@@ -4,7 +4,8 @@
 #include <string_view>
 
 namespace lx::stats {
-enum class Counter { Knockouts, CubesSpawned, Count };
+/// KnockoutsAtOwnBoard: knock-outs whose loser stood inside its own board's area.
+enum class Counter { Knockouts, CubesSpawned, KnockoutsAtOwnBoard, Count };
 /// Adds to a counter.
 void add(Counter c, long n = 1);
 /// Current value of a counter.

@@ -1,6 +1,6 @@
 #pragma once
 // A particle burst simulated headless; the renderer draws the particles as camera-facing quads.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // A designer-authored bundle of feedback effects, played and reset as a whole.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/tween/EaseNames.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A perspective camera looking along its object's +Z; the first active one is the main camera.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 

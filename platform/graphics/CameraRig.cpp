@@ -68,19 +68,39 @@ Vec3 CameraRig::framedPosition(const std::vector<Vec3>& points, float fovDegrees
     if (points.empty()) return transform().position();
     float tanV = std::tan(glm::radians(std::clamp(fovDegrees, 1.0f, 179.0f)) * 0.5f);
     float tanH = tanV * std::max(aspect, 0.01f);
-    AxisFit fx, fy;
-    fx.hi = tanH;
-    fx.lo = -tanH;
-    fy.hi = tanV;
-    fy.lo = -tanV;
+    // The usable part of the screen ends at viewTop: its upper bound is that row's slope.
+    const float top = tanV * (2.0f * std::clamp(viewTop, 0.1f, 1.0f) - 1.0f);
+    const float bottom =
+        tanV * (2.0f * std::clamp(viewBottom, 0.0f, std::clamp(viewTop, 0.1f, 1.0f) - 0.1f) - 1.0f);
+    auto makeFits = [&] {
+        std::pair<AxisFit, AxisFit> f;
+        f.first.hi = tanH;
+        f.first.lo = -tanH;
+        f.second.hi = top;
+        f.second.lo = bottom;
+        return f;
+    };
+    auto [fx, fy] = makeFits();
+    auto [keepX, keepY] = makeFits();
+    auto [preferX, preferY] = makeFits();
+    const size_t keep = std::min(points.size(), size_t(std::max(keepInView, 0)));
+    const size_t prefer = std::min(points.size(), keep + size_t(std::max(preferInView, 0)));
     Quat inv = glm::inverse(rot);
+    float nearestKept = std::numeric_limits<float>::infinity(), farthestKept = -nearestKept;
     // Each target stands for a box grown by the paddings in the view's plane.
-    for (Vec3 p : points) {
-        Vec3 q = inv * p;
-        fx.add(q.x - std::max(paddingLeft, 0.0f), q.z);
-        fx.add(q.x + std::max(paddingRight, 0.0f), q.z);
-        fy.add(q.y - std::max(paddingDown, 0.0f), q.z);
-        fy.add(q.y + std::max(paddingUp, 0.0f), q.z);
+    for (size_t i = 0; i < points.size(); ++i) {
+        Vec3 q = inv * points[i];
+        AxisFit* xs[] = {&fx, i < keep ? &keepX : i < prefer ? &preferX : nullptr};
+        AxisFit* ys[] = {&fy, i < keep ? &keepY : i < prefer ? &preferY : nullptr};
+        for (int k = 0; k < 2; ++k) {
+            if (!xs[k]) continue;
+            xs[k]->add(q.x - std::max(paddingLeft, 0.0f), q.z);
+            xs[k]->add(q.x + std::max(paddingRight, 0.0f), q.z);
+            ys[k]->add(q.y - std::max(paddingDown, 0.0f), q.z);
+            ys[k]->add(q.y + std::max(paddingUp, 0.0f), q.z);
+        }
+        if (i < prefer) farthestKept = std::max(farthestKept, q.z);
+        if (i < prefer) nearestKept = std::min(nearestKept, q.z);
     }
     // The camera sits at depth w looking along +z: the smaller w, the farther back.
     float w = std::min(fx.depth(), fy.depth());
@@ -91,6 +111,29 @@ Vec3 CameraRig::framedPosition(const std::vector<Vec3>& points, float fovDegrees
     centre /= float(points.size());
     w = std::min(w, centre.z - minDistance);
     Vec3 local(fx.offset(w), fy.offset(w), w);
+    if (maxDepth > 0 && prefer > 0 && farthestKept - w > maxDepth) {
+        // Too far to read: come closer (never past the nearest kept target) and slide the view so
+        // what must stay in view does, then what should, centred on everything where there is room.
+        w = std::min(farthestKept - maxDepth, nearestKept - 0.5f);
+        auto place = [w](const AxisFit& all, const AxisFit& must, const AxisFit& should) {
+            float lo = must.A + must.hi * w, hi = must.B + must.lo * w;
+            if (lo > hi) return 0.5f * (lo + hi);
+            float plo = should.A + should.hi * w, phi = should.B + should.lo * w;
+            if (should.A > -std::numeric_limits<float>::infinity()) {
+                float a = std::max(lo, plo), b = std::min(hi, phi);
+                if (a <= b) {
+                    lo = a;
+                    hi = b;
+                } else {
+                    // The preferred points do not fit beside the kept ones: lean towards them.
+                    float towards = plo > hi ? hi : lo;
+                    lo = hi = towards;
+                }
+            }
+            return std::clamp(all.offset(w), lo, hi);
+        };
+        local = Vec3(place(fx, keepX, preferX), place(fy, keepY, preferY), w);
+    }
     return rot * local;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Keeps a set of objects in view: the rig turns its object to pitch/yaw/roll and moves it
 // back until every target, grown by the paddings, lies inside the screen.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -38,13 +38,27 @@ class CameraRig : public Component {
     float moveSmoothTime = 0.19f;
     /// Nearest distance kept from the targets in metres, so a single target is not filled into the screen.
     float minDistance = 6;
+    /// Share of the screen's height, from the bottom, that the framing may fill (the rest is covered
+    /// by the interface); 1 for the whole screen.
+    float viewTop = 1;
+    /// Share of the screen's height, from the bottom, that the interface covers there (0: none).
+    float viewBottom = 0;
+    /// Farthest a kept target may lie in front of the camera, metres (0: no limit). Where the targets
+    /// do not fit that close, the rig comes closer and keeps the first `keepInView` points in view,
+    /// then as many of the next `preferInView` as it can, centred on the rest.
+    float maxDepth = 0;
+    int keepInView = 0;
+    int preferInView = 0;
 
     static void describe(Fields<CameraRig>& f) {
         f("targets", &CameraRig::targets)("targetTag", &CameraRig::targetTag)("pitch", &CameraRig::pitch)(
             "yaw", &CameraRig::yaw)("roll", &CameraRig::roll)("paddingUp", &CameraRig::paddingUp)(
             "paddingDown", &CameraRig::paddingDown)("paddingLeft", &CameraRig::paddingLeft)(
             "paddingRight", &CameraRig::paddingRight)("moveSmoothTime", &CameraRig::moveSmoothTime)(
-            "targetComponent", &CameraRig::targetComponent)("minDistance", &CameraRig::minDistance);
+            "targetComponent", &CameraRig::targetComponent)("minDistance", &CameraRig::minDistance)(
+            "viewTop", &CameraRig::viewTop)("viewBottom", &CameraRig::viewBottom)(
+            "maxDepth", &CameraRig::maxDepth)("keepInView", &CameraRig::keepInView)("preferInView",
+                                                                                    &CameraRig::preferInView);
     }
 
     void onStart() override;

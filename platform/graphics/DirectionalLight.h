@@ -1,6 +1,6 @@
 #pragma once
 // Sun light: shines along its object's +Z, plus a flat ambient term.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 

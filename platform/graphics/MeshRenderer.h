@@ -1,6 +1,6 @@
 #pragma once
 // A primitive mesh drawn at its object's transform, in one material colour.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 

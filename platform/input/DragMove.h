@@ -1,7 +1,7 @@
 #pragma once
 // Drag-to-move: a finger dragged across the screen moves this object; after the finger lifts
 // the object coasts on with part of its speed and slows down.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 

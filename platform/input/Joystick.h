@@ -1,6 +1,6 @@
 #pragma once
 // On-screen joystick: a drag that starts anywhere in its area steers; the stick floats under the finger.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/input/Touch.h"

@@ -4,6 +4,7 @@
 #include "platform/ui/Ui.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lx {
 
@@ -134,6 +135,27 @@ void TouchSystem::onFrameBegin(World& world) {
         if (f.up()) onFingerUp.raise(f);
 }
 
+void Keyboard::set(Key k, bool held) {
+    if (held && !held_[static_cast<int>(k)]) pressed_.push_back(k);
+    held_[static_cast<int>(k)] = held;
+}
+
+void Keyboard::leave() {
+    // The key-ups go to the window that has the focus now, so none would come.
+    for (bool& h : held_)
+        h = false;
+    pressed_.clear();
+    left_ = true;
+}
+
+void Keyboard::onFrameBegin(World&) {
+    std::vector<Key> now;
+    now.swap(pressed_);
+    for (Key k : now)
+        onPressed.raise(k);
+    if (std::exchange(left_, false)) onLeft.raise();
+}
+
 Vec2 Keyboard::direction() const {
     Vec2 d(0);
     if (held(Key::Left) || held(Key::A)) d.x -= 1;
@@ -175,6 +197,9 @@ void keyDown(Key k) {
 }
 void keyUp(Key k) {
     World::current().system<Keyboard>().set(k, false);
+}
+void windowLeft() {
+    World::current().system<Keyboard>().leave();
 }
 } // namespace input
 

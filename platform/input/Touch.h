@@ -93,19 +93,31 @@ class TouchSystem : public Subsystem {
     std::vector<Finger> fingers_;
 };
 
-/// Arrow keys and WASD for the joystick on a desktop.
-enum class Key { Left, Right, Up, Down, A, D, W, S };
+/// Arrow keys and WASD for the joystick on a desktop; Confirm (Enter, Space), Retry (R) and Pause
+/// (Esc, P) for the screens, so the game plays without a pointer.
+enum class Key { Left, Right, Up, Down, A, D, W, S, Confirm, Retry, Pause };
 
 /// Held keys, fed by the window code.
 class Keyboard : public Subsystem {
   public:
-    void set(Key k, bool held) { held_[static_cast<int>(k)] = held; }
+    int order() const override { return -99; }
+    /// Presses go out at the next frame's start, with the touches.
+    void onFrameBegin(World& world) override;
+    void set(Key k, bool held);
     bool held(Key k) const { return held_[static_cast<int>(k)]; }
     /// Steering from the held keys: x right, y up; each component -1, 0 or 1.
     Vec2 direction() const;
+    /// Raised at a frame's start for each key that went down since the last one.
+    Notice<Key> onPressed;
+    /// The player went elsewhere (the window lost focus or was hidden): every key is let go, and
+    /// this is raised at the next frame's start.
+    void leave();
+    Notice<> onLeft;
 
   private:
-    bool held_[8] = {};
+    bool held_[11] = {};
+    std::vector<Key> pressed_;
+    bool left_ = false;
 };
 
 /// Injection entry points for the window code and tests (act on World::current()).
@@ -123,6 +135,8 @@ void touchUp(long long id, float x, float y);
 /// A key went down or up.
 void keyDown(Key k);
 void keyUp(Key k);
+/// The window lost focus, was minimised or hidden.
+void windowLeft();
 } // namespace input
 
 } // namespace lx

@@ -19,7 +19,10 @@ std::string match(const char* pattern, bool wantColour) {
     if (!FcInit()) return {};
     std::string file;
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-    if (!pat) return {};
+    if (!pat) {
+        FcFini();
+        return {};
+    }
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult result = FcResultNoMatch;
@@ -35,6 +38,8 @@ std::string match(const char* pattern, bool wantColour) {
         FcPatternDestroy(found);
     }
     FcPatternDestroy(pat);
+    // Looked up twice per run: let fontconfig free its caches rather than hold them for the game's life.
+    FcFini();
     return file;
 }
 #endif

@@ -120,19 +120,16 @@ struct Shared {
     void init() {
         if (ready || failed) return;
         try {
-            meshProgram = buildProgram("mesh", shaders::kMeshVertex,
-                                       std::string(shaders::kFog) + shaders::kMeshFragment);
-            matteProgram =
-                buildProgram("matte mesh", shaders::kMeshVertex,
-                             std::string("#define MATTE\n") + shaders::kFog + shaders::kMeshFragment);
-            flatProgram = buildProgram(
-                "flat matte mesh", std::string("#define FLAT\n") + shaders::kMeshVertex,
-                std::string("#define MATTE\n#define FLAT\n") + shaders::kFog + shaders::kMeshFragment);
+            const std::string fog = shaders::kFog, fogged = std::string("#define FOG\n");
+            meshProgram = buildProgram("mesh", shaders::kMeshVertex, fog + shaders::kMeshFragment);
+            matteProgram = buildProgram("matte mesh", shaders::kMeshVertex,
+                                        "#define MATTE\n" + fog + shaders::kMeshFragment);
+            flatProgram = buildProgram("flat mesh", std::string("#define FLAT\n") + shaders::kMeshVertex,
+                                       "#define FLAT\n" + fog + shaders::kMeshFragment);
             depthProgram = buildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
-            quadProgram = buildProgram("quad", shaders::kQuadVertex,
-                                       std::string(shaders::kFog) + shaders::kQuadFragment);
-            uiProgram = buildProgram("ui", shaders::kQuadVertex,
-                                     std::string(shaders::kNoFog) + shaders::kQuadFragment);
+            quadProgram =
+                buildProgram("quad", fogged + fog + shaders::kQuadVertex, fogged + shaders::kQuadFragment);
+            uiProgram = buildProgram("ui", shaders::kQuadVertex, shaders::kQuadFragment);
             skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
             contactProgram = buildProgram("contact", shaders::kContactVertex, shaders::kContactFragment);
         } catch (const std::exception& e) {
@@ -348,6 +345,29 @@ int skyBottomRow(const Mat4& viewProj, const Transform& camera, float farClip, i
     return std::clamp(int(std::floor(row)) - 1, 0, height);
 }
 
+// Whether a label lies on a face of a solid cube (its parent) that is turned away from the eye:
+// the cube hides it, so it need not be laid out and drawn only to fail the depth test.
+bool onHiddenFace(const Transform& label, Vec3 eye) {
+    const Transform* cube = label.parent();
+    if (!cube) return false;
+    auto* mr = cube->gameObject().getComponent<MeshRenderer>();
+    if (!mr || mr->mesh != MeshShape::Cube || !mr->isActiveAndEnabled() || mr->color.a < 0.999f) return false;
+    if (auto* mc = cube->gameObject().getComponent<MaterialColor>();
+        mc && mc->enabled() && mc->color.a < 0.999f)
+        return false;
+    // On a face: just outside the unit cube along one axis, inside it along the others.
+    Vec3 p = label.localPosition(), a = glm::abs(p);
+    int axis = a.x >= a.y && a.x >= a.z ? 0 : a.y >= a.z ? 1 : 2;
+    if (a[axis] < 0.5f || a[axis] > 0.56f) return false;
+    for (int k = 0; k < 3; ++k)
+        if (k != axis && a[k] > 0.5f) return false;
+    Vec3 out(0);
+    out[axis] = p[axis];
+    const Mat4 m = cube->drawnToWorld();
+    Vec3 normal = Vec3(m * Vec4(out, 0)), at = Vec3(m * Vec4(p, 1));
+    return glm::dot(eye - at, normal) < 0;
+}
+
 } // namespace
 
 struct Renderer::Impl {
@@ -362,6 +382,7 @@ struct Renderer::Impl {
     Vec4 fog{0};
     Vec2 clip{0.1f, 100.0f};
     Vec3 fogColor{0};
+    Vec4 viewDepth{0, 0, 1, 0}; // depth along the view = dot(viewDepth, world position)
 
     // Appends a textured quad (corners counter-clockwise from bottom left) to a batch list.
     static void quad(std::vector<QuadVertex>& v, std::vector<Batch>& b, GLuint tex, const Vec3 p[4], Vec2 uv0,
@@ -432,6 +453,7 @@ struct Renderer::Impl {
         glUseProgram(p);
         glUniformMatrix4fv(uni(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniform2fv(uni(p, "uClip"), 1, glm::value_ptr(clip));
+        glUniform4fv(uni(p, "uViewDepth"), 1, glm::value_ptr(viewDepth));
         Vec2 inv(1.0f / float(width), 1.0f / float(height));
         glUniform2fv(uni(p, "uInvSize"), 1, glm::value_ptr(inv));
         glUniform1i(uni(p, "uSceneDepth"), 2);
@@ -459,11 +481,13 @@ struct Renderer::Impl {
         if (!inPass) glBindFramebuffer(GL_FRAMEBUFFER, scene);
     }
 
+    // The fog's ramp as depth * x + y, from 0 at its start to 1 at its end; flat 0 without fog.
     void setFog(GLuint p, bool on) const {
-        Vec4 f = on ? fog : Vec4(0);
-        glUniform4fv(uni(p, "uFog"), 1, glm::value_ptr(f));
-        glUniform2fv(uni(p, "uClip"), 1, glm::value_ptr(clip));
+        Vec2 range(0);
+        if (on) range = Vec2(1.0f / (fog.y - fog.x), -fog.x / (fog.y - fog.x));
+        glUniform2fv(uni(p, "uFogRange"), 1, glm::value_ptr(range));
         glUniform3fv(uni(p, "uFogColor"), 1, glm::value_ptr(fogColor));
+        glUniform4fv(uni(p, "uViewDepth"), 1, glm::value_ptr(viewDepth));
     }
 
     void flushQuads(GLuint program, std::vector<QuadVertex>& v, std::vector<Batch>& b, const Mat4& vp,
@@ -569,7 +593,7 @@ struct Renderer::Frame {
     long long frame = 0;
     // Bounds of the shadow casters.
     Vec3 lo{std::numeric_limits<float>::max()}, hi{-std::numeric_limits<float>::max()};
-    Mat4 lightVP{1};
+    Mat4 lightVP{1}, shadowMatrix{1};
     bool shadowOn = false;
     Color clear;
     Vec3 eye{0};
@@ -646,7 +670,10 @@ void Renderer::gatherMeshes(Frame& f) {
                     {Vec4(nm[0], mr->receiveShadows ? 1 : 0), Vec4(nm[1], mr->glossiness), Vec4(nm[2], 0)},
                     rgba(c)};
         size_t s = size_t(mr->mesh);
-        (c.a < 0.999f ? I.blended : mr->glossiness > 0 ? I.opaque : I.matte)[s].push_back(in);
+        // Flat shapes all go to the per-vertex lit program, highlight or not ("matte" lists).
+        bool flat =
+            mr->mesh == MeshShape::Cube || mr->mesh == MeshShape::Plane || mr->mesh == MeshShape::Quad;
+        (c.a < 0.999f ? I.blended : mr->glossiness > 0 && !flat ? I.opaque : I.matte)[s].push_back(in);
         if (mr->castShadows && mr->mesh != MeshShape::Plane) {
             I.casters[s].push_back(in);
             Vec3 p(model[3]);
@@ -683,8 +710,14 @@ void Renderer::drawShadowMap(Frame& f) {
     }
     Mat4 proj = glm::ortho(vlo.x, vhi.x, vlo.y, vhi.y, -vhi.z - 2.0f, -vlo.z + 50.0f);
     f.lightVP = proj * view;
+    // The casters draw inside a one-texel rim that stays clear, so a lookup outside the map (clamped
+    // to its edge) reads as lit; texture coordinates and depth come from one matrix.
+    const float inner = float(kShadowSize - 2) / float(kShadowSize), rim = 1.0f / float(kShadowSize);
+    Mat4 toTexture = glm::translate(Mat4(1), Vec3(0.5f * inner + rim, 0.5f * inner + rim, 0.5f)) *
+                     glm::scale(Mat4(1), Vec3(0.5f * inner, 0.5f * inner, 0.5f));
+    f.shadowMatrix = toTexture * f.lightVP;
     glBindFramebuffer(GL_FRAMEBUFFER, sh.shadowFbo);
-    glViewport(0, 0, kShadowSize, kShadowSize);
+    glViewport(1, 1, kShadowSize - 2, kShadowSize - 2);
     // Closed shapes only need their faces turned away from the light: half the triangles, and
     // no acne on the lit side. The light's view does not mirror Z, so outward faces wind CCW.
     glEnable(GL_CULL_FACE);
@@ -733,8 +766,10 @@ void Renderer::gatherWorldQuads(Frame& f) {
             Impl::quad(I.worldQuads, I.worldBatches, atlas().texture(), p4, kWhiteUv, kWhiteUv,
                        rgba(sr->color));
     }
+    const Vec3 eye = f.cam->transform().position();
     for (TextMesh* tm : scene.findObjectsOfType<TextMesh>()) {
         if (tm->text.empty() || tm->color.a <= 0.001f) continue;
+        if (onHiddenFace(tm->transform(), eye)) continue;
         float scale = tm->fontSize / atlas().lineHeight();
         I.text(I.worldQuads, I.worldBatches, tm->text, tm->transform().drawnToWorld(), scale, rgba(tm->color),
                hAlign(tm->anchor), vAlign(tm->anchor), 0, tm->richText);
@@ -813,7 +848,8 @@ void Renderer::gatherCanvasQuads(Frame& f) {
                        v == VAlign::Top      ? r.max().y
                        : v == VAlign::Middle ? r.center().y
                                              : r.min.y);
-                float scale = tx->fontSize * sf / atlas().basePixels();
+                // Text shrinks with its rectangle's scale, so a pressed button's label never wraps.
+                float scale = tx->fontSize * sf * rt->inheritedScale().y / atlas().basePixels();
                 Mat4 m = glm::translate(Mat4(1), Vec3(a, 0));
                 I.text(I.uiQuads, I.uiBatches, tx->text, m, scale, rgba(tx->color), h, v, r.size.x,
                        tx->richText);
@@ -878,16 +914,15 @@ void Renderer::drawOpaque(Frame& f) {
     Color amb = light ? light->ambient : Color(0.5f, 0.5f, 0.55f);
     Vec3 lcol = rgb(lc) * li, ambv = rgb(amb);
     f.eye = cam->transform().position();
-    Vec4 viewDepth = -glm::row(view, 2);
+    I.viewDepth = -glm::row(view, 2);
     for (GLuint prog : {sh.meshProgram, sh.matteProgram, sh.flatProgram}) {
         glUseProgram(prog);
         glUniformMatrix4fv(uni(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(I.viewProj));
-        glUniformMatrix4fv(uni(prog, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(f.lightVP));
+        glUniformMatrix4fv(uni(prog, "uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(f.shadowMatrix));
         glUniform3fv(uni(prog, "uLightDir"), 1, glm::value_ptr(ld));
         glUniform3fv(uni(prog, "uLightColor"), 1, glm::value_ptr(lcol));
         glUniform3fv(uni(prog, "uAmbient"), 1, glm::value_ptr(ambv));
         glUniform3fv(uni(prog, "uEye"), 1, glm::value_ptr(f.eye));
-        glUniform4fv(uni(prog, "uViewDepth"), 1, glm::value_ptr(viewDepth));
         glUniform1f(uni(prog, "uShadowStrength"), light ? light->shadowStrength : 0.0f);
         glUniform1f(uni(prog, "uShadowOn"), f.shadowOn ? 1.0f : 0.0f);
         glUniform1i(uni(prog, "uShadow"), 1);
@@ -896,19 +931,25 @@ void Renderer::drawOpaque(Frame& f) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, sh.shadowTex);
     glActiveTexture(GL_TEXTURE0);
-    // Nearest first, so the depth test rejects what lies behind before it is shaded; the matte
-    // ones (the ground, mostly) after all the others, which stand on them.
+    // Nearest first, so the depth test rejects what lies behind before it is shaded; large ones
+    // (the ground's slab, mostly) after all the others, which stand on them and hide parts of them.
     const Vec3 eye = f.eye;
     for (auto* lists : {&I.opaque, &I.matte})
         for (auto& list : *lists)
             std::sort(list.begin(), list.end(), [&](const Instance& a, const Instance& b) {
+                bool bigA = glm::dot(Vec3(a.model[0]), Vec3(a.model[0])) > 16.0f ||
+                            glm::dot(Vec3(a.model[2]), Vec3(a.model[2])) > 16.0f;
+                bool bigB = glm::dot(Vec3(b.model[0]), Vec3(b.model[0])) > 16.0f ||
+                            glm::dot(Vec3(b.model[2]), Vec3(b.model[2])) > 16.0f;
+                if (bigA != bigB) return bigB;
                 Vec3 da = Vec3(a.model[3]) - eye, db = Vec3(b.model[3]) - eye;
                 return glm::dot(da, da) < glm::dot(db, db);
             });
+    // Round shapes (the runners, near the camera) first; cubes, planes and quads have flat faces
+    // and take the program that lights them per vertex, highlight or none.
     I.drawInstances(sh.meshProgram, I.opaque);
-    // Cubes, planes and quads have flat faces; the round shapes between them do not.
-    I.drawInstances(sh.flatProgram, I.matte, int(MeshShape::Cube), int(MeshShape::Cube) + 1);
     I.drawInstances(sh.matteProgram, I.matte, int(MeshShape::Cube) + 1, int(MeshShape::Plane));
+    I.drawInstances(sh.flatProgram, I.matte, int(MeshShape::Cube), int(MeshShape::Cube) + 1);
     I.drawInstances(sh.flatProgram, I.matte, int(MeshShape::Plane), kShapeCount);
     glUseProgram(sh.meshProgram);
 }

@@ -31,62 +31,70 @@ float semitone(float base, float steps) {
     return base * std::pow(2.0f, steps / 12.0f);
 }
 
-// Notes into a buffer; with `wrap`, samples past the end run on into the start (a seamless loop).
-std::vector<float> render(const std::vector<Note>& notes, float loopSeconds = 0) {
+// Notes into a buffer at `rate` samples a second; with `wrap`, samples past the end run on into
+// the start (a seamless loop).
+std::vector<float> render(const std::vector<Note>& notes, float loopSeconds = 0, int rate = kAudioRate) {
     const bool wrap = loopSeconds > 0;
+    const float R = float(rate);
     float end = loopSeconds;
     if (!wrap)
         for (auto& n : notes)
             end = std::max(end, n.start + n.length);
-    std::vector<float> out(size_t(end * kAudioRate) + 1, 0.0f);
+    std::vector<float> out(size_t(end * R) + 1, 0.0f);
+    // Two gentle low-pass stages at about 900 Hz: a thump or a brush, never a hiss.
+    const float lowPass = 1.0f - std::exp(-kTau * 900.0f / R);
     uint32_t noise = 22222;
     float low = 0, low2 = 0;
     for (auto& n : notes) {
-        size_t first = size_t(n.start * kAudioRate), count = size_t(n.length * kAudioRate);
-        size_t fadeOut = std::min(count, size_t(0.012f * kAudioRate));
+        size_t first = size_t(n.start * R), count = size_t(n.length * R);
+        size_t fadeOut = std::min(count, size_t(0.012f * R));
         float phase = 0, phase2 = 0;
-        for (size_t i = 0; i < count; ++i) {
+        const bool slide = n.freqFrom > 0 && n.freqTo > 0 && n.freqFrom != n.freqTo;
+        // Exponential falls stepped by a factor per sample (a minute of music renders quickly).
+        const float fall = std::exp(-n.decay / R), strikeFall = std::exp(-12.0f / R);
+        float decayEnv = 1, strike = 1;
+        for (size_t i = 0; i < count; ++i, decayEnv *= fall, strike *= strikeFall) {
             size_t at = first + i;
             if (at >= out.size()) {
                 if (!wrap) break;
                 at %= out.size();
             }
-            float secs = float(i) / kAudioRate;
+            float secs = float(i) / R;
             float t = float(i) / float(count);
             // Slides go by pitch, not by Hz, so they sound even.
-            float f =
-                n.freqFrom > 0 && n.freqTo > 0 ? n.freqFrom * std::pow(n.freqTo / n.freqFrom, t) : n.freqFrom;
+            float f = slide ? n.freqFrom * std::pow(n.freqTo / n.freqFrom, t) : n.freqFrom;
             if (n.vibrato > 0) f = semitone(f, n.vibrato * std::sin(kTau * 6.0f * secs));
-            phase += kTau * f / kAudioRate;
+            phase += kTau * f / R;
             if (phase > kTau) phase -= kTau;
             float s = 0;
             switch (n.wave) {
             case Wave::Sine:
                 s = std::sin(phase);
                 break;
-            case Wave::Triangle:
-                s = 2.0f / 3.14159265f * std::asin(std::sin(phase));
+            case Wave::Triangle: { // the shape of asin(sin(phase)), from the phase itself
+                float x = phase / kTau;
+                s = x < 0.25f ? 4 * x : x < 0.75f ? 2 - 4 * x : 4 * x - 4;
                 break;
+            }
             case Wave::Soft: // a few odd harmonics: reedy, without the buzz of a real square
                 s = (std::sin(phase) + std::sin(3 * phase) / 3 + std::sin(5 * phase) / 5) * 0.8f;
                 break;
             case Wave::Bell: { // an inharmonic partial that dies first gives the strike
-                phase2 += kTau * f * 2.76f / kAudioRate;
+                phase2 += kTau * f * 2.76f / R;
                 if (phase2 > kTau) phase2 -= kTau;
-                s = 0.8f * std::sin(phase) + 0.35f * std::sin(phase2) * std::exp(-12.0f * secs);
+                s = 0.8f * std::sin(phase) + 0.35f * std::sin(phase2) * strike;
                 break;
             }
             case Wave::Noise: {
                 noise = noise * 1664525u + 1013904223u;
                 float white = float(noise >> 8) / float(1 << 24) * 2 - 1;
-                // Two gentle low-pass stages: a thump or a brush, never a hiss.
-                low += (white - low) * 0.12f;
-                low2 += (low - low2) * 0.12f;
+                low += (white - low) * lowPass;
+                low2 += (low - low2) * lowPass;
                 s = low2 * 6.0f;
                 break;
             }
             }
-            float env = std::min(1.0f, secs / n.attack) * std::exp(-n.decay * secs);
+            float env = std::min(1.0f, secs / n.attack) * decayEnv;
             if (i + fadeOut >= count) env *= float(count - i) / float(fadeOut);
             out[at] += s * env * n.volume;
         }
@@ -105,64 +113,192 @@ float pitch(int midi) {
     return 440.0f * std::pow(2.0f, float(midi - 69) / 12.0f);
 }
 
-// The menu: a slow I-vi-IV-V with a soft pad and a music-box arpeggio.
-std::vector<float> menuLoop() {
-    const float beat = 60.0f / 96.0f;
-    const int roots[4] = {60, 57, 53, 55}; // C, A minor, F, G
-    const int shapes[4][3] = {{0, 4, 7}, {0, 3, 7}, {0, 4, 7}, {0, 4, 7}};
-    std::vector<Note> notes;
-    for (int bar = 0; bar < 4; ++bar) {
-        float t0 = float(bar) * 4 * beat;
-        for (int k = 0; k < 3; ++k) // pad: the chord held through the bar
-            notes.push_back({t0, 4 * beat, pitch(roots[bar] + shapes[bar][k] - 12),
-                             pitch(roots[bar] + shapes[bar][k] - 12), 0.022f, Wave::Triangle, 0.5f, 0.25f});
-        const int order[8] = {0, 1, 2, 1, 0, 2, 1, 2};
-        for (int e = 0; e < 8; ++e) {
-            int m = roots[bar] + shapes[bar][order[e]] + 12;
-            notes.push_back(
-                {t0 + float(e) * beat * 0.5f, beat * 1.4f, pitch(m), pitch(m), 0.035f, Wave::Bell, 3.5f});
-        }
+// A small deterministic generator, so every build writes the same tunes.
+struct Dice {
+    uint32_t state;
+    uint32_t next() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
     }
-    return scaled(render(notes, 16 * beat), 1.3f);
+    int pick(int n) { return int(next() % uint32_t(n)); }
+    bool chance(float p) { return float(next() & 0xFFFF) / 65536.0f < p; }
+};
+
+struct Chord {
+    int root; ///< note number of the root, in the octave from C4
+    bool minor;
+    int tone(int k) const {
+        return root + (k % 3 == 0 ? 0 : k % 3 == 1 ? (minor ? 3 : 4) : 7) + 12 * (k / 3);
+    }
+};
+
+// Steps of the major scale, for passing notes of a tune.
+int scaleStep(int key, int degree) {
+    static const int steps[7] = {0, 2, 4, 5, 7, 9, 11};
+    int octave = degree >= 0 ? degree / 7 : -((6 - degree) / 7);
+    return key + steps[((degree % 7) + 7) % 7] + 12 * octave;
 }
 
-// Play: a brighter, quicker loop with a bass line, plucks and a light tick on the off-beats.
-std::vector<float> playLoop() {
-    const float beat = 60.0f / 124.0f;
-    const int roots[4] = {57, 53, 60, 55}; // A minor, F, C, G
-    const int shapes[4][3] = {{0, 3, 7}, {0, 4, 7}, {0, 4, 7}, {0, 4, 7}};
+// A tune over the bar's chord: mostly chord tones, some scale steps between them, some rests;
+// `slots` notes of `step` beats each, from the bar's start `t0`.
+void tune(std::vector<Note>& notes, Dice& dice, const Chord& c, int key, float t0, float beat, int slots,
+          float step, float volume, Wave wave, float decay, float rest) {
+    for (int k = 0; k < slots; ++k) {
+        if (dice.chance(rest)) continue;
+        int m = dice.chance(0.7f) ? c.tone(dice.pick(4)) + 12 : scaleStep(key, dice.pick(9)) + 12;
+        float len = step * (dice.chance(0.25f) && k + 1 < slots ? 2.0f : 1.0f);
+        notes.push_back(
+            {t0 + float(k) * step * beat, len * beat * 1.1f, pitch(m), pitch(m), volume, wave, decay});
+        if (len > step) ++k;
+    }
+}
+
+// The menu: calm, in C, a soft pad and a music-box arpeggio with a bell tune over it; 24 bars
+// (about 63 s) before anything comes round again.
+std::vector<float> menuSong() {
+    const float beat = 60.0f / 92.0f;
+    const Chord C{60, false}, Am{57, true}, F{53, false}, G{55, false}, Em{52, true}, Dm{50, true};
+    const Chord bars[24] = {C, Am, F, G, C, Am, F, G, F, G, Em, Am, Dm, G, C, Am, C, Em, F, G, F, G, C, C};
+    const int arps[4][8] = {{0, 1, 2, 1, 0, 2, 1, 2},
+                            {0, 2, 1, 2, 3, 2, 1, 2},
+                            {2, 1, 0, 1, 2, 3, 4, 3},
+                            {0, 1, 2, 3, 2, 1, 0, 1}};
+    Dice dice{1234};
     std::vector<Note> notes;
-    for (int bar = 0; bar < 4; ++bar) {
+    for (int bar = 0; bar < 24; ++bar) {
+        const Chord& c = bars[bar];
+        const int section = bar / 4;
+        float t0 = float(bar) * 4 * beat;
+        for (int k = 0; k < 3; ++k) // pad: the chord held through the bar
+            notes.push_back({t0, 4 * beat, pitch(c.tone(k) - 12), pitch(c.tone(k) - 12), 0.024f,
+                             Wave::Triangle, 0.5f, 0.25f});
+        for (int b : {0, 2})
+            notes.push_back({t0 + float(b) * beat, 1.8f * beat, pitch(c.root - 24), pitch(c.root - 24), 0.06f,
+                             Wave::Sine, 1.5f, 0.02f});
+        const int* arp = arps[section % 4];
+        // The first bars only hint at the arpeggio; later ones go up an octave now and then.
+        for (int e = 0; e < 8; ++e) {
+            if (section == 0 && e % 2 == 1) continue;
+            int m = c.tone(arp[e]) + 12 + (section == 4 && e >= 4 ? 12 : 0);
+            notes.push_back(
+                {t0 + float(e) * beat * 0.5f, beat * 1.4f, pitch(m), pitch(m), 0.034f, Wave::Bell, 3.5f});
+        }
+        if (bar >= 2) tune(notes, dice, c, 60, t0, beat, 4, 1.0f, 0.05f, Wave::Bell, 2.5f, 0.3f);
+    }
+    return render(notes, 24 * 4 * beat, kMusicRate);
+}
+
+// Play: brighter and quicker, in A minor, with a kick, a bass line, plucks, off-beat ticks and a
+// reedy lead; a breakdown without the kick in the middle; 32 bars (about 62 s).
+std::vector<float> playSong() {
+    const float beat = 60.0f / 124.0f;
+    const Chord Am{57, true}, F{53, false}, C{60, false}, G{55, false}, E{52, false}, Dm{50, true},
+        Em{52, true};
+    const Chord bars[32] = {Am, F, C, G, Am, F,  G, E, F, G, C,  Am, Dm, G, Am, Am,
+                            Am, F, C, G, Dm, Am, F, G, F, G, Em, Am, Dm, E, Am, Am};
+    const int basses[3][8] = {
+        {0, 0, 7, 0, 0, 0, 7, 12}, {0, 12, 0, 7, 0, 12, 7, 5}, {0, 0, 0, 7, 0, 0, 3, 7}};
+    const int plucks[3][8] = {{0, 2, 1, 2, 0, 2, 1, 2}, {0, 1, 2, 3, 2, 1, 2, 1}, {2, 0, 1, 0, 2, 0, 3, 0}};
+    Dice dice{4321};
+    std::vector<Note> notes;
+    for (int bar = 0; bar < 32; ++bar) {
+        const Chord& c = bars[bar];
+        const int section = bar / 4;
+        const bool breakdown = section == 4;
         float t0 = float(bar) * 4 * beat;
         for (int b = 0; b < 4; ++b) {
-            int m = roots[bar] - 24 + (b == 2 ? 7 : 0);
-            notes.push_back(
-                {t0 + float(b) * beat, beat * 0.9f, pitch(m), pitch(m), 0.05f, Wave::Triangle, 3});
-            notes.push_back({t0 + (float(b) + 0.5f) * beat, 0.04f, 0, 0, 0.012f, Wave::Noise, 60, 0.001f});
+            if (!breakdown && b % 2 == 0)
+                notes.push_back({t0 + float(b) * beat, 0.12f, 0, 0, 0.06f, Wave::Noise, 30, 0.001f});
+            notes.push_back({t0 + (float(b) + 0.5f) * beat, 0.04f, 0, 0, 0.014f, Wave::Noise, 60, 0.001f});
         }
-        const int order[8] = {0, 2, 1, 2, 0, 2, 1, 2};
+        if (breakdown) {
+            for (int k = 0; k < 3; ++k)
+                notes.push_back(
+                    {t0, 4 * beat, pitch(c.tone(k)), pitch(c.tone(k)), 0.022f, Wave::Triangle, 0.4f, 0.2f});
+        } else {
+            const int* line = basses[section % 3];
+            for (int e = 0; e < 8; ++e) {
+                int m = c.root - 24 + line[e];
+                notes.push_back({t0 + float(e) * beat * 0.5f, beat * 0.45f, pitch(m), pitch(m), 0.055f,
+                                 Wave::Triangle, 3});
+            }
+        }
+        const int* arp = plucks[(section + 1) % 3];
         for (int e = 0; e < 8; ++e) {
-            int m = roots[bar] + shapes[bar][order[e]];
+            int m = c.tone(arp[e]);
             notes.push_back(
-                {t0 + float(e) * beat * 0.5f, beat * 0.45f, pitch(m), pitch(m), 0.03f, Wave::Soft, 7});
+                {t0 + float(e) * beat * 0.5f, beat * 0.45f, pitch(m), pitch(m), 0.028f, Wave::Soft, 7});
+        }
+        if (section % 4 != 0)
+            tune(notes, dice, c, 60, t0, beat, 8, 0.5f, 0.035f, Wave::Soft, 4, breakdown ? 0.6f : 0.35f);
+    }
+    return render(notes, 32 * 4 * beat, kMusicRate);
+}
+
+// The end screen: slow and warm, in F, a pad over a soft bass with a bell tune; 21 bars (63 s).
+std::vector<float> endSong() {
+    const float beat = 60.0f / 80.0f;
+    const Chord F{53, false}, Dm{50, true}, Bb{58, false}, C{60, false}, Am{57, true}, Gm{55, true};
+    const Chord bars[21] = {F, Dm, Bb, C, F, Am, Bb, C, Dm, Am, Bb, F, Gm, C, F, Dm, Bb, C, F, Bb, F};
+    Dice dice{777};
+    std::vector<Note> notes;
+    for (int bar = 0; bar < 21; ++bar) {
+        const Chord& c = bars[bar];
+        float t0 = float(bar) * 4 * beat;
+        for (int k = 0; k < 3; ++k)
+            notes.push_back({t0, 4.2f * beat, pitch(c.tone(k) - 12), pitch(c.tone(k) - 12), 0.03f,
+                             Wave::Triangle, 0.35f, 0.4f});
+        notes.push_back(
+            {t0, 3.8f * beat, pitch(c.root - 24), pitch(c.root - 24), 0.07f, Wave::Sine, 0.6f, 0.05f});
+        if (bar >= 4)
+            for (int q = 0; q < 4; ++q) {
+                int m = c.tone((q + bar) % 4) + 12;
+                notes.push_back(
+                    {t0 + float(q) * beat, beat * 1.5f, pitch(m), pitch(m), 0.022f, Wave::Bell, 3});
+            }
+        tune(notes, dice, c, 53, t0, beat, 4, 1.0f, 0.05f, Wave::Bell, 1.6f, 0.35f);
+    }
+    return render(notes, 21 * 4 * beat, kMusicRate);
+}
+
+float rmsOf(const std::vector<float>& s) {
+    double sum = 0;
+    for (float v : s)
+        sum += double(v) * v;
+    return s.empty() ? 0.0f : float(std::sqrt(sum / double(s.size())));
+}
+
+// Every track at one loudness, so no screen is quieter than another. The odd peak where notes
+// meet is rounded off softly (as the limiter would, but once, here) instead of holding the whole
+// track down.
+std::vector<float> levelled(std::vector<float> s) {
+    const float knee = 0.7f * kMusicPeak, room = kMusicPeak - knee;
+    for (int pass = 0; pass < 3; ++pass) {
+        float rms = rmsOf(s);
+        if (rms <= 0) return s;
+        for (float& v : s) {
+            v *= kMusicRms / rms;
+            float a = std::fabs(v);
+            if (a > knee) v = std::copysign(knee + room * std::tanh((a - knee) / room), v);
         }
     }
-    return scaled(render(notes, 16 * beat), 1.4f);
+    return s;
 }
 } // namespace
 
 const std::vector<std::string>& cueNames() {
-    static const std::vector<std::string> n{"press", "pickup", "slot",  "trash", "knockout", "complete",
-                                            "win",   "fail",   "star1", "star2", "star3"};
+    static const std::vector<std::string> n{"press", "pickup", "slot", "trash", "knockout", "complete",
+                                            "rival", "win",    "fail", "star1", "star2",    "star3"};
     return n;
 }
 
 const std::vector<std::string>& musicNames() {
-    static const std::vector<std::string> n{"menu", "play"};
+    static const std::vector<std::string> n{"menu", "play", "end"};
     return n;
 }
 
-std::vector<float> synthesizeCue(std::string_view name) {
+namespace {
+std::vector<float> cueSamples(std::string_view name) {
     const float C5 = pitch(72), E5 = pitch(76), G5 = pitch(79), C6 = pitch(84), E6 = pitch(88),
                 G6 = pitch(91), C7 = pitch(96);
     // A short tick, like a soft key.
@@ -214,20 +350,30 @@ std::vector<float> synthesizeCue(std::string_view name) {
     if (name == "star1") return star(E6);
     if (name == "star2") return star(G6);
     if (name == "star3") return star(C7);
+    // Somebody else's board is full: two low, plain notes falling, nothing like the player's sparkle.
+    if (name == "rival")
+        return render({{0, 0.22f, pitch(67), pitch(67), 0.18f, Wave::Triangle, 6},
+                       {0.2f, 0.4f, pitch(62), pitch(62), 0.18f, Wave::Triangle, 5}});
     return {};
+}
+} // namespace
+
+std::vector<float> synthesizeCue(std::string_view name) {
+    return scaled(cueSamples(name), kCueLevel);
 }
 
 std::vector<float> synthesizeMusic(std::string_view name) {
-    if (name == "menu") return menuLoop();
-    if (name == "play") return playLoop();
+    if (name == "menu") return levelled(menuSong());
+    if (name == "play") return levelled(playSong());
+    if (name == "end") return levelled(endSong());
     return {};
 }
 
 float limit(float x) {
     float a = std::fabs(x);
     if (a <= kLimiterKnee) return x;
-    float bent =
-        kLimiterKnee + (1 - kLimiterKnee) * 0.98f * std::tanh((a - kLimiterKnee) / (1 - kLimiterKnee));
+    const float room = kLimiterCeiling - kLimiterKnee;
+    float bent = kLimiterKnee + room * std::tanh((a - kLimiterKnee) / room);
     return x < 0 ? -bent : bent;
 }
 
@@ -244,7 +390,7 @@ void Mixer::setMusic(const std::vector<float>* samples) {
     music_ = {samples, 0, 0};
 }
 
-void Mixer::mix(float* out, int frames, float volume, bool muted) {
+void Mixer::mix(float* out, int frames, float volume, bool muted, float musicLevel) {
     std::fill(out, out + frames, 0.0f);
     if (muted) {
         voices_.clear();
@@ -258,16 +404,31 @@ void Mixer::mix(float* out, int frames, float volume, bool muted) {
     std::erase_if(voices_, [](const Voice& v) { return v.pos >= v.samples->size(); });
     // Loops fade in and out over a fifth of a second, so a change of track never clicks.
     const float step = 1.0f / (0.2f * kAudioRate);
+    // The music's level glides as the fades do, from where the last buffer left it.
+    const float levelFrom = musicLevel_;
+    auto levelAt = [&](int i) {
+        float moved = step * float(i + 1);
+        return musicLevel > levelFrom ? std::min(musicLevel, levelFrom + moved)
+                                      : std::max(musicLevel, levelFrom - moved);
+    };
+    // Music is kept at a lower rate than the device's and read between its samples.
+    const double advance = double(kMusicRate) / double(kAudioRate);
     for (Loop* l : {&music_, &old_}) {
         if (!l->samples || l->samples->empty()) continue;
         const float goal = l == &music_ ? 1.0f : 0.0f;
         const auto& s = *l->samples;
+        const double size = double(s.size());
         for (int i = 0; i < frames; ++i) {
             l->fade = goal > l->fade ? std::min(goal, l->fade + step) : std::max(goal, l->fade - step);
-            out[i] += s[l->pos] * l->fade;
-            if (++l->pos >= s.size()) l->pos = 0;
+            size_t at = size_t(l->pos);
+            float frac = float(l->pos - double(at));
+            float v = s[at] + (s[at + 1 < s.size() ? at + 1 : 0] - s[at]) * frac;
+            out[i] += v * l->fade * levelAt(i);
+            l->pos += advance;
+            if (l->pos >= size) l->pos -= size;
         }
     }
+    musicLevel_ = frames > 0 ? levelAt(frames - 1) : levelFrom;
     if (old_.fade <= 0) old_ = {};
     for (int i = 0; i < frames; ++i)
         out[i] = limit(out[i] * volume);
@@ -330,7 +491,7 @@ void SdlAudio::music(std::string_view track) {
 
 void SdlAudio::callback(void* self, unsigned char* stream, int len) {
     static_cast<SdlAudio*>(self)->mixer_.mix(reinterpret_cast<float*>(stream), len / int(sizeof(float)),
-                                             audio::volume(), audio::muted());
+                                             audio::volume(), audio::muted(), audio::musicLevel());
 }
 
 } // namespace lx::render

@@ -9,21 +9,31 @@
 
 namespace lx::render {
 
-/// Sample rate of the synthesized sounds, per second.
+/// Sample rate of the device and the synthesized cues, per second.
 inline constexpr int kAudioRate = 44100;
+/// Sample rate the music is kept at (a minute of each track; the mixer reads between samples).
+inline constexpr int kMusicRate = 22050;
+/// Loudness every music track is brought to (RMS of the samples) unless its peak would pass
+/// kMusicPeak first: about -19 dBFS out of the device at the default volume.
+inline constexpr float kMusicRms = 0.14f;
+inline constexpr float kMusicPeak = 0.6f;
+/// Gain of every cue as synthesized, so the player's own cues stand out over the music.
+inline constexpr float kCueLevel = 2.0f;
 
 /// Mono float samples of a named cue, empty for an unknown name.
 std::vector<float> synthesizeCue(std::string_view name);
 /// Names of every synthesized cue.
 const std::vector<std::string>& cueNames();
-/// Mono float samples of one pass of a music loop (its end runs on into its start), empty for an
-/// unknown name.
+/// Mono float samples at kMusicRate of one pass of a music loop (its end runs on into its start),
+/// empty for an unknown name. Each track lasts over a minute before it comes round again.
 std::vector<float> synthesizeMusic(std::string_view name);
 /// Names of every music loop.
 const std::vector<std::string>& musicNames();
 
-/// Level above which the mixer's limiter starts to bend the sum; it never reaches full scale.
-inline constexpr float kLimiterKnee = 0.7f;
+/// Level above which the mixer's limiter starts to bend the sum, and the level it never reaches
+/// (-1.1 dBFS, so a peak never comes near full scale).
+inline constexpr float kLimiterKnee = 0.5f;
+inline constexpr float kLimiterCeiling = 0.88f;
 
 /// Adds playing cues and a music loop into one mono stream.
 class Mixer {
@@ -34,8 +44,9 @@ class Mixer {
     void play(const std::vector<float>* samples, float gain);
     /// Loops `samples` (nullptr: silence), fading the previous loop out.
     void setMusic(const std::vector<float>* samples);
-    /// Writes `frames` samples; muted, it writes silence and drops the cues.
-    void mix(float* out, int frames, float volume, bool muted);
+    /// Writes `frames` samples; muted, it writes silence and drops the cues. The music plays at
+    /// `musicLevel` of the volume, gliding there over a fifth of a second.
+    void mix(float* out, int frames, float volume, bool muted, float musicLevel = 1.0f);
     size_t voices() const { return voices_.size(); }
 
   private:
@@ -46,14 +57,15 @@ class Mixer {
     };
     struct Loop {
         const std::vector<float>* samples = nullptr;
-        size_t pos = 0;
+        double pos = 0; ///< in samples of the loop, between them too
         float fade = 0; ///< 0..1, towards 1 for the current loop, towards 0 for the old one
     };
     std::vector<Voice> voices_;
     Loop music_, old_;
+    float musicLevel_ = 1;
 };
 
-/// The soft limiter: the identity up to the knee, then bending towards (never reaching) full scale.
+/// The soft limiter: the identity up to the knee, then bending towards (never reaching) the ceiling.
 float limit(float x);
 
 class SdlAudio : public AudioBackend {

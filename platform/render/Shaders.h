@@ -1,28 +1,36 @@
 #pragma once
 // Shader sources shared by GL 3.3 core and GLES 3.0; Gl.cpp adds the version line.
+//
+// On a software rasterizer every instruction of a fragment shader is paid at every pixel, and
+// every varying costs its interpolation there too: what does not change across a triangle is
+// worked out per vertex (or per face, as flat varyings), and the fragment shaders keep only what
+// does: the shadow-map compare, the highlight of round shapes, the fog's curve.
 
 namespace lx::render::shaders {
 
-/// Fog shared by the fragment shaders that are drawn into the lit scene; put before their source.
+/// Distance fog by the depth along the view; put before the shaders that use it.
 inline constexpr const char* kFog = R"(
-// Distance fog by the fragment's depth along the view: the value the depth buffer keeps, linear.
-uniform vec4 uFog; // start, end, on, unused
-uniform vec2 uClip;
+// factor = smoothstep(start, end, depth) * 0.85, from t = clamp(depth * x + y); 0 with no fog.
+uniform vec2 uFogRange;
 uniform vec3 uFogColor;
-vec3 foggedAt(vec3 c, float dist) {
-    if (uFog.z < 0.5) return c;
-    return mix(c, uFogColor, smoothstep(uFog.x, uFog.y, dist) * 0.85);
-}
-// The same from the depth of the fragment itself, for shaders that carry no view depth.
-vec3 fogged(vec3 c) {
-    float z = gl_FragCoord.z * 2.0 - 1.0;
-    return foggedAt(c, 2.0 * uClip.x * uClip.y / (uClip.y + uClip.x - z * (uClip.y - uClip.x)));
+float fogAt(float depth) {
+    float t = clamp(depth * uFogRange.x + uFogRange.y, 0.0, 1.0);
+    return t * t * (2.55 - 1.7 * t);
 }
 )";
 
 // Per instance: the model matrix, the normal matrix's columns (w: receives shadows, glossiness, 0)
 // and the colour. The normal matrix comes from the CPU: an inverse per vertex costs the software
 // rasterizer's vertex stage more than the whole per-instance upload.
+//
+// uShadowMatrix takes a world position to the shadow map's texture coordinates and depth. A
+// surface that takes no shadow gets a reference depth below every texel, which the compare
+// passes: the fragment shader samples without a branch. The map's one-texel rim is always clear,
+// so what lies outside the map is lit, as it must be.
+//
+// FLAT defined: shapes with flat faces (cubes, planes, quads), whose light is the same all over a
+// face but for the highlight, which changes little across faces this small on screen: all of it
+// is worked out per vertex, leaving the shadow and the fog to each pixel.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -35,97 +43,98 @@ layout(location = 7) in vec4 iN1;
 layout(location = 8) in vec4 iN2;
 layout(location = 9) in vec4 iColor;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
+uniform mat4 uShadowMatrix;
+uniform float uShadowOn;
 uniform vec4 uViewDepth; // depth along the view = dot(uViewDepth, world position)
-#ifdef FLAT
-// Flat faces light the same all over: only the shadow and the fog are left for each pixel.
 uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-flat out vec3 vBase;
-flat out vec3 vSun;
-flat out float vNdl;
-#endif
-out vec3 vNormal;
-out vec3 vWorld;
 out vec3 vLight;
 out float vDepth;
+#ifdef FLAT
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+flat out vec3 vBase;
+flat out vec3 vSun;
+flat out float vAlpha;
+out float vGloss;
+#else
+out vec3 vNormal;
+out vec3 vWorld;
 flat out vec4 vColor;
-flat out vec2 vParams;
+flat out vec2 vShine; // the highlight's sharpness / 4, glossiness
+#endif
 void main() {
     vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal;
-    vColor = iColor;
-    vParams = vec2(iN0.w, iN1.w);
-    // The light's projection is orthographic: no divide by w.
-    vLight = (uLightViewProj * w).xyz * 0.5 + 0.5;
+    vec3 n = normalize(mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal);
+    float ndl = max(dot(n, -uLightDir), 0.0);
+    vLight = (uShadowMatrix * w).xyz;
+    vLight.z -= 0.0015 + 0.003 * (1.0 - ndl);
+    if (uShadowOn < 0.5 || iN0.w < 0.5) vLight.z = -1.0;
     vDepth = dot(uViewDepth, w);
 #ifdef FLAT
-    vec3 n = normalize(vNormal);
-    vNdl = max(dot(n, -uLightDir), 0.0);
+    // Sky from above, warm bounce from the ground.
     vBase = iColor.rgb * uAmbient * mix(0.75, 1.1, 0.5 + 0.5 * n.y);
-    vSun = iColor.rgb * uLightColor * vNdl;
+    vSun = iColor.rgb * uLightColor * ndl;
+    vAlpha = iColor.a;
+    float gloss = iN1.w;
+    vec3 h = normalize(normalize(uEye - w.xyz) - uLightDir);
+    // (1 - (1 - x) k / 4)^4 follows x^k closely near the peak, for a fraction of pow's cost.
+    float s = max(1.0 - (1.0 - max(dot(n, h), 0.0)) * mix(8.0, 80.0, gloss) * 0.25, 0.0);
+    s *= s;
+    vGloss = s * s * gloss;
+#else
+    vNormal = n;
+    vWorld = w.xyz;
+    vColor = iColor;
+    vShine = vec2(mix(8.0, 80.0, iN1.w) * 0.25, iN1.w);
 #endif
     gl_Position = uViewProj * w;
 }
 )";
 
-// MATTE defined: the variant for surfaces without a highlight (glossiness 0), which skips it.
-// FLAT defined as well: matte shapes with flat faces, lit per face in the vertex stage.
+// MATTE defined: round surfaces without a highlight (glossiness 0), which skip it.
 inline constexpr const char* kMeshFragment = R"(
-in vec3 vNormal;
-in vec3 vWorld;
 in vec3 vLight;
 in float vDepth;
-flat in vec4 vColor;
-flat in vec2 vParams;
-uniform vec3 uLightDir;
 uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uEye;
 uniform float uShadowStrength;
-uniform float uShadowOn;
 uniform sampler2DShadow uShadow;
 out vec4 oColor;
 #ifdef FLAT
 flat in vec3 vBase;
 flat in vec3 vSun;
-flat in float vNdl;
+flat in float vAlpha;
+in float vGloss;
 void main() {
-    float lit = 1.0;
-    vec3 p = vLight;
-    if (uShadowOn > 0.5 && vParams.x > 0.5 && p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0)
-        lit = texture(uShadow, vec3(p.xy, p.z - (0.0015 + 0.003 * (1.0 - vNdl))));
-    vec3 c = vBase + vSun * mix(1.0 - uShadowStrength, 1.0, lit);
-    oColor = vec4(foggedAt(c, vDepth), vColor.a);
+    // One linear-filtered compare already blends the four nearest depths: soft enough.
+    float lit = texture(uShadow, vLight);
+    vec3 c = vBase + vSun * (1.0 - uShadowStrength * (1.0 - lit)) + uLightColor * (vGloss * lit);
+    oColor = vec4(mix(c, uFogColor, fogAt(vDepth)), vAlpha);
 }
 #else
+in vec3 vNormal;
+in vec3 vWorld;
+flat in vec4 vColor;
+flat in vec2 vShine;
+uniform vec3 uLightDir;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
 void main() {
     vec3 n = normalize(vNormal);
     vec3 toLight = -uLightDir;
     float ndl = max(dot(n, toLight), 0.0);
-    float lit = 1.0;
-    vec3 p = vLight;
-    if (uShadowOn > 0.5 && vParams.x > 0.5 && p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
-        // One linear-filtered compare already blends the four nearest depths: soft enough.
-        float bias = 0.0015 + 0.003 * (1.0 - ndl);
-        lit = texture(uShadow, vec3(p.xy, p.z - bias));
-    }
-    float light = ndl * mix(1.0 - uShadowStrength, 1.0, lit);
+    float lit = texture(uShadow, vLight);
+    float light = ndl * (1.0 - uShadowStrength * (1.0 - lit));
     // Sky from above, warm bounce from the ground.
     vec3 ambient = uAmbient * mix(0.75, 1.1, 0.5 + 0.5 * n.y);
     vec3 c = vColor.rgb * (ambient + uLightColor * light);
 #ifndef MATTE
-    float gloss = vParams.y;
-    vec3 v = normalize(uEye - vWorld);
-    vec3 h = normalize(v + toLight);
-    // (1 - (1 - x) k / 4)^4 follows x^k closely near the peak, for a fraction of pow's cost.
-    float s = max(1.0 - (1.0 - max(dot(n, h), 0.0)) * mix(8.0, 80.0, gloss) * 0.25, 0.0);
+    vec3 h = normalize(normalize(uEye - vWorld) + toLight);
+    float s = max(1.0 - (1.0 - max(dot(n, h), 0.0)) * vShine.x, 0.0);
     s *= s;
-    c += uLightColor * (s * s * gloss * lit);
+    c += uLightColor * (s * s * vShine.y * lit);
 #endif
-    oColor = vec4(foggedAt(c, vDepth), vColor.a);
+    oColor = vec4(mix(c, uFogColor, fogAt(vDepth)), vColor.a);
 }
 #endif
 )";
@@ -147,6 +156,8 @@ out vec4 oColor;
 void main() { oColor = vec4(1.0); }
 )";
 
+// Textured quads: world text, sprites, markers and particles (FOG defined, with kFog before the
+// vertex source), and the interface. Quads are small: their fog is worked out at the corners.
 inline constexpr const char* kQuadVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
@@ -154,9 +165,16 @@ layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
+#ifdef FOG
+uniform vec4 uViewDepth;
+out float vFog;
+#endif
 void main() {
     vUv = aUv;
     vColor = aColor;
+#ifdef FOG
+    vFog = fogAt(dot(uViewDepth, vec4(aPos, 1.0)));
+#endif
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -166,49 +184,63 @@ in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 oColor;
+#ifdef FOG
+uniform vec3 uFogColor;
+in float vFog;
+#endif
 void main() {
     vec4 c = texture(uTex, vUv) * vColor;
     if (c.a < 0.004) discard;
-    oColor = vec4(fogged(c.rgb), c.a);
+#ifdef FOG
+    c.rgb = mix(c.rgb, uFogColor, vFog);
+#endif
+    oColor = c;
 }
 )";
 
-// Put before kQuadFragment instead of kFog for the canvases: no fog code to pay for per pixel.
-inline constexpr const char* kNoFog = R"(
-vec3 fogged(vec3 c) { return c; }
-)";
-
-// Sky gradient on a fullscreen triangle at the far plane: drawn after the opaque meshes with the
-// depth test on, it shades only the pixels nothing covers.
+// Sky on a fullscreen triangle at the far plane: drawn after the opaque meshes with the depth
+// test on, it shades only the pixels nothing covers. A plain gradient, interpolated from the
+// corners: nothing is left to work out per pixel.
 inline constexpr const char* kSkyVertex = R"(
-out vec2 vUv;
+uniform vec3 uSkyLow;
+uniform vec3 uSkyHigh;
+out vec3 vSky;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vUv = p;
+    vSky = mix(uSkyLow, uSkyHigh, p.y);
     gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vUv;
-uniform vec3 uSkyLow;
-uniform vec3 uSkyHigh;
+in vec3 vSky;
 out vec4 oColor;
-void main() { oColor = vec4(mix(uSkyLow, uSkyHigh, smoothstep(0.0, 1.0, vUv.y)), 1.0); }
+void main() { oColor = vec4(vSky, 1.0); }
 )";
 
 // Contact shadow: a flat quad under each small caster, dark where it lies on what the depth
 // texture holds and faded where that surface is nearer or farther (the object itself, a drop).
+// The gap between the two surfaces is measured along the view from their depth-buffer values:
+// over the few hundredths of a unit that matter, the buffer's curve is a straight line whose
+// slope at the quad (vSlope) is worked out per vertex, as is the quad's own depth.
 inline constexpr const char* kContactVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform vec4 uViewDepth;
+uniform vec2 uClip;
 out vec2 vUv;
 out float vStrength;
+out float vSlope;
+out float vEdge;
 void main() {
-    vUv = aUv;
+    vUv = aUv * 2.0 - 1.0;
     vStrength = aColor.a;
+    float self = dot(uViewDepth, vec4(aPos, 1.0));
+    // d(depth along the view) / d(buffer value) = depth^2 (far - near) / (near far)
+    vSlope = self * self * (uClip.y - uClip.x) / (uClip.x * uClip.y);
+    vEdge = 0.12 + 0.01 * self;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -216,23 +248,17 @@ void main() {
 inline constexpr const char* kContactFragment = R"(
 in vec2 vUv;
 in float vStrength;
+in float vSlope;
+in float vEdge;
 uniform sampler2D uSceneDepth;
-uniform vec2 uClip;
 uniform vec2 uInvSize;
 out vec4 oColor;
-float linearDepth(float d) {
-    float z = d * 2.0 - 1.0;
-    return 2.0 * uClip.x * uClip.y / (uClip.y + uClip.x - z * (uClip.y - uClip.x));
-}
 void main() {
     float stored = texture(uSceneDepth, gl_FragCoord.xy * uInvSize).r;
     // The pass has no depth buffer bound: this is its depth test.
     if (stored < gl_FragCoord.z) discard;
-    float scene = linearDepth(stored);
-    float self = linearDepth(gl_FragCoord.z);
-    float onSurface = 1.0 - smoothstep(0.02, 0.12 + 0.01 * self, abs(scene - self));
-    vec2 c = vUv * 2.0 - 1.0;
-    float falloff = 1.0 - smoothstep(0.35, 1.0, length(c));
+    float onSurface = 1.0 - smoothstep(0.02, vEdge, (stored - gl_FragCoord.z) * vSlope);
+    float falloff = 1.0 - smoothstep(0.35, 1.0, length(vUv));
     float a = vStrength * falloff * onSurface;
     if (a < 0.004) discard;
     oColor = vec4(0.0, 0.0, 0.0, a);

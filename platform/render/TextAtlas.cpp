@@ -75,6 +75,7 @@ const Glyph& TextAtlas::glyph(char32_t c) {
                 penY_ += rowH_ + 1;
                 rowH_ = 0;
             }
+            if (penY_ + h + 1 > size_ && size_ < kMaxSize) grow();
             if (penY_ + h + 1 <= size_) {
                 SDL_LockSurface(rgba);
                 for (int y = 0; y < h; ++y)
@@ -94,6 +95,26 @@ const Glyph& TextAtlas::glyph(char32_t c) {
         }
     }
     return glyphs_.emplace(c, g).first->second;
+}
+
+// Twice the side, the glyphs so far in its top-left quarter: a round's letters and question fit
+// the first size, which holds a quarter of the memory (this picture and its texture).
+void TextAtlas::grow() {
+    int wider = size_ * 2;
+    std::vector<uint8_t> px(size_t(wider) * size_t(wider) * 4);
+    for (size_t i = 0; i < px.size(); i += 4)
+        px[i] = px[i + 1] = px[i + 2] = 255, px[i + 3] = 0;
+    for (int y = 0; y < size_; ++y)
+        std::memcpy(&px[size_t(y) * size_t(wider) * 4], &pixels_[size_t(y) * size_t(size_) * 4],
+                    size_t(size_) * 4);
+    pixels_.swap(px);
+    for (auto& [c, g] : glyphs_) {
+        g.uv0 *= 0.5f;
+        g.uv1 *= 0.5f;
+    }
+    size_ = wider;
+    ++grown_;
+    dirty_ = true;
 }
 
 GLuint TextAtlas::texture() {
@@ -125,6 +146,7 @@ float TextAtlas::lineWidth(std::u32string_view line) {
 
 std::vector<PlacedGlyph> TextAtlas::layout(std::string_view utf8, HAlign h, VAlign v, float wrapWidth,
                                            bool rich) {
+    const int grownBefore = grown_;
     std::vector<Vec4> colors;
     std::u32string text = decodeUtf8(utf8);
     if (rich) text = richtext::strip(text, &colors);
@@ -180,6 +202,8 @@ std::vector<PlacedGlyph> TextAtlas::layout(std::string_view utf8, HAlign h, VAli
             x += g.advance;
         }
     }
+    // Glyphs placed before the atlas grew point at their old places: once more, all in place now.
+    if (grown_ != grownBefore) return layout(utf8, h, v, wrapWidth, rich);
     return out;
 }
 

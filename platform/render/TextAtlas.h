@@ -47,6 +47,8 @@ class TextAtlas {
     /// Line height in base pixels.
     float lineHeight() const { return lineHeight_; }
     float basePixels() const { return float(base_); }
+    /// Side of the atlas in texels; it doubles when full, up to 2048.
+    int size() const { return size_; }
 
     /// Lays out UTF-8 text ('\n' breaks lines; `wrapWidth` > 0 wraps at spaces) in base pixels.
     /// The result spans the box [0, boxWidth] x [-boxHeight, 0] positioned by the alignment
@@ -60,7 +62,10 @@ class TextAtlas {
     TTF_Font* font_ = nullptr;
     int base_;
     float lineHeight_ = 0;
-    int size_ = 2048;
+    static constexpr int kMaxSize = 2048;
+    void grow();
+    int size_ = 1024; // grows up to kMaxSize
+    int grown_ = 0;
     std::vector<uint8_t> pixels_;
     std::unordered_map<char32_t, Glyph> glyphs_;
     int penX_ = 1, penY_ = 1, rowH_ = 0;

@@ -8,6 +8,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -96,6 +98,29 @@ bool savePng(const Image& image, const std::string& file) {
     return ok;
 }
 
+ScreenRect fitWindow(int w, int h, ScreenRect usable) {
+    if (usable.w <= 0 || usable.h <= 0 || w <= 0 || h <= 0) return {0, 0, w, h};
+    // A few points at the sides and below, the title bar above.
+    const int roomW = std::max(1, usable.w - 16), roomH = std::max(1, usable.h - kTitleBarRoom - 8);
+    double scale = std::min({1.0, double(roomW) / w, double(roomH) / h});
+    int fw = w, fh = h;
+    if (scale < 1) {
+        // The longer side sets the shorter, so the shape stays as it was (9:16 stays 9:16).
+        if (h >= w) {
+            fh = std::max(1, int(std::floor(h * scale)));
+            fw = std::max(1, std::min(roomW, int(std::lround(double(fh) * w / h))));
+        } else {
+            fw = std::max(1, int(std::floor(w * scale)));
+            fh = std::max(1, std::min(roomH, int(std::lround(double(fw) * h / w))));
+        }
+    }
+    ScreenRect r{0, 0, fw, fh};
+    r.x = usable.x + std::max(0, (usable.w - fw) / 2);
+    r.y = usable.y + std::max(kTitleBarRoom, (usable.h - fh) / 2);
+    if (r.y + fh > usable.y + usable.h) r.y = std::max(usable.y, usable.y + usable.h - fh);
+    return r;
+}
+
 namespace {
 SDL_GLContext tryContext(SDL_Window* w, int profile, int major, int minor) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
@@ -119,8 +144,13 @@ Window::Window(const WindowOptions& o) {
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     fullscreen_ = o.fullscreen;
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                               o.height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = o.width, h = o.height;
+    SDL_Rect usable;
+    if (o.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        ScreenRect r = fitWindow(o.width, o.height, {usable.x, usable.y, usable.w, usable.h});
+        x = r.x, y = r.y, w = r.w, h = r.h;
+    }
+    window_ = SDL_CreateWindow(o.title.c_str(), x, y, w, h, flags);
     if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     // LEXIRUN_GLES=1 asks for the phone's API first, to try the shaders as they run there.
     const char* gles = std::getenv("LEXIRUN_GLES");

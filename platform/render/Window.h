@@ -23,6 +23,22 @@ bool savePng(const Image& image, const std::string& file);
 /// The PNG bytes of an image; false with `why` set on failure.
 bool encodePng(const Image& image, std::string& out, std::string& why);
 
+/// A rectangle of the desktop, in points.
+struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
+
+/// Room kept above a window for the title bar the desktop draws, points.
+inline constexpr int kTitleBarRoom = 40;
+
+/// Where a window of `w` x `h` points goes on a display whose usable area is `usable`: shrunk,
+/// keeping its shape, until it and its title bar fit, and centred in that area. Never grown; an
+/// empty `usable` leaves the size alone at (0, 0).
+ScreenRect fitWindow(int w, int h, ScreenRect usable);
+
 struct WindowOptions {
     std::string title = "Lexirun";
     /// Window size in points.
@@ -31,6 +47,8 @@ struct WindowOptions {
     bool resizable = true;
     bool hidden = false;
     bool fullscreen = false;
+    /// Shrink the size to the first display's usable area (keeping its shape) and place it there.
+    bool fitToDisplay = false;
     /// Swap with the display's refresh where the display offers it (adaptive first).
     bool vsync = false;
 };

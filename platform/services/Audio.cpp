@@ -24,6 +24,7 @@ std::shared_ptr<AudioBackend>& installed() {
 // Read by the mixing thread of a device backend.
 std::atomic<bool> gMuted{false};
 std::atomic<float> gVolume{0.8f};
+std::atomic<float> gMusicLevel{1.0f};
 std::string& track() {
     static std::string t;
     return t;
@@ -47,6 +48,12 @@ void setMuted(bool muted) {
 }
 bool muted() {
     return gMuted;
+}
+void setMusicLevel(float level) {
+    gMusicLevel = std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) : 1.0f;
+}
+float musicLevel() {
+    return gMusicLevel;
 }
 void setVolume(float v) {
     gVolume = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.8f;

@@ -43,6 +43,10 @@ const std::string& currentMusic();
 /// Silences cues and music while on.
 void setMuted(bool muted);
 bool muted();
+/// Level of the music under the master volume, clamped to 0..1: 1 in play, lower while the game
+/// is paused (the cues keep the master volume).
+void setMusicLevel(float level);
+float musicLevel();
 /// Master volume, clamped to 0..1.
 void setVolume(float volume);
 float volume();

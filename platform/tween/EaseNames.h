@@ -1,6 +1,6 @@
 #pragma once
 // Eases authored by name in content ("OutBack", "Linear", ...).
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/tween/Ease.h"
 
 namespace lx {

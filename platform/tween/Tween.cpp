@@ -93,6 +93,9 @@ struct TweenSystem::Data {
     int jumps = 1;
     int vibrato = 0;
     float elasticity = 1;
+    // A punch's value as last set: what else moved the value since goes into its base (`from`), so
+    // punches overlapping on one transform each take back only their own share.
+    Vec3 punched{0};
     long long fromCount = 0, toCount = 0, lastInt = 0;
     size_t lastN = static_cast<size_t>(-1);
     // Typewriter: the text that was there when it started, and the text it writes.
@@ -235,6 +238,7 @@ void TweenSystem::begin(Data& d) {
     default:
         break;
     }
+    d.punched = Vec3(d.from);
 }
 
 void TweenSystem::apply(Data& d, float e, float raw) {
@@ -281,7 +285,11 @@ void TweenSystem::apply(Data& d, float e, float raw) {
         break;
     case kPunchScale:
     case kPunchPosition: {
-        Vec3 v = Vec3(d.from) + Vec3(d.to) * punchCurve(raw >= 1 ? 1 : e, d.vibrato, d.elasticity);
+        Vec3 offset = Vec3(d.to) * punchCurve(raw >= 1 ? 1 : e, d.vibrato, d.elasticity);
+        Vec3 now = d.kind == kPunchScale ? d.tr->localScale() : d.tr->localPosition();
+        if (now != d.punched) d.from += Vec4(now - d.punched, 0);
+        Vec3 v = Vec3(d.from) + offset;
+        d.punched = v;
         if (d.kind == kPunchScale)
             d.tr->setLocalScale(v);
         else

@@ -186,7 +186,8 @@ Tween rotateLocal(Transform& t, Vec3 endEulerDegrees, float duration);
 /// Adds Euler degrees to the local rotation (about the local axes) over `duration`.
 Tween rotateBy(Transform& t, Vec3 eulerDegrees, float duration);
 /// Pushes the local scale out by `punch` and back; `vibrato` extra swings, `elasticity` in [0, 1] the
-/// backswing.
+/// backswing. The push adds to the scale as it is each update, so punches that overlap on one
+/// transform (or a scale set meanwhile) end where they would have without the punch.
 Tween punchScale(Transform& t, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);
 /// Pushes the local position by `punch` and back, like punchScale.
 Tween punchPosition(Transform& t, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);

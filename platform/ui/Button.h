@@ -1,6 +1,6 @@
 #pragma once
 // A clickable control: click listeners with ids, interactable state and a visual transition.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/ui/Selectable.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 // Screen canvas: UI laid out at a reference resolution and scaled to the window.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 

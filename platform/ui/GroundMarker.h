@@ -1,7 +1,7 @@
 #pragma once
 // A ring lying flat on the ground under its object, drawn over the ground and, dimmed, through
 // whatever stands in front of it, so it can always be seen.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 

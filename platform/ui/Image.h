@@ -1,6 +1,6 @@
 #pragma once
 // A picture drawn in a RectTransform, tinted by a colour with alpha.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 

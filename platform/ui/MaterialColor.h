@@ -1,6 +1,6 @@
 #pragma once
 // The colour of the material of its object's 3D mesh; the renderer multiplies it in.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 

@@ -49,6 +49,15 @@ Rect RectTransform::screenRect() const {
     return Rect{r.min * k, r.size * k};
 }
 
+Vec2 RectTransform::inheritedScale() const {
+    Vec2 k(1);
+    for (const RectTransform* r = this; r; r = parentRect(*r)) {
+        Vec3 s = r->transform().localScale();
+        k *= Vec2(s.x, s.y);
+    }
+    return k;
+}
+
 LX_REGISTER_COMPONENT(lx::RectTransform, "RectTransform")
 
 } // namespace lx

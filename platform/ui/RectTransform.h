@@ -2,7 +2,7 @@
 // A rectangle anchored inside its parent's rectangle (or the canvas), in canvas units.
 // Screen coordinates are pixels from the bottom-left corner, y up (as viewport points).
 // The object's Transform local scale scales the rectangle about its pivot.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -41,6 +41,9 @@ class RectTransform : public Component {
     Rect canvasRect() const;
     /// Rectangle in screen pixels.
     Rect screenRect() const;
+    /// Product of this rectangle's scale and its parent rectangles' (a pressed button's label
+    /// shrinks with it, text and all).
+    Vec2 inheritedScale() const;
     /// The canvas this rectangle belongs to, or nullptr.
     Canvas* canvas() const;
 

@@ -1,7 +1,7 @@
 #pragma once
 // A horizontal slider: a value in a range, set by dragging across its rectangle. It is drawn as a
 // track (its Image's colour), the part of the track left of the knob filled, and a round knob.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Math.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A flat picture in the 3D world, facing along its object's forward axis.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Screen text label drawn in a RectTransform.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/content/Limits.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"

@@ -1,5 +1,6 @@
 // `lexirun check` through the real executable: a content root's every problem, one line each.
 #include "tests/support/RunGame.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -49,8 +50,7 @@ json& levelRecord(json& level) {
 } // namespace
 
 TEST(CheckCommand, TheShippedContentIsFine) {
-    char tmpl[] = "/tmp/lexirun-check-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string tmpl = lxtest::makeTempDir("check").string();
     auto r = check("", tmpl);
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.lines.size(), 1u);
@@ -59,8 +59,7 @@ TEST(CheckCommand, TheShippedContentIsFine) {
 }
 
 TEST(CheckCommand, EveryProblemOfAContentRootIsOneLineAndTheStatusIsTwo) {
-    char tmpl[] = "/tmp/lexirun-check-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string tmpl = lxtest::makeTempDir("check").string();
     fs::path root = fs::path(tmpl) / "content";
     fs::copy(LEXIRUN_SOURCE_DIR "/assets", root, fs::copy_options::recursive);
     edit(root / "data/LevelsData.json", [](json& j) {

@@ -52,10 +52,10 @@ struct Outcome {
     bool crashed() const { return run.crashed(); }
 };
 
-/// One autoplayed round (or as much of it as the content allows) in a separate process.
+/// Up to three autoplayed rounds (or as much of them as the content allows) in a separate process.
 Outcome play(const fs::path& content, const fs::path& data) {
     lxtest::GameRun run =
-        lxtest::runGame("--headless --autoplay --rounds 1 --frames 1500 --seed 7 --content '" +
+        lxtest::runGame("--headless --autoplay --rounds 3 --frames 6000 --seed 7 --content '" +
                         content.string() + "' --data-dir '" + data.string() + "'");
     return {run, run.out + run.err};
 }

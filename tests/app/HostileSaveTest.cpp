@@ -3,6 +3,7 @@
 #include "flow/GameConfig.h"
 #include "flow/LevelLoader.h"
 #include "flow/OrvixEvents.h"
+#include "platform/content/Content.h"
 #include "platform/core/Log.h"
 #include "tests/support/TestWorld.h"
 

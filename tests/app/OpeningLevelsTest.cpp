@@ -1,6 +1,7 @@
 // The opening of the shipped level list stays winnable for a beginner: a content change that makes the
 // first levels too hard fails here instead of quietly in players' hands.
 #include "tests/support/RunGame.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,8 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(OpeningLevels, TheFirstThreeLevelsAreWonByANovicePlayer) {
-    char tmpl[] = "/tmp/lexirun-opening-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string tmpl = lxtest::makeTempDir("opening").string();
     fs::path out = fs::path(tmpl) / "opening.json";
     lxtest::GameRun run =
         lxtest::runGame("sim --levels 0,1,2 --skill novice --rounds 12 --seed 1 --jobs 2 --json " +

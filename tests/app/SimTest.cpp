@@ -1,5 +1,6 @@
 // `lexirun sim` through the real executable: reproducible figures, shards, merge and the reports.
 #include "tests/support/RunGame.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -44,8 +45,7 @@ const std::string kStudy = "sim --levels 0,1 --rounds 3 --seed 11";
 class Sim : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        char tmpl[] = "/tmp/lexirun-simtest-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        const std::string tmpl = lxtest::makeTempDir("simtest").string();
         dir_ = new fs::path(tmpl);
         whole_ = new Outcome(lexirun(kStudy + " --jobs 1 --json " + path("whole.json").string()));
     }
@@ -96,6 +96,64 @@ TEST_F(Sim, PlaysEveryAskedRoundAndCountsWhatHappened) {
         player += r["playerScore"].get<double>();
     EXPECT_GT(player, 0);
     EXPECT_NE(whole_->out.find("win%"), std::string::npos) << whole_->out;
+}
+
+// Starved seconds, knock-outs at one's own board and the share of rounds lost in under ten seconds
+// sit beside the round lengths, summed from the rounds' records as `sim merge` reads them.
+TEST_F(Sim, ReportsStarvedSecondsOwnBoardKnockoutsAndFastLossesPerLevel) {
+    ASSERT_EQ(whole_->status, 0) << whole_->out;
+    for (auto& l : json("whole.json")["levels"]) {
+        ASSERT_TRUE(l.contains("starvedSeconds") && l.contains("knockoutsAtOwnBoard") &&
+                    l.contains("fastLossShare"))
+            << l;
+        EXPECT_GE(l["starvedSeconds"].get<double>(), 0) << l;
+        EXPECT_LE(l["starvedSeconds"].get<double>(), l["seconds"]["mean"].get<double>()) << l;
+        EXPECT_EQ(l["knockoutsAtOwnBoard"].get<double>(), 0) << l;
+    }
+    auto j = json("whole.json");
+    j["roundsPerLevel"] = 4;
+    j["rounds"] = nlohmann::json::array();
+    struct R {
+        bool win, timedOut;
+        double seconds, starved;
+        long homeKOs;
+    } rounds[] = {{false, false, 8.5, 1.0, 0},
+                  {false, false, 12, 3.0, 1},
+                  {true, false, 6, 0, 0},
+                  {false, true, 600, 2.0, 1}};
+    int n = 0;
+    for (const R& r : rounds)
+        j["rounds"].push_back({{"skill", "expert"},
+                               {"level", 0},
+                               {"round", n++},
+                               {"levelName", "Level1"},
+                               {"win", r.win},
+                               {"timedOut", r.timedOut},
+                               {"seconds", r.seconds},
+                               {"playerScore", 10},
+                               {"rivalScore", 10},
+                               {"knockouts", 2},
+                               {"cubesSpawned", 40},
+                               {"starvedSeconds", r.starved},
+                               {"knockoutsAtOwnBoard", r.homeKOs}});
+    std::ofstream(path("made.json")) << j.dump();
+    auto r = lexirun("sim merge " + path("made.json").string() + " --json " + path("made-out.json").string() +
+                     " --html " + path("made.html").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto l = json("made-out.json")["levels"].at(0);
+    EXPECT_DOUBLE_EQ(l["starvedSeconds"].get<double>(), 1.5);
+    EXPECT_DOUBLE_EQ(l["knockoutsAtOwnBoard"].get<double>(), 0.5);
+    // Only the loss at 8.5 s: the loss at 12 s is not fast, a win is no loss, a time-out is neither.
+    EXPECT_DOUBLE_EQ(l["fastLossShare"].get<double>(), 0.25);
+    std::string html = readFile(path("made.html"));
+    EXPECT_NE(html.find("<td>1.50</td><td>0.50</td><td>25.0%</td>"), std::string::npos) << html;
+    EXPECT_NE(html.find("lost under 10 s"), std::string::npos);
+    // A starved time longer than its round is refused.
+    j["rounds"][0]["starvedSeconds"] = 20;
+    std::ofstream(path("made.json")) << j.dump();
+    r = lexirun("sim merge " + path("made.json").string());
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("starvedSeconds"), std::string::npos) << r.out;
 }
 
 TEST_F(Sim, SameSeedGivesIdenticalJsonAgainAndWithOtherJobCounts) {
@@ -340,8 +398,7 @@ TEST(SimCommandLine, RefusesUnknownOrRepeatedSkills) {
 
 // A broken level is refused as an error before any round is played, never run out as a time-out.
 TEST(SimErrors, ALevelThatDoesNotLoadIsAnErrorNotATimeOut) {
-    char tmpl[] = "/tmp/lexirun-simbroken-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string tmpl = lxtest::makeTempDir("simbroken").string();
     fs::path root = tmpl;
     fs::copy(LEXIRUN_SOURCE_DIR "/assets", root / "assets", fs::copy_options::recursive);
     std::ofstream(root / "assets/LevelPrefabs/Level1.json", std::ios::trunc) << "{\"objects\": [";
@@ -381,8 +438,7 @@ TEST_F(Sim, HtmlReportIsSelfContainedAndDrawsTheCharts) {
 } // namespace
 
 TEST(SimCommandLine, ALevelThatCannotBeLoadedOrAnEmptyListIsAnErrorBeforeAnyRound) {
-    char tmpl[] = "/tmp/lexirun-simcontent-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string tmpl = lxtest::makeTempDir("simcontent").string();
     fs::path root = fs::path(tmpl) / "content";
     fs::copy(LEXIRUN_SOURCE_DIR "/assets", root, fs::copy_options::recursive);
     auto list = nlohmann::json::parse(readFile(root / "data/LevelsData.json"));

@@ -4,10 +4,13 @@
 
 #include "characters/ControllerBase.h"
 #include "characters/EnemyController.h"
+#include "flow/DataContainer.h"
 #include "flow/GameConfig.h"
+#include "platform/content/Content.h"
 #include "platform/core/Stats.h"
 #include "platform/input/Joystick.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/services/Audio.h"
 #include "puzzle/AlphabetController.h"
 #include "puzzle/WordArea.h"
 
@@ -106,6 +109,8 @@ struct Duel {
         rc = instantiate(w, "templates/RunnerCarrier", "enemy", rivalAt)->getComponent<Code::Transporter>();
         rival = instantiate(w, "templates/EnemyRunner", "enemy", rivalAt);
         rival->getComponent<Character>()->transporter.reset(rc);
+        // The round runs, the rival stands (it is steered by hand when it moves at all).
+        rival->getComponent<Code::EnemyController>()->setEnabled(false);
         clock.advance(0.1);
     }
 };
@@ -125,6 +130,39 @@ TEST(RealCadence, ARunnerRunningIntoAStandingRivalKnocksItOutAtEveryFrameRate) {
     }
 }
 
+// A cube knocked loose while it is still hopping onto a stack tumbles from where it is: its hop
+// never lands, so it makes no jump to the stack and no pick-up sound.
+TEST(RealCadence, ACubeKnockedLooseInMidHopTumblesFromWhereItIsWithNoPickUpSound) {
+    for (const Cadence& c : cadences()) {
+        SCOPED_TRACE(c.name);
+        auto audio = std::make_shared<RecordingAudio>();
+        audio::setBackend(audio);
+        Duel d(c, {0, 0, 1.5f}, {0, 0, 4});
+        Code::LetterBlock* cube = looseCube(d.w, "H", {3, 0.5f, 4});
+        d.stick->setExternalDirection({0, 1});
+        d.clock.advance(0.2); // the player is 0.2 s from running into the rival
+        d.rc->AddPart(&cube->transform());
+        Vec3 before = cube->transform().position();
+        bool hopping = false;
+        ASSERT_TRUE(d.clock.until(
+            [&] {
+                if (stats::get(stats::Counter::Knockouts) > 0) return true;
+                before = cube->transform().position();
+                hopping = cube->stackJump.isActive();
+                return false;
+            },
+            1.0));
+        ASSERT_TRUE(hopping) << "the knock-out came after the hop";
+        EXPECT_LT(glm::distance(cube->transform().position(), before), 0.5f);
+        EXPECT_FALSE(cube->stacked);
+        d.clock.advance(1.0);
+        EXPECT_EQ(cube->transform().parent(), nullptr);
+        for (const std::string& cue : audio->played)
+            EXPECT_NE(cue, "pickup");
+        audio::setBackend(nullptr);
+    }
+}
+
 namespace {
 
 // The first level booted, with the player's pieces at hand.
@@ -138,6 +176,10 @@ struct Round {
     explicit Round(const Cadence& c) : clock{w, c} {
         w.boot();
         clock.frame();
+        // The round runs (the player steers only then) with the rivals standing where they are.
+        Orvix::OrvixEvents::StartGame(Orvix::DataContainer::Make());
+        for (auto* rival : w.scene().findObjectsOfType<Code::EnemyController>())
+            rival->setEnabled(false);
         stick = w.scene().findObjectOfType<Joystick>();
         player = &w.scene().findObjectOfType<Code::UserController>()->gameObject();
         carrier = player->getComponent<Character>()->transporter.get();
@@ -205,9 +247,10 @@ TEST(RealCadence, ARunnerCrossingItsBoardAtFullSpeedUnloadsOnTheWay) {
         r.stick->setExternalDirection({0, 1});
         EXPECT_TRUE(r.clock.until([&] { return r.delivered() >= 1; }, 1.0));
         EXPECT_TRUE(r.clock.until([&] { return r.carrier->partList.empty(); }, 2.0));
-        // Long enough for six units at the authored speed.
-        r.clock.advance(6.0 / r.board->Data().config.speed);
-        EXPECT_GT(r.player->transform().position().z, b.z + 2);
+        // The area reaches the far edge: the runner runs on through it, a second at full speed.
+        float emptiedAt = r.player->transform().position().z;
+        r.clock.advance(1.0);
+        EXPECT_GT(r.player->transform().position().z, emptiedAt + 2);
     }
 }
 
@@ -319,6 +362,82 @@ TEST(RealCadence, AStackScatteredAtTheFieldsEdgeLandsWhereRunnersCanReachIt) {
             EXPECT_GE(p.z, bounds.zmin - hair);
             EXPECT_LE(p.z, bounds.zmax + hair);
             EXPECT_GT(p.y, 0.0f) << "below the ground";
+        }
+    }
+}
+
+// At its own board a runner is safe: a faster rival running into it while it unloads bounces off,
+// and every cube it carried reaches the board.
+TEST(RealCadence, ARunnerInItsOwnBoardsAreaKeepsItsStackWhenAFasterRivalRunsIntoIt) {
+    for (const Cadence& c : cadences()) {
+        SCOPED_TRACE(c.name);
+        Round r(c);
+        stats::reset();
+        Character* rival = nullptr;
+        for (auto* ch : r.w.scene().findObjectsOfType<Character>())
+            if (ch->playerName == "enemy") rival = ch;
+        ASSERT_NE(rival, nullptr);
+        r.load(6);
+        r.clock.advance(0.6);
+        Character* me = r.player->getComponent<Character>();
+        Vec3 home = r.board->HomePoint(r.player->transform().position());
+        ASSERT_TRUE(r.clock.until(
+            [&] {
+                Vec3 d = home - r.player->transform().position();
+                d.y = 0;
+                if (me->insideOwnBoard()) return true;
+                d = glm::normalize(d);
+                r.stick->setExternalDirection({d.x, d.z});
+                return false;
+            },
+            20));
+        r.stick->setExternalDirection({0, 0});
+        int carried = r.delivered() + int(r.carrier->partList.size());
+        ASSERT_GE(r.carrier->partList.size(), 4u);
+        // The rival comes in from the side at one and a half times the runners' pace.
+        Vec3 p = r.player->transform().position();
+        rival->transform().setPosition(p + Vec3(-1.5f, 0, 0));
+        float pace = r.w.scene().findObjectOfType<Code::WordArea>()->Data().config.speed;
+        rival->gameObject().addComponent<Pusher>()->velocity = Vec3(1.5f * pace, 0, 0);
+        EXPECT_TRUE(r.clock.until([&] { return rival->transform().position().x > p.x + 1.5f; }, 2.0));
+        EXPECT_EQ(stats::get(stats::Counter::Knockouts), 0);
+        EXPECT_TRUE(r.clock.until([&] { return r.carrier->partList.empty(); }, 1.0));
+        EXPECT_EQ(r.delivered(), carried);
+        EXPECT_TRUE(inputOf(r.player));
+    }
+}
+
+// No round is lost before the player could act: the rivals set off once the player first moves,
+// or after the grace time if it stands still.
+TEST(RealCadence, RivalsSetOffOnThePlayersFirstMoveOrAfterTheGraceTime) {
+    const double grace = Code::EnemyController::kGraceSeconds;
+    for (bool playerMoves : {false, true}) {
+        SCOPED_TRACE(playerMoves ? "the player moves at 0.5 s" : "the player stands still");
+        Round r(cadences()[0]);
+        std::vector<std::pair<Character*, Vec3>> rivals;
+        for (auto* ch : r.w.scene().findObjectsOfType<Character>())
+            if (ch->getComponent<Code::EnemyController>())
+                rivals.emplace_back(ch, ch->transform().position());
+        ASSERT_FALSE(rivals.empty());
+        auto anyRivalMoved = [&] {
+            for (auto& [c, at] : rivals)
+                if (glm::distance(c->transform().position(), at) > 0.01f) return true;
+            return false;
+        };
+        // The round has started; the rivals are let go now, as at its start.
+        for (auto& [c, at] : rivals)
+            c->getComponent<Code::EnemyController>()->setEnabled(true);
+        const double start = r.w.world().time().time;
+        if (playerMoves) {
+            r.clock.advance(0.5);
+            EXPECT_FALSE(anyRivalMoved());
+            r.stick->setExternalDirection({0, 1});
+            EXPECT_TRUE(r.clock.until(anyRivalMoved, 0.1));
+        } else {
+            r.clock.advance(grace - 0.05);
+            EXPECT_FALSE(anyRivalMoved());
+            EXPECT_TRUE(r.clock.until(anyRivalMoved, 0.1));
+            EXPECT_NEAR(r.w.world().time().time - start, grace, 0.06);
         }
     }
 }

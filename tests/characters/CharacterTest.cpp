@@ -172,14 +172,26 @@ TEST(Character, UnloadsFiveCubesAtItsBoardInHalfASecondTopFirstWhileStopped) {
 
 TEST(Character, EnteringItsBoardEmptyHandedOnlyStopsForAMomentAndOtherBoardsDoNothing) {
     Unloading u;
-    u.r->onTriggerEnter(*u.board->getComponent<Collider>());
+    Collider& area = *u.board->getComponent<Collider>();
+    u.r->onTriggerEnter(area);
+    EXPECT_TRUE(u.r->isUnloading()) << "entering starts an unloading";
     EXPECT_TRUE(inputOf(u.r)); // false and at once true again
+    u.w.step(2);
+    EXPECT_FALSE(u.r->isUnloading()) << "with nothing to unload it is over by the next frame";
+    u.r->onTriggerExit(area);
+    u.w.step(2);
     u.board->playerName = "someone else";
     u.load(2);
-    u.r->onTriggerEnter(*u.board->getComponent<Collider>());
+    u.r->onTriggerEnter(area);
     u.w.advance(0.3);
     EXPECT_EQ(u.stack(), "AB");
     EXPECT_TRUE(inputOf(u.r));
+    // The same board under the runner's own name takes the stack.
+    u.r->onTriggerExit(area);
+    u.board->playerName = "p";
+    u.r->onTriggerEnter(area);
+    u.w.advance(0.3);
+    EXPECT_EQ(u.stack(), "");
 }
 
 TEST(Character, LeavingItsBoardWhileUnloadingKeepsThePaceOfOneCubeEveryTenthOfASecond) {

@@ -2,10 +2,13 @@
 
 #include "characters/EnemyController.h"
 #include "platform/input/Joystick.h"
+#include "platform/physics/BoxCollider.h"
 #include "puzzle/AlphabetController.h"
 #include "puzzle/WordArea.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace lx;
 
@@ -112,8 +115,12 @@ TEST(EnemyController, StandsStillOutsideTheRoundOrWithoutInputButKeepsChangingTa
 TEST(EnemyController, HeadsShortOfItsBoardSevenTimesInTenOnlyWithSixCubesOrMore) {
     Rival r;
     GameObject* boardGo = r.w.scene().createObject("EnemyBoard");
-    boardGo->transform().setPosition(Vec3(0, 0, 9));
+    boardGo->transform().setPosition(Vec3(2, 0, 9));
     boardGo->addComponent<Code::WordArea>()->playerName = "enemy";
+    // Its area: 4 wide, from z 6 to 12.
+    auto* area = boardGo->addComponent<lx::BoxCollider>();
+    area->setIsTrigger(true);
+    area->setSize({4, 3, 6});
     GameObject* fieldGo = r.w.scene().createObject("Field");
     fieldGo->setActive(false);
     fieldGo->addComponent<Code::AlphabetController>();
@@ -124,14 +131,25 @@ TEST(EnemyController, HeadsShortOfItsBoardSevenTimesInTenOnlyWithSixCubesOrMore)
     auto boardTargets = [&] {
         int n = 0;
         for (int i = 0; i < 2000; ++i)
-            if (r.controller->GetNewTarget().z == 8.0f) ++n;
+            // Straight ahead into its own area, just past the edge nearest the field.
+            if (Vec3 t = r.controller->GetNewTarget(); std::abs(t.z - 6.6f) < 1e-4f && t.x == 1.5f) ++n;
         return n;
     };
     for (int i = 0; i < 5; ++i)
         r.carrier->AddPart(&r.w.cube(std::string(1, char('A' + i)), {float(i), 0.5f, -20})->transform());
     EXPECT_EQ(boardTargets(), 0);
     r.carrier->AddPart(&r.w.cube("F", {9, 0.5f, -20})->transform());
+    r.controller->transform().setPosition({1.5f, 0, 0});
     int n = boardTargets();
     EXPECT_GT(n, 1300);
     EXPECT_LT(n, 1500);
+    // From beside its lane it first heads for the front of the lane, outside every area.
+    r.controller->transform().setPosition({-3, 0, 0});
+    int ahead = 0;
+    for (int i = 0; i < 2000; ++i)
+        if (Vec3 t = r.controller->GetNewTarget();
+            std::abs(t.z - 5.0f) < 1e-4f && std::abs(t.x - 0.8f) < 1e-4f)
+            ++ahead;
+    EXPECT_GT(ahead, 1300);
+    EXPECT_LT(ahead, 1500);
 }

@@ -2,6 +2,7 @@
 // 50 times, so a stepped pose shown as it is stands still for two frames in three.
 #include "tests/characters/RunnerFixture.h"
 
+#include "platform/content/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Joystick.h"
 

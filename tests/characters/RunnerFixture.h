@@ -15,13 +15,15 @@
 
 namespace lxtest {
 
-/// A test world whose shared tuning record and hub state are put back afterwards.
+/// A test world in a running round, whose shared tuning record and hub state are put back afterwards.
 class RunnerWorld : public TestWorld {
   public:
     RunnerWorld() {
         probe_ = scene().createObject("ConfigProbe")->addComponent<Probe>();
         saved_ = config();
         savedState_ = Orvix::OrvixEvents::gameState;
+        // Runners steer only while a round runs.
+        Orvix::OrvixEvents::gameState = GameState::Game;
     }
     ~RunnerWorld() {
         config() = saved_;

@@ -4,6 +4,7 @@
 #include "characters/EnemyController.h"
 #include "flow/OrvixFeel.h"
 #include "platform/anim/Animator.h"
+#include "platform/content/Content.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Stats.h"
 
@@ -86,6 +87,7 @@ TEST(RunnerTemplates, ARunnerRunningIntoAStandingRivalKnocksItOut) {
     GameObject* player = w.scene().instantiate(*content.loadPrefab("templates/PlayerRunner"));
     GameObject* rival = w.scene().instantiate(*content.loadPrefab("templates/EnemyRunner"));
     (void)pc;
+    rival->getComponent<Code::EnemyController>()->setEnabled(false); // it stands
     player->transform().setPosition({0, 0, 0});
     rival->transform().setPosition({0, 0, 3});
     w.step(2);

@@ -7,6 +7,7 @@
 #include "characters/SkillModel.h"
 #include "characters/UserController.h"
 #include "flow/OrvixEvents.h"
+#include "platform/content/Content.h"
 #include "platform/core/Random.h"
 #include "puzzle/Level.h"
 

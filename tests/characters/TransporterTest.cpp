@@ -182,8 +182,10 @@ TEST(Transporter, ACubeScatteredInMidJumpTumblesFromWhereItWas) {
     w.advance(0.2); // half-way through the jump
     Vec3 before = a->transform().position();
     t->Destruct();
+    EXPECT_LT(glm::distance(a->transform().position(), before), 0.01f) << "knocked loose where it was";
     w.advance(0.5);
     Vec3 after = a->transform().position();
-    EXPECT_NEAR(after.x, before.x, 1.0f);
-    EXPECT_NEAR(after.z, before.z, 1.0f);
+    // Falling straight down from there; finishing the jump first would carry it 0.7 units across.
+    EXPECT_NEAR(after.x, before.x, 0.2f);
+    EXPECT_NEAR(after.z, before.z, 0.2f);
 }

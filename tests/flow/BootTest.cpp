@@ -1,5 +1,6 @@
 #include "flow/GameController.h"
 #include "flow/LevelLoader.h"
+#include "platform/content/Content.h"
 #include "tests/flow/FlowFixture.h"
 
 #include <gtest/gtest.h>

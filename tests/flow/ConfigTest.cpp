@@ -1,3 +1,4 @@
+#include "platform/content/Content.h"
 #include "tests/flow/FlowFixture.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "flow/GameConfig.h"
 #include "flow/LevelLoader.h"
 #include "flow/OrvixEvents.h"
+#include "platform/content/Content.h"
 #include "tests/support/TestWorld.h"
 
 #include <nlohmann/json.hpp>

@@ -1,5 +1,6 @@
 #include "flow/GameController.h"
 #include "flow/LevelLoader.h"
+#include "flow/PlayerScore.h"
 #include "tests/flow/FlowFixture.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,18 @@ TEST_F(Round, StartMovesBootToGameOnceAndReportsEveryStart) {
     EXPECT_EQ(calls()[1].level, "LEVEL0000");
 }
 
+// As in play: the player's board is in the scene with 40 + 3 points, while the end-of-round
+// container holds the finishing board's points, a rival's after a loss.
+struct PlayersBoard {
+    Orvix::PlayerScore::Source saved = Orvix::PlayerScore::source();
+    PlayersBoard() {
+        Orvix::PlayerScore::source() = [] { return std::optional<Orvix::PlayerPoints>({40, 3}); };
+    }
+    ~PlayersBoard() { Orvix::PlayerScore::source() = saved; }
+};
+
 TEST_F(Round, EndRecordsTheResultAndReportsTheSummedScore) {
+    PlayersBoard board;
     fw.storeLevel(12);
     fw.boot();
     OrvixEvents::StartGame(nullptr);
@@ -91,6 +103,17 @@ TEST_F(Round, EndRecordsTheResultAndReportsTheSummedScore) {
     EXPECT_TRUE(calls()[1].complete);
     EXPECT_DOUBLE_EQ(calls()[1].score, 43.0);
     EXPECT_EQ(calls()[1].level, "LEVEL0012");
+}
+
+TEST_F(Round, ALossReportsThePlayersOwnPointsNotTheRivals) {
+    PlayersBoard board;
+    fw.boot();
+    OrvixEvents::StartGame(nullptr);
+    OrvixEvents::EndGame(ending(false, 60, 0));
+    EXPECT_EQ(state(), GameState::Fail);
+    ASSERT_EQ(calls().size(), 2u);
+    EXPECT_FALSE(calls()[1].complete);
+    EXPECT_DOUBLE_EQ(calls()[1].score, 43.0);
 }
 
 TEST_F(Round, AForcedFailureWithoutScoresReportsZero) {
@@ -160,6 +183,29 @@ TEST_F(Round, RestartReloadsTheSameLevel) {
     EXPECT_EQ(fw.storedLevel(), 2);
     EXPECT_EQ(fw.data().LevelGo()->name(), "L2");
     EXPECT_EQ(state(), GameState::Boot);
+}
+
+// A win is kept as soon as it happens: closed on the end screen, the game starts the next level on
+// its next launch; "Next level" on that screen moves on one level, and "Retry" plays the won one.
+TEST_F(Round, AWinIsKeptWhenTheGameClosesOnTheEndScreenAndNextLevelSkipsNone) {
+    enum class Then { Close, NextLevel, Retry };
+    for (Then then : {Then::Close, Then::NextLevel, Then::Retry}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        fw.storeLevel(0);
+        fw.boot();
+        OrvixEvents::StartGame(nullptr);
+        OrvixEvents::EndGame(ending(true, 30, 0));
+        fw.tw.advance(2.5, 1.0f / 140); // the end screen is up
+        if (then == Then::NextLevel) raiseInFrame([] { OrvixEvents::NextLevel(nullptr); });
+        if (then == Then::Retry) raiseInFrame([] { OrvixEvents::RestartGame(nullptr); });
+        // The next launch reads the file alone.
+        lx::SaveStore::get().clearMemory();
+        lx::SaveStore::get().open(fw.tw.dataDir());
+        fw.boot();
+        ASSERT_NE(fw.data().LevelGo(), nullptr);
+        EXPECT_EQ(fw.data().LevelGo()->name(), then == Then::Retry ? "L0" : "L1");
+        EXPECT_EQ(fw.storedLevel(), then == Then::Retry ? 0 : 1);
+    }
 }
 
 TEST_F(Round, NextLevelAtTheHighestNumberStaysThereAndStillReloads) {

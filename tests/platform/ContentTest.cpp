@@ -1,5 +1,6 @@
 #include "tests/support/TestWorld.h"
 
+#include "platform/content/Content.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/MaterialColor.h"
 #include "platform/ui/Text.h"
@@ -136,10 +137,33 @@ TEST_F(ContentFixture, EnumerationsTakeTheirNamesTheirValuesAndCombinationsOfFla
 }
 
 TEST_F(ContentFixture, NamesThatLeaveTheContentRootAreRefused) {
-    lxtest::TestWorld tw(root);
-    for (const char* bad : {"../x", "/etc/passwd", "a/../../b", ""}) {
-        EXPECT_THROW(Content::get().loadPrefab(bad), ContentError) << bad;
-        EXPECT_THROW(Content::get().loadAsset(bad), ContentError) << bad;
+    // A loadable template and data asset stand wherever each name would lead, so only the refusal
+    // can make these loads fail.
+    const std::filesystem::path inner = root / "inner";
+    for (auto dir : {root, inner}) {
+        write(dir / "x.json", R"({"name": "Outside", "type": "TestAsset", "title": "outside"})");
+        write(dir / "b.json", R"({"name": "Outside", "type": "TestAsset", "title": "outside"})");
+    }
+    write(inner / "data/a/keep.json", "{}");
+    write(inner / "a/keep.json", "{}");
+    lxtest::TestWorld tw(inner);
+    const std::string absolute = (root / "x").string();
+    for (const std::string& bad : {std::string("../x"), absolute, std::string("a/../../b"), std::string()}) {
+        for (bool asset : {false, true}) {
+            try {
+                if (asset)
+                    Content::get().loadAsset(bad);
+                else
+                    Content::get().loadPrefab(bad);
+                ADD_FAILURE() << "\"" << bad << "\" loaded"
+                              << (asset ? " as a data asset" : " as a template");
+            } catch (const ContentError& e) {
+                const std::string why = e.what();
+                EXPECT_TRUE(why.find("refused") != std::string::npos ||
+                            why.find("empty") != std::string::npos)
+                    << bad << ": " << why;
+            }
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/support/TestWorld.h"
 
+#include "platform/content/Content.h"
 #include "platform/core/Layers.h"
 #include "platform/physics/Physics.h"
 #include "utils/Bomb.h"

@@ -1,6 +1,7 @@
 // The save store under real faults: a process killed while it saves, and a data directory
 // that cannot be written (a file in its place, read-only, full).
 #include "flow/GameConfig.h"
+#include "platform/content/Content.h"
 #include "platform/core/Log.h"
 #include "platform/services/SaveStore.h"
 #include "tests/support/TestWorld.h"

@@ -100,6 +100,24 @@ TEST_F(TweenTest, PunchPushesOutAndReturnsToTheStartScale) {
     }
 }
 
+TEST_F(TweenTest, PunchesOverlappingOnOneTransformEndAtTheScaleTheyStartedFrom) {
+    // A board punched on entering and again on leaving its area, 0.1 s apart, and a cube punched
+    // while its scale is set under it: each punch takes back only its own push.
+    GameObject* g = make();
+    g->transform().setLocalScale(Vec3(1));
+    tween::punchScale(g->transform(), Vec3(0.15f), 0.25f, 0, 1);
+    run(0.1);
+    tween::punchScale(g->transform(), Vec3(0.08f), 0.2f, 0, 1);
+    run(0.05);
+    tween::punchScale(g->transform(), Vec3(0.3f), 0.3f, 10, 1);
+    run(0.05);
+    g->transform().setLocalScale(g->transform().localScale() + Vec3(0.5f)); // grown meanwhile
+    run(1);
+    EXPECT_NEAR(g->transform().localScale().x, 1.5f, 1e-4f);
+    EXPECT_NEAR(g->transform().localScale().y, 1.5f, 1e-4f);
+    EXPECT_EQ(tween::system().count(), 0u);
+}
+
 TEST_F(TweenTest, CountersWriteGroupedNumbersLikeTheEndScreen) {
     Text* label = make()->addComponent<Text>();
     tween::counter(*label, 0, 40, 0.5f);

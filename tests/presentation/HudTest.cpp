@@ -1,6 +1,7 @@
 #include "tests/support/TestWorld.h"
 
 #include "flow/OrvixEvents.h"
+#include "platform/content/Content.h"
 #include "platform/graphics/Camera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"

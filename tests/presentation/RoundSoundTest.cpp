@@ -55,7 +55,8 @@ TEST(RoundSound, ARoundSoundsItsPickUpsDeliveriesEndAndMusicWithTheRivalsSofter)
     const auto& played = h.audio->played;
     EXPECT_GT(count(played, "pickup"), 3u);
     EXPECT_GT(count(played, "slot"), 2u) << "right letters into slots";
-    EXPECT_EQ(count(played, "complete"), 1u);
+    EXPECT_EQ(count(played, "complete"), h.win ? 1u : 0u) << "the player's chime for the player's board only";
+    EXPECT_EQ(count(played, "rival"), h.win ? 0u : 1u);
     EXPECT_EQ(count(played, h.win ? "win" : "fail"), 1u);
     EXPECT_EQ(count(played, h.win ? "fail" : "win"), 0u);
     if (h.win) {
@@ -68,11 +69,43 @@ TEST(RoundSound, ARoundSoundsItsPickUpsDeliveriesEndAndMusicWithTheRivalsSofter)
     ASSERT_EQ(pickupGains.size(), 2u);
     EXPECT_LT(pickupGains.begin()->first, 0.5f);
     EXPECT_EQ(pickupGains.rbegin()->first, 1.0f);
-    // Menu music, then play music, then quiet for the end screen's jingles, then calm again.
+    // Menu music, then play music (on, softly, under the fanfare), then the end screen's own; never
+    // a stop in between.
     const auto& tracks = h.audio->tracks;
-    ASSERT_GE(tracks.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(tracks.end() - 4, tracks.end()),
-              (std::vector<std::string>{"menu", "play", "", "menu"}));
+    ASSERT_GE(tracks.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(tracks.end() - 3, tracks.end()),
+              (std::vector<std::string>{"menu", "play", "end"}));
+    EXPECT_EQ(count(tracks, ""), 0u);
+}
+
+// A rival fills its board: a plain, soft cue instead of the player's chime, the play music sinks
+// under the fanfare and rises again with the end screen's track.
+TEST(RoundSound, ALostRoundSoundsTheRivalsCueSoftlyAndTheMusicDucksInsteadOfStopping) {
+    auto audio = std::make_shared<lx::RecordingAudio>();
+    lxtest::TestWorld tw;
+    lx::audio::music("");
+    lx::audio::setBackend(audio);
+    tw.boot();
+    tw.step();
+    Orvix::OrvixEvents::StartGame(Orvix::DataContainer::Make());
+    tw.advance(1.0);
+    EXPECT_EQ(lx::audio::musicLevel(), 1.0f);
+    auto lost = Orvix::DataContainer::Make();
+    lost->Add("state", false).Add("trueScore", std::int32_t(30)).Add("failScore", std::int32_t(2));
+    Orvix::OrvixEvents::EndGame(lost);
+    tw.advance(0.5);
+    EXPECT_EQ(count(audio->played, "complete"), 0u);
+    ASSERT_EQ(count(audio->played, "rival"), 1u);
+    auto at = std::find(audio->played.begin(), audio->played.end(), "rival");
+    EXPECT_LT(audio->gains[size_t(at - audio->played.begin())], 0.8f);
+    EXPECT_EQ(lx::audio::currentMusic(), "play");
+    EXPECT_LT(lx::audio::musicLevel(), 0.5f);
+    tw.advance(4.0);
+    EXPECT_EQ(count(audio->played, "fail"), 1u);
+    EXPECT_EQ(lx::audio::currentMusic(), "end");
+    EXPECT_EQ(lx::audio::musicLevel(), 1.0f);
+    EXPECT_EQ(count(audio->tracks, ""), 0u);
+    lx::audio::setBackend(nullptr);
 }
 
 TEST(RoundSound, TheSpeakerButtonTogglesMuteAndShowsWhichItIs) {

@@ -18,6 +18,8 @@
 #include "presentation/EndGameUI.h"
 #include "presentation/InGameUI.h"
 #include "presentation/MainMenuUI.h"
+#include "presentation/RunnerMarks.h"
+#include "puzzle/AlphabetController.h"
 #include "puzzle/LetterArea.h"
 #include "puzzle/LetterBlock.h"
 #include "puzzle/Level.h"
@@ -115,7 +117,18 @@ TEST(ScreensRound, TheCounterEndScreenAndAnalyticsShowThePlayersOwnPointsWhoever
         ASSERT_EQ(theirs.targetWord, "CAT");
         Code::InGameUI* hud = Code::InGameUI::Instance();
         ASSERT_TRUE(hud && hud->pointText && hud->rivalText);
-        EXPECT_EQ(hud->rivalText->text, Code::InGameUI::RivalLine(0, 3, theirs.color));
+        const std::string mark = Code::RunnerMarks::SymbolFor(theirs);
+        EXPECT_EQ(hud->rivalText->text, Code::InGameUI::RivalLine(0, 0, 3, theirs.color, mark));
+        // A needed letter the rival picks up shows as soon as it rides its stack, and goes with a
+        // knock-out.
+        auto* field = Code::AlphabetController::Instance();
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->Check("enemy", "A"));
+        tw.step(1, kDt);
+        EXPECT_EQ(hud->rivalText->text, Code::InGameUI::RivalLine(0, 1, 3, theirs.color, mark));
+        field->ClearWordArea("enemy");
+        tw.step(1, kDt);
+        EXPECT_EQ(hud->rivalText->text, Code::InGameUI::RivalLine(0, 0, 3, theirs.color, mark));
 
         // The rival's first deliveries come before the player's, so any leak into the counter shows.
         size_t split = c.win ? c.theirs.size() : c.theirs.size() - 1;
@@ -126,7 +139,7 @@ TEST(ScreensRound, TheCounterEndScreenAndAnalyticsShowThePlayersOwnPointsWhoever
             deliver(tw, mine, l);
         EXPECT_EQ(hud->pointText->text, std::to_string(c.points));
         if (!c.win) {
-            EXPECT_EQ(hud->rivalText->text, Code::InGameUI::RivalLine(2, 3, theirs.color));
+            EXPECT_EQ(hud->rivalText->text, Code::InGameUI::RivalLine(2, 0, 3, theirs.color, mark));
             deliver(tw, theirs, c.theirs.back());
             EXPECT_EQ(hud->pointText->text, std::to_string(c.points)) << "the rival's last letter";
         }
@@ -141,11 +154,35 @@ TEST(ScreensRound, TheCounterEndScreenAndAnalyticsShowThePlayersOwnPointsWhoever
         Code::EndGameUI& end = endScreen(tw.scene());
         tw.advance(2.1, kDt);
         ASSERT_TRUE(end.endGameContent->activeSelf());
+        ASSERT_TRUE(end.finisherText);
+        if (c.win) {
+            EXPECT_FALSE(end.finisherText->gameObject().activeInHierarchy());
+        } else {
+            EXPECT_TRUE(end.finisherText->gameObject().activeInHierarchy());
+            EXPECT_EQ(end.finisherText->text, Code::EndGameUI::FinisherLine("enemy", theirs.color));
+        }
         tw.advance(0.6, kDt);
         EXPECT_EQ(end.scoreText->text, std::to_string(mine.truePoint)) << "right letters first";
         tw.advance(1.0, kDt);
         EXPECT_EQ(end.scoreText->text, std::to_string(c.points));
     }
+}
+
+TEST(ScreensRound, TheFailScreenNamesTheFinisherByItsColourInThatColour) {
+    struct Case {
+        Color color;
+        const char* player;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{0.92f, 0.25f, 0.2f, 1}, "enemy", "<color=#EB4033>RED RIVAL</color> FINISHED FIRST"},
+        {{0.62f, 0.3f, 0.88f, 1}, "rival2", "<color=#9E4DE0>PURPLE RIVAL</color> FINISHED FIRST"},
+        {{0.98f, 0.5f, 0.12f, 1}, "rival3", "<color=#FA801F>ORANGE RIVAL</color> FINISHED FIRST"},
+        {{0.2f, 0.45f, 0.95f, 1}, "rival4", "<color=#3373F2>BLUE RIVAL</color> FINISHED FIRST"},
+        {{0.5f, 0.5f, 0.52f, 1}, "rival5", "<color=#808085>RIVAL5</color> FINISHED FIRST"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Code::EndGameUI::FinisherLine(c.player, c.color), c.line);
 }
 
 TEST(ScreensRound, TheMenuShowsTheQuestionAndPictureWithItsTitleClearOfTheBoardsInEitherOrientation) {

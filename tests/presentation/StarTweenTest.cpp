@@ -87,25 +87,37 @@ TEST_F(StarTest, UnwiredParticleLogsAnErrorAndTheRestStillRuns) {
 }
 
 TEST_F(StarTest, ExtraStarTiltsSixtyDegreesAndSwingsBackWithoutSquashAtZeroForce) {
-    for (int run = 0; run < 6; ++run) {
+    int leftward = 0, rightward = 0;
+    for (int run = 0; run < 12; ++run) {
         build(false);
         auto* st = star->addComponent<StarExtraTween>();
         st->starParticle.reset(particle);
         st->rotateDelay = 0.1f;
         begin();
-        float widest = 0, smallest = 10;
+        float widest = 0, smallest = 10, side = 0;
         Quat start = star->transform().localRotation();
         for (int i = 0; i < 70; ++i) {
             tw.step(1, kDt);
-            widest = std::max(widest, angleBetween(star->transform().localRotation(), start));
+            Quat now = star->transform().localRotation();
+            if (float a = angleBetween(now, start); a > widest) {
+                widest = a;
+                // Which way the star's top leans: a tilt about its own z axis, to either side.
+                Vec3 top = glm::inverse(start) * now * Vec3(0, 1, 0);
+                EXPECT_NEAR(top.z, 0, 0.01f);
+                side = top.x;
+            }
             smallest = std::min(smallest, star->transform().localScale().y);
         }
+        (side < 0 ? leftward : rightward)++;
         EXPECT_NEAR(widest, 60, 0.5f);
         EXPECT_LT(angleBetween(star->transform().localRotation(), start), 0.1f);
         EXPECT_GE(smallest, 0.3f); // only grows: no squash
         EXPECT_EQ(star->transform().localScale(), Vec3(1));
         tw.scene().destroyImmediate(star);
     }
+    // A fair coin for the side: twelve runs of the seeded generator lean both ways.
+    EXPECT_GT(leftward, 0);
+    EXPECT_GT(rightward, 0);
 }
 
 TEST_F(StarTest, ExtraStarSquashesAndSpringsBackToItsScale) {

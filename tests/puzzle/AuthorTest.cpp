@@ -168,6 +168,7 @@ TEST_F(AuthorTest, UpdatingKeepsWhatTheCommandLineLeavesOut) {
 }
 
 TEST_F(AuthorTest, RefusesBadWordsDifficultiesAndPathsWithExitTwo) {
+    const std::string absolute = root.string() + "-abs-level"; // beside the copy, outside it
     struct Case {
         std::vector<std::string> args;
         const char* says;
@@ -179,7 +180,7 @@ TEST_F(AuthorTest, RefusesBadWordsDifficultiesAndPathsWithExitTwo) {
         {{"-o", "LevelPrefabs/X", "-w", "C4T"}, "not letters"},
         {{"-o", "LevelPrefabs/X", "-w", "CAT", "-d", "0"}, "at least 1"},
         {{"-o", "../escape", "-w", "CAT"}, "content root"},
-        {{"-o", "/tmp/lexirun-abs-level", "-w", "CAT"}, "absolute"},
+        {{"-o", absolute, "-w", "CAT"}, "absolute"},
         {{"-o", "LevelPrefabs/X", "-w", "CAT", "-r", "a", "-r", "a"}, "twice"},
         {{"-o", "LevelPrefabs/X", "-w", "CAT", "-p", "../secret.png"}, "content root"},
     };
@@ -190,7 +191,7 @@ TEST_F(AuthorTest, RefusesBadWordsDifficultiesAndPathsWithExitTwo) {
     }
     EXPECT_FALSE(fs::exists(root / "LevelPrefabs/X.json"));
     EXPECT_FALSE(fs::exists(root.parent_path() / "escape.json"));
-    EXPECT_FALSE(fs::exists("/tmp/lexirun-abs-level.json"));
+    EXPECT_FALSE(fs::exists(absolute + ".json"));
 }
 
 } // namespace

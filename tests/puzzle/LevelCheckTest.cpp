@@ -2,6 +2,7 @@
 #include "puzzle/LevelCheck.h"
 #include "flow/GameConfig.h"
 #include "flow/LevelLoader.h"
+#include "platform/content/Content.h"
 #include "puzzle/LevelAuthoring.h"
 #include "tests/support/TestWorld.h"
 

@@ -3,6 +3,7 @@
 #include "characters/Character.h"
 #include "characters/EnemyController.h"
 
+#include "platform/content/Content.h"
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/MaterialColor.h"

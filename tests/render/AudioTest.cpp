@@ -47,24 +47,62 @@ TEST(Synth, EveryCueIsAShortAudibleSoundThatStartsAndEndsQuietly) {
     EXPECT_TRUE(render::synthesizeCue("no such cue").empty());
 }
 
-TEST(Synth, MusicLoopsAreQuietUnderTheCuesAndRunOnWithoutAClick) {
+// Shortest shift, in seconds of music, after which the track repeats itself exactly (within
+// `within` seconds; 0 when it does not). Checked on samples spread over the whole track.
+double repeatsAfter(const std::vector<float>& s, double within) {
+    // Every shift to the sample; most differ at the first few points looked at.
+    const size_t maxLag = size_t(within * render::kMusicRate);
+    for (size_t lag = render::kMusicRate / 20; lag < maxLag && lag < s.size(); ++lag) {
+        bool same = true;
+        for (size_t t = 0; t < s.size() && same; t += 613)
+            same = std::abs(s[t] - s[(t + lag) % s.size()]) < 1e-4f;
+        if (same) return double(lag) / render::kMusicRate;
+    }
+    return 0;
+}
+
+float rmsOf(const std::vector<float>& s) {
+    double sum = 0;
+    for (float v : s)
+        sum += double(v) * v;
+    return s.empty() ? 0.0f : float(std::sqrt(sum / double(s.size())));
+}
+
+TEST(Synth, MusicTracksAreDistinctEquallyLoudAndRunOverAMinuteBeforeRepeating) {
+    std::vector<std::vector<float>> tracks;
     for (const auto& name : render::musicNames()) {
         auto s = render::synthesizeMusic(name);
-        float seconds = float(s.size()) / float(render::kAudioRate);
-        EXPECT_GT(seconds, 4.0f) << name;
-        EXPECT_LT(seconds, 20.0f) << name;
-        float peak = peakOf(s);
-        EXPECT_GT(peak, 0.03f) << name;
-        // One cue over the music stays below the limiter's knee: it sounds as synthesized.
-        for (const auto& cue : render::cueNames())
-            EXPECT_LT(peak + peakOf(render::synthesizeCue(cue)), render::kLimiterKnee)
-                << name << " + " << cue;
+        float seconds = float(s.size()) / float(render::kMusicRate);
+        EXPECT_GE(seconds, 60.0f) << name;
+        EXPECT_LT(seconds, 90.0f) << name;
+        EXPECT_EQ(repeatsAfter(s, 60.0), 0.0) << name << " comes round again early";
+        // Brought to one loudness, held back only by the peak cap.
+        float rms = rmsOf(s), peak = peakOf(s);
+        EXPECT_LE(peak, render::kMusicPeak + 1e-4f) << name;
+        EXPECT_GT(rms, 0.8f * render::kMusicRms) << name;
+        EXPECT_LT(rms, render::kMusicRms + 1e-3f) << name;
         // The end runs on into the start: no jump larger than a normal step between samples.
         float step = 0;
         for (size_t i = 1; i < s.size(); ++i)
             step = std::max(step, std::abs(s[i] - s[i - 1]));
         EXPECT_LE(std::abs(s.front() - s.back()), step + 1e-6f) << name;
+        tracks.push_back(std::move(s));
     }
+    // The check itself finds a loop that comes round after 7 s.
+    std::vector<float> short7(tracks[0].begin(), tracks[0].begin() + 7 * render::kMusicRate), looped;
+    for (int i = 0; i < 9; ++i)
+        looped.insert(looped.end(), short7.begin(), short7.end());
+    EXPECT_NEAR(repeatsAfter(looped, 60.0), 7.0, 0.011);
+    // Menu, play and end screen each have their own.
+    ASSERT_EQ(tracks.size(), 3u);
+    for (size_t a = 0; a < tracks.size(); ++a)
+        for (size_t b = a + 1; b < tracks.size(); ++b) {
+            size_t n = std::min({tracks[a].size(), tracks[b].size(), size_t(10 * render::kMusicRate)});
+            float diff = 0;
+            for (size_t i = 0; i < n; ++i)
+                diff = std::max(diff, std::abs(tracks[a][i] - tracks[b][i]));
+            EXPECT_GT(diff, 0.1f) << render::musicNames()[a] << " and " << render::musicNames()[b];
+        }
     EXPECT_TRUE(render::synthesizeMusic("no such track").empty());
 }
 
@@ -87,15 +125,17 @@ TEST(Mixer, TheLoudestMixOfEveryCueAndTheMusicStaysBelowFullScale) {
         EXPECT_EQ(m.voices(), render::Mixer::kVoices);
         auto out = run(m, longest, volume);
         float peak = peakOf(out);
-        EXPECT_LT(peak, 1.0f) << "volume " << volume;
+        EXPECT_LT(peak, std::pow(10.0f, -1.0f / 20.0f)) << "volume " << volume;
         EXPECT_GT(peak, 0.3f * volume) << "volume " << volume;
     }
-    for (float x : {0.0f, 0.3f, 0.69f})
+    for (float x : {0.0f, 0.3f, render::kLimiterKnee})
         EXPECT_FLOAT_EQ(render::limit(x), x);
     float last = 0;
-    for (float x : {0.75f, 1.0f, 2.0f, 8.0f, 100.0f}) {
+    // Peaks stay below -1 dBFS, however much is mixed.
+    const float minusOneDb = std::pow(10.0f, -1.0f / 20.0f);
+    for (float x : {0.55f, 0.75f, 1.0f, 2.0f, 8.0f, 100.0f}) {
         EXPECT_GE(render::limit(x), last);
-        EXPECT_LT(render::limit(x), 1.0f);
+        EXPECT_LT(render::limit(x), minusOneDb);
         EXPECT_FLOAT_EQ(render::limit(-x), -render::limit(x));
         last = render::limit(x);
     }
@@ -106,7 +146,8 @@ TEST(Mixer, GainScalesACueMuteSilencesAndAChangeOfTrackFadesInsteadOfJumping) {
     render::Mixer full, soft;
     full.play(&cue, 1.0f);
     soft.play(&cue, 0.35f);
-    EXPECT_NEAR(peakOf(run(soft, cue.size())), 0.35f * peakOf(run(full, cue.size())), 1e-4f);
+    // (At a volume that keeps both below the limiter's knee.)
+    EXPECT_NEAR(peakOf(run(soft, cue.size(), 0.4f)), 0.35f * peakOf(run(full, cue.size(), 0.4f)), 1e-4f);
 
     render::Mixer m;
     m.play(&cue, 1.0f);

@@ -4,12 +4,14 @@
 #include "characters/UserController.h"
 #include "flow/CameraSetting.h"
 #include "flow/OrvixEvents.h"
+#include "platform/content/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/graphics/Camera.h"
 #include "platform/graphics/CameraRig.h"
 #include "platform/graphics/Screen.h"
 #include "platform/input/Joystick.h"
+#include "platform/render/Offscreen.h"
 #include "presentation/CameraController.h"
 #include "presentation/DepthTexture.h"
 #include "presentation/MultiTargetExtensions.h"
@@ -162,15 +164,17 @@ TEST(MultiTargetExtensions, DoToBringsTheRigsEightNumbersToTheSettingInOneSecond
     s.paddingUp = 4;
     s.paddingDown = 5;
     s.moveSmoothTime = 0; // drives the smoothing time to 0 at the end of the second
+    r.rig->moveSmoothTime = 0.6f;
     auto start = numbers(*r.rig);
+    for (size_t i = 0; i < 8; ++i)
+        ASSERT_NE(start[i], numbers(s)[i]) << "number " << i << " must have somewhere to go";
     Code::MultiTargetExtensions::DoTo(*r.rig, s, 1);
     tw.advance(0.5, 1.0f / 100);
     auto half = numbers(*r.rig);
-    for (size_t i = 0; i < 8; ++i)
-        if (start[i] != numbers(s)[i]) {
-            EXPECT_NE(half[i], start[i]) << "number " << i << " moves";
-            EXPECT_NE(half[i], numbers(s)[i]) << "number " << i << " is not there yet";
-        }
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_NE(half[i], start[i]) << "number " << i << " moves";
+        EXPECT_NE(half[i], numbers(s)[i]) << "number " << i << " is not there yet";
+    }
     tw.advance(0.52, 1.0f / 100);
     auto end = numbers(*r.rig);
     for (size_t i = 0; i < 8; ++i)
@@ -248,6 +252,8 @@ TEST(CameraRig, AFixedBoardMovesSmoothlyOnScreenWhileThePlayerRuns) {
         SCOPED_TRACE(dt);
         lxtest::TestWorld tw;
         lx::random::seed(11);
+        // On a phone, where the framing has to follow; on a tall window the whole field fits at once.
+        render::setScreenSize(tw.world(), 405, 720);
         tw.boot();
         Code::Autoplay bot;
         for (int i = 0; i < int(3 / dt) && Orvix::OrvixEvents::gameState != GameState::Game; ++i) {
@@ -306,6 +312,7 @@ TEST(CameraRig, TheOpeningGlideCarriesAFixedBoardOneWayAcrossTheScreen) {
     for (float dt : {1.0f / 140, 1.0f / 60}) {
         SCOPED_TRACE(dt);
         lxtest::TestWorld tw;
+        render::setScreenSize(tw.world(), 405, 720);
         tw.boot();
         tw.step(1, dt); // the level is in
         Camera* cam = Camera::main();
@@ -320,7 +327,7 @@ TEST(CameraRig, TheOpeningGlideCarriesAFixedBoardOneWayAcrossTheScreen) {
             path.emplace_back(s.x, s.y);
         }
         Vec2 from = path.front(), to = path.back();
-        ASSERT_GT(glm::length(to - from), 100.0f) << "the framing moved";
+        ASSERT_GT(glm::length(to - from), 30.0f) << "the framing moved";
         // Progress along the way from start to end, in pixels: never back or beyond by more than a few.
         Vec2 dir = glm::normalize(to - from);
         float along = 0, length = glm::length(to - from), largestBack = 0, beyond = 0;

@@ -7,6 +7,7 @@
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/render/Offscreen.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -39,7 +40,11 @@ struct Frame {
         return count(0, 0, image.width, image.height, pred);
     }
     /// Writes the frame for a person to look at when a test fails.
-    void save(const std::string& name) const { lx::render::savePng(image, "/tmp/lexirun-" + name + ".png"); }
+    /// Writes the frame to lexirun-<name>.png in the temporary folder ($TMPDIR), to look at a failure.
+    void save(const std::string& name) const {
+        lx::render::savePng(image,
+                            (std::filesystem::temp_directory_path() / ("lexirun-" + name + ".png")).string());
+    }
 };
 
 /// Renders `frames` frames of the world at this size.

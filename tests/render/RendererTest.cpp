@@ -3,6 +3,7 @@
 #include "tests/support/TestWorld.h"
 
 #include "platform/effects/ParticleSystem.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -94,6 +95,45 @@ TEST(Renderer, ScreenTextFromTheGlyphAtlasAppearsInItsBox) {
     text->text = "";
     auto empty = lxtest::render(tw.world(), 180, 320);
     EXPECT_EQ(empty.count(white), 0);
+}
+
+TEST(Renderer, TextLooksTheSameAfterTheGlyphAtlasHasGrownToTakeManyLetters) {
+    lxtest::TestWorld tw;
+    auto* go = addCanvasChild(tw.scene());
+    auto* text = go->addComponent<Text>();
+    text->text = "LEVEL 7 A\xC3\x89\xC3\x9F";
+    text->fontSize = 60;
+    text->color = Color::white();
+    auto before = lxtest::render(tw.world(), 240, 120);
+    // Latin, Greek and Cyrillic letters of every kind: more than the atlas first holds.
+    auto& atlas = render::Renderer::atlas();
+    int side = atlas.size();
+    std::string many;
+    auto utf8 = [&](char32_t c) {
+        if (c < 0x800) {
+            many += char(0xC0 | (c >> 6));
+        } else {
+            many += char(0xE0 | (c >> 12));
+            many += char(0x80 | ((c >> 6) & 0x3F));
+        }
+        many += char(0x80 | (c & 0x3F));
+    };
+    for (auto [from, to] :
+         {std::pair<char32_t, char32_t>{0x100, 0x17F}, {0x391, 0x3C9}, {0x400, 0x4FF}, {0x1E00, 0x1EFF}})
+        for (char32_t c = from; c <= to; ++c)
+            utf8(c);
+    atlas.layout(many, render::HAlign::Left, render::VAlign::Top);
+    ASSERT_GT(atlas.size(), side) << "the atlas grew";
+    auto after = lxtest::render(tw.world(), 240, 120);
+    int differ = 0;
+    for (size_t i = 0; i < before.image.rgba.size(); ++i)
+        differ += std::abs(int(before.image.rgba[i]) - int(after.image.rgba[i])) > 8 ? 1 : 0;
+    // Filtering at a glyph's edge may now meet a new neighbour: a few values move, no more.
+    if (differ > 100) {
+        before.save("atlas-before");
+        after.save("atlas-after");
+    }
+    EXPECT_LT(differ, 100) << "the letters drawn before it grew are drawn the same after";
 }
 
 TEST(Renderer, RichTextTagsColourTheirCharactersAndAreNotDrawn) {
@@ -303,13 +343,15 @@ TEST(Renderer, ACubeMovedInPhysicsStepsMovesOnScreenEveryFrame) {
     auto dark = [](Rgba p) { return p.r < 40 && p.g < 40 && p.b < 40; };
     double lastCube = -1, lastLabel = -1;
     for (int i = 0; i < 8; ++i) {
-        lxtest::Frame f{lx::render::renderWorld(tw.world(), 160, 120, 1, 1.0f / 140)};
+        // Large enough that the label's pixels do not jitter with where its glyph sits in the
+        // shared atlas, which depends on what earlier worlds of the process drew.
+        lxtest::Frame f{lx::render::renderWorld(tw.world(), 480, 360, 1, 1.0f / 140)};
         double c = centreX(f, red), l = centreX(f, dark);
         ASSERT_GT(c, 0) << "the cube is in view";
         ASSERT_GT(l, 0) << "its label is in view";
         if (i > 0) {
-            EXPECT_GT(c, lastCube + 0.3) << "frame " << i;
-            EXPECT_GT(l, lastLabel + 0.3) << "frame " << i;
+            EXPECT_GT(c, lastCube + 1.0) << "frame " << i;
+            EXPECT_GT(l, lastLabel + 1.0) << "frame " << i;
         }
         lastCube = c;
         lastLabel = l;

@@ -5,6 +5,8 @@
 #include "flow/OrvixEvents.h"
 #include "platform/input/Touch.h"
 #include "presentation/OrvixControlPanel.h"
+#include "puzzle/LetterBlock.h"
+#include "puzzle/Transporter.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +24,10 @@ void bootAndStart(lxtest::TestWorld& tw) {
 }
 
 bool greenish(lxtest::Rgba p) {
-    return p.g > 150 && p.r < 120 && p.b < 140;
+    return p.g > 110 && p.g < 180 && p.r < 80 && p.b < 110;
 }
 bool orangeish(lxtest::Rgba p) {
-    return p.r > 190 && p.g > 100 && p.g < 170 && p.b < 100;
+    return p.r > 150 && p.g > 60 && p.g < 130 && p.b < 60;
 }
 
 } // namespace
@@ -63,4 +65,49 @@ TEST(ScreensRender, TheTuningPanelSitsInTheTopOfTheScreen) {
     auto dark = [](lxtest::Rgba p) { return p.r < 40 && p.g < 40 && p.b < 50; };
     EXPECT_GT(f.count(0, 0, 360, 192, dark), 360 * 192 / 4) << "the panel covers much of the top band";
     EXPECT_LT(f.count(0, 200, 360, 640, dark), 360 * 440 / 20) << "and little below it";
+}
+
+TEST(ScreensRender, ThePauseScreenDimsTheRoundAndItsButtonShowsWhileTheRoundRuns) {
+    lxtest::TestWorld tw;
+    render::ensureContext();
+    render::setScreenSize(tw.world(), 405, 720);
+    bootAndStart(tw);
+    tw.advance(0.5, 1.0f / 60);
+    lxtest::Frame running = lxtest::render(tw.world(), 405, 720);
+    running.save("screens-running");
+    input::keyDown(Key::Pause);
+    tw.step(2, 1.0f / 60);
+    input::keyUp(Key::Pause);
+    lxtest::Frame paused = lxtest::render(tw.world(), 405, 720);
+    paused.save("screens-paused");
+    auto bright = [](lxtest::Rgba p) { return p.r + p.g + p.b > 400; };
+    // The round's field behind a dark veil, the white title over it.
+    auto dim = [](lxtest::Rgba p) { return p.r + p.g + p.b < 200; };
+    EXPECT_GT(paused.count(dim), 405 * 720 * 3 / 4);
+    EXPECT_GT(paused.count(0, 250, 405, 360, bright), 1500) << "PAUSED in the middle";
+    EXPECT_LT(running.count(dim), 405 * 720 / 2);
+}
+
+TEST(ScreensRender, AFirstRoundHintShowsNearTheBottomAndAFullStackCarriesItsRedFullSign) {
+    lxtest::TestWorld tw;
+    render::ensureContext();
+    render::setScreenSize(tw.world(), 405, 720);
+    bootAndStart(tw);
+    Code::Transporter* carrier = nullptr;
+    for (auto* c : tw.scene().findObjectsOfType<Code::Transporter>())
+        if (c->playerName == "player") carrier = c;
+    ASSERT_NE(carrier, nullptr);
+    for (auto* cube : tw.scene().findObjectsOfType<Code::LetterBlock>())
+        if (carrier->partList.size() < carrier->transporterChilds.size() && !cube->stacked)
+            carrier->AddPart(&cube->transform());
+    tw.advance(1.0, 1.0f / 60);
+    lxtest::Frame f = lxtest::render(tw.world(), 405, 720);
+    f.save("screens-hint-full");
+    auto red = [](lxtest::Rgba p) { return p.r > 150 && p.g < 60 && p.b < 70; };
+    // Below the boards' band, so only the plate over the stack counts.
+    EXPECT_GT(f.count(0, 200, 405, 720, red), 120) << "the FULL plate";
+    auto white = [](lxtest::Rgba p) { return p.r > 230 && p.g > 230 && p.b > 230; };
+    // The hint's banner sits along the bottom edge, clear of the question at the top and of the
+    // runner above it.
+    EXPECT_GT(f.count(20, 660, 385, 715, white), 300);
 }

@@ -136,5 +136,8 @@ TEST(StackFraming, TheCameraMakesRoomOnlyForTheStackThereIs) {
     Vec3 full = cameraWith(8);
     Vec3 back = -Camera::main()->transform().forward();
     EXPECT_GT(glm::dot(three - empty, back), 0.5f) << "the camera backs off for a stack at the far row";
-    EXPECT_GT(glm::dot(full - three, back), 0.5f) << "and further for a taller one";
+    // A taller one: the camera goes no farther back than letters still read, and its top still shows.
+    EXPECT_GE(glm::dot(full - three, back), -0.01f);
+    EXPECT_LT(topRow(*Camera::main(), *player->transporter->partList.back()), float(1280) * rig->viewTop)
+        << "the full stack's top shows below the interface";
 }

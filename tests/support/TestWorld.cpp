@@ -1,5 +1,6 @@
 #include "tests/support/TestWorld.h"
 
+#include "platform/content/Content.h"
 #include "platform/core/Random.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 // A small world for tests: fixed frame duration, a private data directory, readable log.
-#include "platform/content/Content.h"
+#include "platform/content/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/services/Analytics.h"

@@ -105,6 +105,16 @@ TEST(Extensions, RandomPicksAndSignsComeFromTheGameGenerator) {
     EXPECT_NEAR(negatives, 1000, 150);
     EXPECT_EQ(letters, (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_THROW(Extensions::RandomElement(std::vector<int>{}), std::out_of_range);
+    // The same seed of the game's generator repeats the picks and the signs; another changes them.
+    auto draws = [&](std::uint64_t seed) {
+        lx::random::seed(seed);
+        std::string s;
+        for (int i = 0; i < 64; ++i)
+            s += Extensions::RandomElement(letters) + (Extensions::WithRandomSign(1, 0.5f) < 0 ? "-" : "+");
+        return s;
+    };
+    EXPECT_EQ(draws(7), draws(7));
+    EXPECT_NE(draws(7), draws(8));
 }
 
 TEST(Extensions, GetOrAddComponentAddsOnlyWhenMissingAndSaysSo) {

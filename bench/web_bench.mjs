@@ -1,0 +1,73 @@
+// Frame rate and memory of the web page in headless Chromium (software WebGL): the computer plays
+// the first level at W x H with no frame-rate cap; prints one JSON line with the frames per second
+// in the round and the wasm heap (HEAP8.length) once the round is over.
+// Usage: node web_bench.mjs BUILD_WEB_DIR [WIDTH HEIGHT SECONDS]
+import { createRequire } from 'node:module';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+
+const dir = path.resolve(process.argv[2] || 'build-web');
+const W = Number(process.argv[3] || 720), H = Number(process.argv[4] || 1280);
+const seconds = Number(process.argv[5] || 8);
+if (!fs.existsSync(path.join(dir, 'index.html'))) {
+  console.error(`web_bench: no web build in ${dir}`);
+  process.exit(2);
+}
+const cache = process.env.LEXIRUN_WEB_CACHE ||
+  path.join(process.env.XDG_CACHE_HOME || path.join(os.homedir(), '.cache'), 'lexirun-web');
+const puppeteer = createRequire(path.join(cache, 'node') + '/')('puppeteer-core');
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const server = http.createServer((req, res) => {
+  let rel = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+  if (rel.endsWith('/')) rel += 'index.html';
+  const file = path.join(dir, path.normalize(rel));
+  if (!file.startsWith(dir + path.sep)) return res.writeHead(403).end();
+  fs.readFile(file, (err, data) => {
+    if (err) return res.writeHead(404).end();
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    res.end(data);
+  });
+});
+await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+const url = `http://127.0.0.1:${server.address().port}/?autoplay`;
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lexirun-bench-chromium-'));
+const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
+  '--disable-frame-rate-limit', '--disable-gpu-vsync', `--window-size=${W},${H}`];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+const browser = await puppeteer.launch({
+  executablePath: process.env.LEXIRUN_CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir: profile, args,
+});
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+let result = null;
+try {
+  const page = await browser.newPage();
+  await page.setViewport({ width: W, height: H, deviceScaleFactor: 1 });
+  const state = () => page.evaluate(() => (window.lexirun && window.lexirun()) || null);
+  const until = async (pred, ms) => {
+    const end = Date.now() + ms;
+    for (;;) {
+      const s = await state();
+      if (s && pred(s)) return s;
+      if (Date.now() > end) throw new Error(`timed out; last state ${JSON.stringify(s)}`);
+      await sleep(100);
+    }
+  };
+  await page.goto(url);
+  await until((s) => s.state === 1, 120000);
+  await sleep(1000);
+  const f0 = await state(), t0 = Date.now();
+  await sleep(seconds * 1000);
+  const f1 = await state(), fps = (f1.frames - f0.frames) / ((Date.now() - t0) / 1000);
+  await until((s) => s.state === 2 || s.state === 3, 300000);
+  const heap = await page.evaluate(() => (typeof HEAP8 !== 'undefined' ? HEAP8.length : 0));
+  result = { fps, heapMiB: heap / 1048576, width: W, height: H };
+} finally {
+  await browser.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+  server.close();
+}
+console.log(JSON.stringify(result));
