@@ -333,6 +333,8 @@ try {
   await sleep(3000);
   check(await second.evaluate(() => (Module.lexirunSynced | 0) === 0), 'the second tab wrote nothing');
   await page.goto(url);
+  // The reloaded page's window comes back in front of the second one, or it gets no frames.
+  await page.bringToFront();
   const after = await waitFor((s) => s.frames >= 5, 60000, 'the reloaded page');
   check(after.levelNo === won.levelNo && after.level !== before.level,
     `the won level survives a reload beside the second tab (level number ${after.levelNo}, "${after.level}" after "${before.level}")`);
@@ -340,7 +342,7 @@ try {
   let writers = [];
   for (let i = 0; i < 100; ++i) {
     writers = await Promise.all([page, second].map((p) => p.evaluate(() =>
-      window.Module && window.lexirun && window.lexirun() && window.lexirun().frames >= 5 ?
+      window.Module && window.lexirun && window.lexirun() && window.lexirun().frames >= 1 ?
         { writer: Module.lexirunWriter, levelNo: window.lexirun().levelNo } : null).catch(() => null)));
     if (writers.every((w) => w && w.writer !== undefined) && writers.filter((w) => w.writer === true).length === 1) break;
     await sleep(200);
