@@ -64,6 +64,10 @@ bool EnemyController::SetOff() {
     return setOff_;
 }
 
+bool EnemyController::MayGoHome() const {
+    return roundStart_ >= 0 && lx::time().time - roundStart_ >= kFirstHomeSeconds;
+}
+
 void EnemyController::GoToTarget() {
     float dt = lx::time().fixedDeltaTime;
     float step = Data().config.speed * 0.95f * dt;
@@ -83,7 +87,7 @@ lx::Vec3 EnemyController::GetNewTarget() {
         if (auto areaZ = board->AreaNearZ()) farZ = std::clamp(*areaZ - kWanderShort, b.zmin, b.zmax);
     float x = lx::random::range(b.xmin, b.xmax);
     float z = lx::random::range(b.zmin, farZ);
-    if (board && myCharacter->transporter && myCharacter->transporter->stackIndex > 5) {
+    if (board && myCharacter->transporter && myCharacter->transporter->stackIndex > 5 && MayGoHome()) {
         if (lx::random::value() > 0.3f) {
             // Home runs into its own board's area from straight ahead, and so crosses no other
             // runner's area.

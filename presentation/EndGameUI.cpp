@@ -106,7 +106,7 @@ void EndGameUI::OpenWinOrFailGroup(Orvix::DataContainerPtr obj) {
         std::string line;
         if (!won && obj->Contains("finisher")) {
             const std::string name = obj->Get<std::string>("finisher");
-            lx::Color color{1, 1, 1, 1};
+            std::optional<lx::Color> color;
             for (WordArea* b : lx::scene().findObjectsOfType<WordArea>())
                 if (b->playerName == name) {
                     color = b->color;
@@ -132,18 +132,24 @@ void EndGameUI::OpenWinOrFailGroup(Orvix::DataContainerPtr obj) {
     if (level && questionText) lx::tween::text(*questionText, level->targetWord, 1.0f, true).setDelay(0.75f);
 }
 
-std::string EndGameUI::FinisherLine(const std::string& playerName, lx::Color color) {
-    const float r = std::clamp(color.r, 0.0f, 1.0f), g = std::clamp(color.g, 0.0f, 1.0f),
-                b = std::clamp(color.b, 0.0f, 1.0f);
+std::string EndGameUI::FinisherLine(const std::string& playerName, std::optional<lx::Color> color) {
+    if (!color) {
+        std::string name;
+        for (char c : playerName)
+            name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        return name + " FINISHED FIRST";
+    }
+    float r = std::clamp(color->r, 0.0f, 1.0f), g = std::clamp(color->g, 0.0f, 1.0f),
+          b = std::clamp(color->b, 0.0f, 1.0f);
     const float hi = std::max({r, g, b}), lo = std::min({r, g, b});
     std::string name;
     if (hi - lo < 0.15f) {
-        for (char c : playerName)
-            name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        const float light = (hi + lo) * 0.5f;
+        name = light < 0.4f ? "CHARCOAL" : light < 0.75f ? "GREY" : "WHITE";
     } else {
-        float hue = hi == r   ? 60.0f * std::fmod((g - b) / (hi - lo) + 6.0f, 6.0f)
-                    : hi == g ? 60.0f * ((b - r) / (hi - lo) + 2.0f)
-                              : 60.0f * ((r - g) / (hi - lo) + 4.0f);
+        const float hue = hi == r   ? 60.0f * std::fmod((g - b) / (hi - lo) + 6.0f, 6.0f)
+                          : hi == g ? 60.0f * ((b - r) / (hi - lo) + 2.0f)
+                                    : 60.0f * ((r - g) / (hi - lo) + 4.0f);
         struct Band {
             float upTo;
             const char* name;
@@ -153,14 +159,16 @@ std::string EndGameUI::FinisherLine(const std::string& playerName, lx::Color col
                                          {290, "PURPLE"}, {345, "PINK"},  {361, "RED"}};
         for (const Band& band : bands)
             if (hue < band.upTo) {
-                name = std::string(band.name) + " RIVAL";
+                name = band.name;
                 break;
             }
     }
+    // The screen is dark: a dark colour is lifted towards white so its name stays readable.
+    if (0.3f * r + 0.59f * g + 0.11f * b < 0.35f) r = (r + 1) * 0.5f, g = (g + 1) * 0.5f, b = (b + 1) * 0.5f;
     auto byte = [](float c) { return static_cast<int>(std::lround(c * 255.0f)); };
     char hex[8];
     std::snprintf(hex, sizeof hex, "%02X%02X%02X", byte(r), byte(g), byte(b));
-    return std::string("<color=#") + hex + ">" + name + "</color> FINISHED FIRST";
+    return std::string("<color=#") + hex + ">" + name + " RIVAL</color> FINISHED FIRST";
 }
 
 void EndGameUI::RetryButtonClick() {

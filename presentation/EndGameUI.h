@@ -45,8 +45,8 @@ class EndGameUI : public Orvix::DataBehaviour<> {
     /// letters, then trashed ones); without a player's board, the container's scores.
     void OpenWinOrFailGroup(Orvix::DataContainerPtr obj);
     /// "RED RIVAL FINISHED FIRST", the name in `color`: the runner is named by its colour, which the
-    /// player sees on its figure, board and progress row; a colourless one by `playerName`.
-    static std::string FinisherLine(const std::string& playerName, lx::Color color);
+    /// player sees on its figure, board and progress row; one without a board by its `playerName`.
+    static std::string FinisherLine(const std::string& playerName, std::optional<lx::Color> color);
     void RetryButtonClick();
     void NextLevelButtonClick();
     /// Keys on the open screen: Confirm presses the main button (next level), Retry the retry button.

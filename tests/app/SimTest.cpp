@@ -102,7 +102,8 @@ TEST_F(Sim, PlaysEveryAskedRoundAndCountsWhatHappened) {
 // sit beside the round lengths, summed from the rounds' records as `sim merge` reads them.
 TEST_F(Sim, ReportsStarvedSecondsOwnBoardKnockoutsAndFastLossesPerLevel) {
     ASSERT_EQ(whole_->status, 0) << whole_->out;
-    for (auto& l : json("whole.json")["levels"]) {
+    const auto report = json("whole.json"); // kept: the loop walks one of its members
+    for (auto& l : report["levels"]) {
         ASSERT_TRUE(l.contains("starvedSeconds") && l.contains("knockoutsAtOwnBoard") &&
                     l.contains("fastLossShare"))
             << l;

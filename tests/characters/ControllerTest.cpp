@@ -139,7 +139,14 @@ TEST(EnemyController, HeadsShortOfItsBoardSevenTimesInTenOnlyWithSixCubesOrMore)
         r.carrier->AddPart(&r.w.cube(std::string(1, char('A' + i)), {float(i), 0.5f, -20})->transform());
     EXPECT_EQ(boardTargets(), 0);
     r.carrier->AddPart(&r.w.cube("F", {9, 0.5f, -20})->transform());
+    // The round's first seconds are for gathering only.
+    r.controller->SetOff();
+    r.controller->input = false; // it stands where it is put
+    r.w.advance(Code::EnemyController::kFirstHomeSeconds - 0.1);
     r.controller->transform().setPosition({1.5f, 0, 0});
+    EXPECT_EQ(boardTargets(), 0) << "home before the round's first "
+                                 << Code::EnemyController::kFirstHomeSeconds << " s";
+    r.w.advance(0.1);
     int n = boardTargets();
     EXPECT_GT(n, 1300);
     EXPECT_LT(n, 1500);

@@ -170,16 +170,19 @@ TEST(ScreensRound, TheCounterEndScreenAndAnalyticsShowThePlayersOwnPointsWhoever
 
 TEST(ScreensRound, TheFailScreenNamesTheFinisherByItsColourInThatColour) {
     struct Case {
-        Color color;
+        std::optional<Color> color;
         const char* player;
         const char* line;
     };
     const Case cases[] = {
-        {{0.92f, 0.25f, 0.2f, 1}, "enemy", "<color=#EB4033>RED RIVAL</color> FINISHED FIRST"},
-        {{0.62f, 0.3f, 0.88f, 1}, "rival2", "<color=#9E4DE0>PURPLE RIVAL</color> FINISHED FIRST"},
-        {{0.98f, 0.5f, 0.12f, 1}, "rival3", "<color=#FA801F>ORANGE RIVAL</color> FINISHED FIRST"},
-        {{0.2f, 0.45f, 0.95f, 1}, "rival4", "<color=#3373F2>BLUE RIVAL</color> FINISHED FIRST"},
-        {{0.5f, 0.5f, 0.52f, 1}, "rival5", "<color=#808085>RIVAL5</color> FINISHED FIRST"},
+        {Color{0.92f, 0.25f, 0.2f, 1}, "enemy", "<color=#EB4033>RED RIVAL</color> FINISHED FIRST"},
+        {Color{0.62f, 0.3f, 0.88f, 1}, "rival2", "<color=#9E4DE0>PURPLE RIVAL</color> FINISHED FIRST"},
+        {Color{0.98f, 0.5f, 0.12f, 1}, "rival3", "<color=#FA801F>ORANGE RIVAL</color> FINISHED FIRST"},
+        {Color{0.2f, 0.45f, 0.95f, 1}, "rival7", "<color=#3373F2>BLUE RIVAL</color> FINISHED FIRST"},
+        {Color{0.93f, 0.35f, 0.68f, 1}, "rival4", "<color=#ED59AD>PINK RIVAL</color> FINISHED FIRST"},
+        // Too dark to read on the screen's backdrop as it is: lifted halfway to white.
+        {Color{0.3f, 0.3f, 0.34f, 1}, "rival5", "<color=#A6A6AB>CHARCOAL RIVAL</color> FINISHED FIRST"},
+        {std::nullopt, "rival6", "RIVAL6 FINISHED FIRST"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Code::EndGameUI::FinisherLine(c.player, c.color), c.line);

@@ -1,4 +1,4 @@
-// The shipped levels on a small phone, after 20 s of the computer playing: the interface at the top
+// The shipped levels on small phones, after 20 s of the computer playing: the interface at the top
 // shows nothing of the world, and every cube's letter on screen is big enough to read.
 #include "tests/render/RenderFixture.h"
 #include "tests/support/TestWorld.h"
@@ -20,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <vector>
 
 using namespace lx;
 
@@ -89,16 +91,12 @@ int worldPixelsIn(lxtest::TestWorld& tw, const lxtest::Frame& all, const lxtest:
     return differ;
 }
 
-} // namespace
-
-TEST(PhoneView, TheInterfaceShowsNoWorldAndEveryLetterReadsAfterTwentySecondsOfPlay) {
-    constexpr int W = 360, H = 640;
+// Plays each of `levels` (numbered as the menu shows them) for 20 s on a W x H screen.
+void playOnAPhone(const int W, const int H, const std::vector<int>& levels) {
     const char* const kPanels[] = {"Canvas/InGameUI/Content/QuestionPanel",
                                    "Canvas/InGameUI/Content/PointPanel", "Canvas/InGameUI/Content/RivalText"};
-    // Level numbers as the menu shows them: the first, the first with three runners, the first long
-    // word, the first with four runners, the longest word, and the last.
-    for (int level : {1, 8, 12, 16, 19, 24, 32}) {
-        SCOPED_TRACE("level " + std::to_string(level));
+    for (int level : levels) {
+        SCOPED_TRACE("level " + std::to_string(level) + " at " + std::to_string(W) + "x" + std::to_string(H));
         lxtest::TestWorld tw;
         render::ensureContext();
         render::setScreenSize(tw.world(), W, H);
@@ -154,4 +152,23 @@ TEST(PhoneView, TheInterfaceShowsNoWorldAndEveryLetterReadsAfterTwentySecondsOfP
         // And the last frame, whatever screen it shows.
         if (clear) checkPanels("after 20 s");
     }
+}
+
+} // namespace
+
+TEST(PhoneView, TheInterfaceShowsNoWorldAndEveryLetterReadsOnEveryLevelAt360x640) {
+    std::vector<int> every;
+    int shipped = 0;
+    for (auto& f : std::filesystem::directory_iterator(std::string(LEXIRUN_CONTENT_DIR) + "/LevelPrefabs"))
+        shipped += f.path().extension() == ".json";
+    ASSERT_GE(shipped, 32);
+    for (int level = 1; level <= shipped; ++level)
+        every.push_back(level);
+    playOnAPhone(360, 640, every);
+}
+
+TEST(PhoneView, TheInterfaceShowsNoWorldAndEveryLetterReadsAt405x720) {
+    // The first, the first with three runners, the first long word, the first with four runners,
+    // the longest word, and the last.
+    playOnAPhone(405, 720, {1, 8, 12, 16, 19, 24, 32});
 }

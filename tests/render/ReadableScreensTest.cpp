@@ -180,6 +180,34 @@ TEST(ReadableScreens, TextAndButtonsStandOutAndButtonsAreBigEnoughOnEveryScreen)
                     EXPECT_EQ(lines.size(), 1u) << "\"" << t->text << "\" wraps, scale " << pressed;
                     EXPECT_LE(atlas.lineWidth(render::decodeUtf8(t->text)) * scale, lr.size.x)
                         << "\"" << t->text << "\" runs out of its button, scale " << pressed;
+                    if (!shown(t->gameObject()) || t->text.empty()) continue;
+                    // As drawn: the label's pixels (where the frame changes without it) stay inside
+                    // the button and make one line.
+                    lxtest::Frame with = picture();
+                    const float alpha = t->color.a;
+                    t->color.a = 0;
+                    lxtest::Frame without = picture();
+                    t->color.a = alpha;
+                    const Box inside = box(b->getComponent<RectTransform>()->screenRect());
+                    int top = H, bottom = -1, outside = 0;
+                    for (int y = 0; y < H; ++y)
+                        for (int x = 0; x < W; ++x) {
+                            auto p = with.at(x, y), q = without.at(x, y);
+                            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) < 24)
+                                continue;
+                            top = std::min(top, y);
+                            bottom = std::max(bottom, y);
+                            outside += !inside.contains(x, y);
+                        }
+                    ASSERT_GE(bottom, top) << "\"" << t->text << "\" drew nothing";
+                    EXPECT_EQ(outside, 0)
+                        << "\"" << t->text << "\" drawn outside its button, scale " << pressed;
+                    // One line of capitals is about 0.73 of the font's size tall; two would be over 1.7.
+                    const float fontPixels = t->fontSize *
+                                             b->getComponent<RectTransform>()->canvas()->scaleFactor() *
+                                             t->getComponent<RectTransform>()->inheritedScale().y;
+                    EXPECT_LT(float(bottom - top + 1), 1.3f * fontPixels)
+                        << "\"" << t->text << "\" drawn on more than one line, scale " << pressed;
                 }
             }
             b->transform().setLocalScale(Vec3(1));
