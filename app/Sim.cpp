@@ -25,12 +25,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <set>
 #include <sys/wait.h>
@@ -308,12 +310,26 @@ bool startWorkers(const std::vector<Unit>& units, const std::vector<Code::SkillM
 }
 
 // Reads the workers' lines until every pipe closes, showing progress as rounds come in.
-std::vector<sim::RoundRecord> collectRecords(Workers& w, sim::Progress& progress) {
+// `checkpoint` is given the rounds so far now and then (at most every `everySeconds`, and only after
+// a tenth more came in, so its writes cost a fixed share of the run however long it is).
+std::vector<sim::RoundRecord>
+collectRecords(Workers& w, sim::Progress& progress,
+               const std::function<void(const std::vector<sim::RoundRecord>&)>& checkpoint,
+               double everySeconds) {
     std::vector<sim::RoundRecord> results;
     std::vector<int>& fds = w.fds;
     std::vector<std::string> partial(fds.size());
     size_t open = fds.size();
+    auto lastWrite = std::chrono::steady_clock::now();
+    size_t lastCount = 0;
     while (open > 0) {
+        if (checkpoint && results.size() > lastCount && results.size() - lastCount >= lastCount / 10 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - lastWrite).count() >=
+                everySeconds) {
+            checkpoint(results);
+            lastWrite = std::chrono::steady_clock::now();
+            lastCount = results.size();
+        }
         std::vector<pollfd> pf;
         std::vector<size_t> which;
         for (size_t i = 0; i < fds.size(); ++i)
@@ -321,7 +337,7 @@ std::vector<sim::RoundRecord> collectRecords(Workers& w, sim::Progress& progress
                 pf.push_back({fds[i], POLLIN, 0});
                 which.push_back(i);
             }
-        if (::poll(pf.data(), pf.size(), -1) < 0) {
+        if (::poll(pf.data(), pf.size(), 1000) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -488,11 +504,6 @@ int runSim(std::vector<std::string> args) {
     for (auto& u : units)
         unitLevels.push_back(u.level);
     sim::Progress progress(unitLevels);
-    std::vector<sim::RoundRecord> results = collectRecords(workers, progress);
-    bool crashed = !workersEndedWell(workers);
-    gWorkerCount = 0;
-    progress.finish();
-
     sim::Study study;
     study.seed = seed;
     study.roundsPerLevel = rounds;
@@ -500,6 +511,27 @@ int runSim(std::vector<std::string> args) {
     study.skills = skillNames;
     study.frameDt = frameDt;
     study.levelList = levelList;
+    // The finished rounds go to the --json file as the study runs, marked unfinished, so a run that
+    // is killed outright (or a machine that stops) still leaves them for --resume.
+    std::function<void(const std::vector<sim::RoundRecord>&)> checkpoint;
+    if (!jsonOut.empty())
+        checkpoint = [&](const std::vector<sim::RoundRecord>& done) {
+            sim::Study part = study;
+            part.rounds = kept;
+            part.rounds.insert(part.rounds.end(), done.begin(), done.end());
+            part.sort();
+            std::string why;
+            if (!sim::writeStudy(jsonOut, part, false, why))
+                std::fprintf(stderr, "\nlexirun sim: cannot write %s: %s\n", sim::printable(jsonOut).c_str(),
+                             why.c_str());
+        };
+    double every = 30;
+    if (const char* e = std::getenv("LEXIRUN_SIM_CHECKPOINT_SECONDS")) every = std::atof(e);
+    std::vector<sim::RoundRecord> results = collectRecords(workers, progress, checkpoint, every);
+    bool crashed = !workersEndedWell(workers);
+    gWorkerCount = 0;
+    progress.finish();
+
     study.rounds = std::move(kept);
     study.rounds.insert(study.rounds.end(), results.begin(), results.end());
     if (gStop || crashed || results.size() != units.size()) {

@@ -359,6 +359,39 @@ TEST_F(Sim, AStoppedStudyKeepsItsFinishedRoundsLeavesNoTemporaryFolderAndResumes
     EXPECT_NE(other.out.find("of another study"), std::string::npos) << other.out;
 }
 
+TEST_F(Sim, AStudyKilledOutrightHasWrittenItsFinishedRoundsAsItWentAndResumesToTheSameFigures) {
+    ASSERT_EQ(whole_->status, 0) << whole_->out;
+    const fs::path part = path("killed.json");
+    const std::string cmd = std::string(LEXIRUN_BINARY) + " " + kStudy + " --jobs 1 --json " + part.string();
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("LEXIRUN_SIM_CHECKPOINT_SECONDS", "0", 1);
+        ::execl("/bin/sh", "sh", "-c", ("exec " + cmd + " 2>/dev/null").c_str(), (char*)nullptr);
+        ::_exit(127);
+    }
+    // SIGKILL as soon as the file shows a finished round: nothing runs after it.
+    auto rounds = [&] {
+        try {
+            return json("killed.json")["rounds"].size();
+        } catch (const std::exception&) {
+            return size_t{0};
+        }
+    };
+    for (int i = 0; i < 1200 && rounds() == 0; ++i)
+        ::usleep(25000);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    auto unfinished = json("killed.json");
+    EXPECT_TRUE(unfinished.value("unfinished", false));
+    EXPECT_GE(unfinished["rounds"].size(), 1u);
+    EXPECT_LT(unfinished["rounds"].size(), 6u);
+    auto resumed = lexirun(kStudy + " --jobs 1 --json " + part.string() + " --resume " + part.string());
+    ASSERT_EQ(resumed.status, 0) << resumed.out;
+    EXPECT_EQ(readFile(part), readFile(path("whole.json")));
+}
+
 TEST_F(Sim, EachSkillOfAListIsReportedAndPlaysTheSameRoundsAsWhenAskedAlone) {
     ASSERT_EQ(whole_->status, 0) << whole_->out;
     auto r = lexirun(kStudy + " --jobs 3 --skill novice,expert --json " + path("skills.json").string());
