@@ -40,6 +40,13 @@ int runCheck(std::vector<std::string> args) {
     } catch (const std::exception& e) {
         problems.push_back(e.what());
     }
+    // The main scene and every template it uses (the HUD, the screens, ...), as the boot loads
+    // them; its layer names take effect for the levels after it, as in the game.
+    try {
+        c.loadScene(0);
+    } catch (const std::exception& e) {
+        problems.push_back(e.what());
+    }
     std::set<std::string> listed;
     if (config) {
         const std::string gd = "data/" + config->assetName() + ".json";

@@ -25,14 +25,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
+#include <set>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace app {
@@ -40,6 +45,28 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Set by SIGTERM, SIGINT or SIGHUP: workers stop after the frame they are in and tidy up; the
+// parent keeps the rounds that finished.
+volatile std::sig_atomic_t gStop = 0;
+// Worker processes a stop is passed on to (read by the signal handler).
+constexpr size_t kMaxWorkers = 4096;
+pid_t gWorkerPids[kMaxWorkers];
+volatile std::sig_atomic_t gWorkerCount = 0;
+
+extern "C" void onStopSignal(int) {
+    gStop = 1;
+    for (std::sig_atomic_t i = 0; i < gWorkerCount; ++i)
+        if (gWorkerPids[i] > 0) ::kill(gWorkerPids[i], SIGTERM);
+}
+
+void catchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &sa, nullptr);
+}
 
 uint64_t mix(uint64_t a, uint64_t b) {
     uint64_t z = a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
@@ -112,6 +139,7 @@ sim::RoundRecord playRound(const Unit& u, const Code::SkillModel& skill, uint64_
     const long maxFrames = static_cast<long>(600.0 / frameDt);
     double lastTime = world.time().time;
     for (long f = 0; f < maxFrames && !ended; ++f) {
+        if (gStop) throw std::runtime_error("interrupted");
         world.frame(frameDt);
         // Starved: the round runs and some board waits for a letter no cube in play shows.
         const double now = world.time().time;
@@ -146,11 +174,12 @@ void worker(const std::vector<Unit>& units, const std::vector<Code::SkillModel>&
         ::_exit(1);
     }
     fs::path dir = tmpl;
-    for (size_t i = workerIndex; i < units.size(); i += jobs) {
+    for (size_t i = workerIndex; i < units.size() && !gStop; i += jobs) {
         sim::RoundRecord r;
         try {
             r = playRound(units[i], skills[static_cast<size_t>(units[i].skill)], seed, frameDt, dir);
         } catch (const std::exception& e) {
+            if (gStop) break; // an interrupted round is not a result
             r = {};
             r.skill = skills[static_cast<size_t>(units[i].skill)].name;
             r.level = units[i].level;
@@ -173,12 +202,13 @@ void worker(const std::vector<Unit>& units, const std::vector<Code::SkillModel>&
 // The number of levels in the list and the skill models named (expert when none is); false, after
 // saying why on standard error, when the list or a level in it is broken (the game refuses such a
 // list at boot, and so does the simulator) or a skill is unknown or given twice.
-bool readStudySetup(int& count, std::vector<std::string>& skillNames, std::vector<Code::SkillModel>& skills,
-                    const std::vector<std::string>& without, bool retry) {
+bool readStudySetup(int& count, std::vector<std::string>& levelList, std::vector<std::string>& skillNames,
+                    std::vector<Code::SkillModel>& skills, const std::vector<std::string>& without, bool retry) {
     try {
         auto gd = lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData");
         if (!gd->levelsData) throw lx::ContentError("data/GameData.json: levelsData: no level list");
         count = static_cast<int>(gd->levelsData->levels.size());
+        levelList = gd->levelsData->levels;
         auto problems = Code::Base::LevelLoader::CheckLevelList(*gd->levelsData);
         for (auto& p : problems)
             std::fprintf(stderr, "lexirun sim: %s\n", p.c_str());
@@ -207,7 +237,18 @@ bool chooseLevels(const std::vector<std::string>& levelArgs, int levelCount, std
             char* end = nullptr;
             long v = std::strtol(s.c_str(), &end, 10);
             if (s.empty() || *end || v < 0 || v > 1000000) {
-                std::fprintf(stderr, "lexirun sim: \"%s\" is not a level number\n", s.c_str());
+                std::fprintf(stderr, "lexirun sim: \"%s\" is not a level number\n",
+                             sim::printable(s).c_str());
+                return false;
+            }
+            // Never another level under this one's number: the game would play a wrapped-round level.
+            if (v >= levelCount) {
+                std::fprintf(stderr, "lexirun sim: level %ld is not in the list (levels 0 to %d)\n", v,
+                             levelCount - 1);
+                return false;
+            }
+            if (std::find(levels.begin(), levels.end(), static_cast<int>(v)) != levels.end()) {
+                std::fprintf(stderr, "lexirun sim: level %ld is given twice\n", v);
                 return false;
             }
             levels.push_back(static_cast<int>(v));
@@ -220,16 +261,17 @@ bool chooseLevels(const std::vector<std::string>& levelArgs, int levelCount, std
     return true;
 }
 
-// The whole study in a fixed order; a shard takes every N-th unit.
+// The whole study in a fixed order; a shard takes every N-th unit, and only its own are made.
 std::vector<Unit> shardUnits(size_t skills, const std::vector<int>& levels, int rounds, int shardK,
                              int shardN) {
-    std::vector<Unit> all, units;
-    for (int k = 0; k < static_cast<int>(skills); ++k)
-        for (int l : levels)
-            for (int r = 0; r < rounds; ++r)
-                all.push_back({k, l, r});
-    for (size_t i = 0; i < all.size(); ++i)
-        if (static_cast<int>(i % shardN) == shardK - 1) units.push_back(all[i]);
+    std::vector<Unit> units;
+    const long long perSkill = static_cast<long long>(levels.size()) * rounds;
+    const long long total = static_cast<long long>(skills) * perSkill;
+    for (long long i = shardK - 1; i < total; i += shardN) {
+        const long long inSkill = i % perSkill;
+        units.push_back({static_cast<int>(i / perSkill), levels[static_cast<size_t>(inSkill / rounds)],
+                         static_cast<int>(inSkill % rounds)});
+    }
     return units;
 }
 
@@ -256,6 +298,7 @@ bool startWorkers(const std::vector<Unit>& units, const std::vector<Code::SkillM
         }
         if (pid == 0) {
             ::close(p[0]);
+            gWorkerCount = 0; // a worker passes no stop on; it only stops itself
             worker(units, skills, j, jobs, seed, frameDt, p[1]);
             ::close(p[1]);
             std::fflush(nullptr);
@@ -264,17 +307,33 @@ bool startWorkers(const std::vector<Unit>& units, const std::vector<Code::SkillM
         ::close(p[1]);
         w.pids.push_back(pid);
         w.fds.push_back(p[0]);
+        gWorkerPids[j] = pid;
+        gWorkerCount = static_cast<std::sig_atomic_t>(j + 1);
     }
     return true;
 }
 
 // Reads the workers' lines until every pipe closes, showing progress as rounds come in.
-std::vector<sim::RoundRecord> collectRecords(Workers& w, sim::Progress& progress) {
+// `checkpoint` is given the rounds so far now and then (at most every `everySeconds`, and only after
+// a tenth more came in, so its writes cost a fixed share of the run however long it is).
+std::vector<sim::RoundRecord>
+collectRecords(Workers& w, sim::Progress& progress,
+               const std::function<void(const std::vector<sim::RoundRecord>&)>& checkpoint,
+               double everySeconds) {
     std::vector<sim::RoundRecord> results;
     std::vector<int>& fds = w.fds;
     std::vector<std::string> partial(fds.size());
     size_t open = fds.size();
+    auto lastWrite = std::chrono::steady_clock::now();
+    size_t lastCount = 0;
     while (open > 0) {
+        if (checkpoint && results.size() > lastCount && results.size() - lastCount >= lastCount / 10 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - lastWrite).count() >=
+                everySeconds) {
+            checkpoint(results);
+            lastWrite = std::chrono::steady_clock::now();
+            lastCount = results.size();
+        }
         std::vector<pollfd> pf;
         std::vector<size_t> which;
         for (size_t i = 0; i < fds.size(); ++i)
@@ -282,7 +341,7 @@ std::vector<sim::RoundRecord> collectRecords(Workers& w, sim::Progress& progress
                 pf.push_back({fds[i], POLLIN, 0});
                 which.push_back(i);
             }
-        if (::poll(pf.data(), pf.size(), -1) < 0) {
+        if (::poll(pf.data(), pf.size(), 1000) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -373,6 +432,9 @@ int runSim(std::vector<std::string> args) {
     cli.add_option("--html", htmlOut, "write a self-contained HTML report to FILE");
     cli.add_option("--content", content, "another content root")->check(CLI::ExistingDirectory);
     cli.add_option("--frame-dt", frameDt, "seconds of game time per frame (0.001 to 0.1)");
+    std::string resumeFrom;
+    cli.add_option("--resume", resumeFrom,
+                   "the --json FILE of a stopped run of this study: its finished rounds are kept");
     if (auto status = app::parseCommandLine(cli, args, "lexirun sim")) return *status;
     if (!app::frameDtAllowed(frameDt)) {
         std::fprintf(stderr, "lexirun sim: --frame-dt must be between %g and %g seconds (got %g)\n",
@@ -390,35 +452,115 @@ int runSim(std::vector<std::string> args) {
     if (!content.empty()) lx::Content::get().setRoot(content);
     lx::analytics::setSink(std::make_shared<lx::RecordingAnalytics>());
     int levelCount = 0;
+    std::vector<std::string> levelList;
     std::vector<Code::SkillModel> skills;
     std::vector<int> levels;
-    if (!readStudySetup(levelCount, skillNames, skills, without, retry) ||
+    if (!readStudySetup(levelCount, levelList, skillNames, skills, without, retry) ||
         !chooseLevels(levelArgs, levelCount, levels))
         return 2;
 
+    const long long studyRounds =
+        static_cast<long long>(skills.size()) * static_cast<long long>(levels.size()) * rounds;
+    if (studyRounds > sim::kMaxStudyRounds) {
+        std::fprintf(
+            stderr,
+            "lexirun sim: %lld rounds (skills x levels x --rounds) are past the limit of %lld for one "
+            "study\n",
+            studyRounds, sim::kMaxStudyRounds);
+        return 2;
+    }
     std::vector<Unit> units = shardUnits(skills.size(), levels, rounds, shardK, shardN);
+    // Rounds a stopped run of this same study already finished are kept, not played again.
+    std::vector<sim::RoundRecord> kept;
+    if (!resumeFrom.empty()) {
+        sim::Study before;
+        std::string why;
+        if (!sim::readStudy(resumeFrom, before, why, true)) {
+            std::fprintf(stderr, "lexirun sim: --resume %s: %s\n", sim::printable(resumeFrom).c_str(),
+                         why.c_str());
+            return 2;
+        }
+        if (before.seed != seed || before.roundsPerLevel != rounds || before.skills != skillNames ||
+            before.frameDt != static_cast<double>(frameDt) || before.levelList != levelList ||
+            before.shard != shard) {
+            std::fprintf(stderr,
+                         "lexirun sim: --resume %s is of another study (seed, rounds, skills, frame time, "
+                         "level list or shard differ)\n",
+                         sim::printable(resumeFrom).c_str());
+            return 2;
+        }
+        std::set<std::tuple<std::string, int, int>> done;
+        for (auto& r : before.rounds)
+            done.insert({r.skill, r.level, r.round});
+        std::vector<Unit> rest;
+        for (auto& u : units)
+            if (done.erase({skillNames[static_cast<size_t>(u.skill)], u.level, u.round})) {
+            } else {
+                rest.push_back(u);
+            }
+        if (!done.empty()) {
+            std::fprintf(stderr, "lexirun sim: --resume %s holds rounds this study does not play\n",
+                         sim::printable(resumeFrom).c_str());
+            return 2;
+        }
+        kept = std::move(before.rounds);
+        units = std::move(rest);
+    }
     jobs = std::min<unsigned>(jobs, std::max<size_t>(1, units.size()));
+    catchStopSignals();
     Workers workers;
     if (!startWorkers(units, skills, jobs, seed, frameDt, workers)) return 1;
     std::vector<int> unitLevels;
     for (auto& u : units)
         unitLevels.push_back(u.level);
     sim::Progress progress(unitLevels);
-    std::vector<sim::RoundRecord> results = collectRecords(workers, progress);
-    bool crashed = !workersEndedWell(workers);
-    progress.finish();
-    if (crashed || results.size() != units.size()) {
-        std::fprintf(stderr, "lexirun sim: a worker ended early (%zu of %zu rounds reported)\n",
-                     results.size(), units.size());
-        return 1;
-    }
-
     sim::Study study;
     study.seed = seed;
     study.roundsPerLevel = rounds;
     study.shard = shard;
     study.skills = skillNames;
-    study.rounds = std::move(results);
+    study.frameDt = frameDt;
+    study.levelList = levelList;
+    // The finished rounds go to the --json file as the study runs, marked unfinished, so a run that
+    // is killed outright (or a machine that stops) still leaves them for --resume.
+    std::function<void(const std::vector<sim::RoundRecord>&)> checkpoint;
+    if (!jsonOut.empty())
+        checkpoint = [&](const std::vector<sim::RoundRecord>& done) {
+            sim::Study part = study;
+            part.rounds = kept;
+            part.rounds.insert(part.rounds.end(), done.begin(), done.end());
+            part.sort();
+            std::string why;
+            if (!sim::writeStudy(jsonOut, part, false, why))
+                std::fprintf(stderr, "\nlexirun sim: cannot write %s: %s\n", sim::printable(jsonOut).c_str(),
+                             why.c_str());
+        };
+    double every = 30;
+    if (const char* e = std::getenv("LEXIRUN_SIM_CHECKPOINT_SECONDS")) every = std::atof(e);
+    std::vector<sim::RoundRecord> results = collectRecords(workers, progress, checkpoint, every);
+    bool crashed = !workersEndedWell(workers);
+    gWorkerCount = 0;
+    progress.finish();
+
+    study.rounds = std::move(kept);
+    study.rounds.insert(study.rounds.end(), results.begin(), results.end());
+    if (gStop || crashed || results.size() != units.size()) {
+        // What finished is kept, marked unfinished: --resume plays the rest, merge refuses it until then.
+        std::fprintf(stderr, "lexirun sim: %s (%zu of %zu rounds reported)\n",
+                     gStop ? "stopped" : "a worker ended early", results.size(), units.size());
+        if (!jsonOut.empty()) {
+            study.sort();
+            std::string why;
+            if (sim::writeStudy(jsonOut, study, false, why))
+                std::fprintf(stderr,
+                             "lexirun sim: the finished rounds are in %s; --resume %s plays the rest\n",
+                             sim::printable(jsonOut).c_str(), sim::printable(jsonOut).c_str());
+            else
+                std::fprintf(stderr, "lexirun sim: cannot write %s: %s\n", sim::printable(jsonOut).c_str(),
+                             why.c_str());
+        }
+        return gStop ? 128 + SIGTERM : 1;
+    }
     return reportStudy(study, jsonOut, htmlOut);
 }
 

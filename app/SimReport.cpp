@@ -1,5 +1,6 @@
 #include "app/SimReport.h"
 #include "app/Cli.h"
+#include "flow/LevelsData.h"
 #include "platform/content/FileRead.h"
 #include "platform/services/FileWrite.h"
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -47,8 +49,11 @@ template <class T> T whole(const nlohmann::json& j, const char* key, long long l
     const nlohmann::json& v = j.at(key);
     std::string where = std::string("\"") + key + "\"";
     if (!v.is_number_integer()) throw std::out_of_range(where + " is not a whole number");
-    if (v.is_number_unsigned() ? v.get<unsigned long long>() > static_cast<unsigned long long>(hi)
-                               : (v.get<long long>() < lo || v.get<long long>() > hi))
+    // A number read as unsigned (any non-negative one) is checked against both ends too.
+    if (v.is_number_unsigned()
+            ? (v.get<unsigned long long>() > static_cast<unsigned long long>(hi) ||
+               (lo > 0 && v.get<unsigned long long>() < static_cast<unsigned long long>(lo)))
+            : (v.get<long long>() < lo || v.get<long long>() > hi))
         throw std::out_of_range(where + " is " + v.dump() + ", outside " + std::to_string(lo) + ".." +
                                 std::to_string(hi));
     return static_cast<T>(v.get<long long>());
@@ -88,6 +93,24 @@ RoundRecord fromJson(const nlohmann::json& j) {
     if (j.contains("knockoutsTaken")) r.knockoutsTaken = whole<long>(j, "knockoutsTaken", 0, kLongMax);
     r.error = j.value("error", std::string());
     return r;
+}
+
+std::string printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f) {
+            out += '?';
+        } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            out += '?'; // U+0080..U+009F, which some terminals obey as escapes
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 bool parseShard(const std::string& text, int& k, int& n) {
@@ -138,51 +161,51 @@ static double percentile(std::vector<double> v, double p) {
     return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
 }
 
-std::vector<LevelSummary> Study::summarize() const {
-    std::map<std::tuple<size_t, std::string, int>, std::vector<const RoundRecord*>> by;
-    for (auto& r : rounds)
-        by[{skillRank(skills, r.skill), r.skill, r.level}].push_back(&r);
+void Tally::add(const RoundRecord& r) {
+    ++rounds_;
+    Level& l = levels_[{skillRank(skills_, r.skill), r.skill, r.level}];
+    LevelSummary& s = l.sum;
+    if (s.skill.empty()) {
+        s.skill = r.skill;
+        s.level = r.level;
+    }
+    if (!r.error.empty()) {
+        ++s.errors;
+        return;
+    }
+    if (s.name.empty()) s.name = r.levelName;
+    ++s.rounds;
+    if (r.timedOut) ++s.timedOut;
+    if (r.win) ++s.wins;
+    l.seconds.push_back(r.seconds);
+    s.meanSeconds += r.seconds;
+    s.playerScore += r.playerScore;
+    s.rivalScore += r.rivalScore;
+    s.knockouts += static_cast<double>(r.knockouts);
+    s.cubesSpawned += static_cast<double>(r.cubesSpawned);
+    s.starvedSeconds += r.starvedSeconds;
+    s.knockoutsAtOwnBoard += static_cast<double>(r.knockoutsAtOwnBoard);
+    s.knockoutsGiven += static_cast<double>(r.knockoutsGiven);
+    s.knockoutsTaken += static_cast<double>(r.knockoutsTaken);
+    if (!r.win && !r.timedOut && r.seconds < kFastLossSeconds)
+        s.fastLossShare += 1; // a count until summarized
+    // A near miss: lost with at least half of one's own board filled (a count until summarized).
+    if (!r.win && 2 * r.playerFilled >= 1 - 1e-9) s.nearMissShare += 1;
+}
+
+std::vector<LevelSummary> Tally::summarize() const {
     std::vector<LevelSummary> out;
-    for (auto& [key, rs] : by) {
-        LevelSummary s;
-        s.skill = std::get<1>(key);
-        s.level = std::get<2>(key);
-        std::vector<double> secs;
-        int played = 0, wins = 0, nearMisses = 0, fastLosses = 0;
-        for (auto* r : rs) {
-            if (!r->error.empty()) {
-                ++s.errors;
-                continue;
-            }
-            if (s.name.empty()) s.name = r->levelName;
-            ++played;
-            if (r->timedOut) ++s.timedOut;
-            if (r->win) ++wins;
-            // A near miss: lost with at least half of one's own board filled.
-            if (!r->win && 2 * r->playerFilled >= 1 - 1e-9) ++nearMisses;
-            secs.push_back(r->seconds);
-            s.playerScore += r->playerScore;
-            s.rivalScore += r->rivalScore;
-            s.knockouts += static_cast<double>(r->knockouts);
-            s.cubesSpawned += static_cast<double>(r->cubesSpawned);
-            s.starvedSeconds += r->starvedSeconds;
-            s.knockoutsAtOwnBoard += static_cast<double>(r->knockoutsAtOwnBoard);
-            s.knockoutsGiven += static_cast<double>(r->knockoutsGiven);
-            s.knockoutsTaken += static_cast<double>(r->knockoutsTaken);
-            if (!r->win && !r->timedOut && r->seconds < kFastLossSeconds) ++fastLosses;
-        }
-        s.rounds = played;
-        s.wins = wins;
-        std::tie(s.winLow, s.winHigh) = wilson(wins, played);
+    out.reserve(levels_.size());
+    for (auto& [key, l] : levels_) {
+        LevelSummary s = l.sum; // sums so far
+        const int played = s.rounds;
+        std::tie(s.winLow, s.winHigh) = wilson(s.wins, played);
         if (played > 0) {
-            s.winRate = static_cast<double>(wins) / played;
-            if (played > wins) s.nearMissShare = static_cast<double>(nearMisses) / (played - wins);
-            double sum = 0;
-            for (double d : secs)
-                sum += d;
-            s.meanSeconds = sum / played;
-            s.medianSeconds = percentile(secs, 0.5);
-            s.p95Seconds = percentile(secs, 0.95);
+            s.winRate = static_cast<double>(s.wins) / played;
+            s.nearMissShare = played > s.wins ? s.nearMissShare / (played - s.wins) : 0;
+            s.meanSeconds /= played;
+            s.medianSeconds = percentile(l.seconds, 0.5);
+            s.p95Seconds = percentile(l.seconds, 0.95);
             s.playerScore /= played;
             s.rivalScore /= played;
             s.knockouts /= played;
@@ -191,16 +214,34 @@ std::vector<LevelSummary> Study::summarize() const {
             s.knockoutsAtOwnBoard /= played;
             s.knockoutsGiven /= played;
             s.knockoutsTaken /= played;
-            s.fastLossShare = static_cast<double>(fastLosses) / played;
+            s.fastLossShare /= played;
         }
         out.push_back(s);
     }
     return out;
 }
 
-nlohmann::json Study::toJson() const {
+const std::vector<double>& Tally::seconds(const std::string& skill, int level) const {
+    static const std::vector<double> none;
+    auto it = levels_.find({skillRank(skills_, skill), skill, level});
+    return it == levels_.end() ? none : it->second.seconds;
+}
+
+Tally Study::tally() const {
+    Tally t(skills);
+    for (auto& r : rounds)
+        t.add(r);
+    return t;
+}
+
+std::vector<LevelSummary> Study::summarize() const {
+    return tally().summarize();
+}
+
+namespace {
+nlohmann::json levelsJson(const std::vector<LevelSummary>& sums) {
     nlohmann::json levels = nlohmann::json::array();
-    for (auto& s : summarize())
+    for (auto& s : sums)
         levels.push_back(
             {{"skill", s.skill},
              {"level", s.level},
@@ -222,26 +263,67 @@ nlohmann::json Study::toJson() const {
              {"cubesSpawned", s.cubesSpawned},
              {"timedOut", s.timedOut},
              {"errors", s.errors}});
-    nlohmann::json rs = nlohmann::json::array();
-    for (auto& r : rounds)
-        rs.push_back(sim::toJson(r));
-    return {{"seed", seed},     {"roundsPerLevel", roundsPerLevel},
-            {"shard", shard},   {"skills", skills},
-            {"levels", levels}, {"rounds", rs}};
+    return levels;
+}
+} // namespace
+
+std::string Study::jsonText(const std::vector<LevelSummary>& levels, bool finished) const {
+    nlohmann::json head{{"seed", seed},
+                        {"roundsPerLevel", roundsPerLevel},
+                        {"shard", shard},
+                        {"skills", skills},
+                        {"levels", levelsJson(levels)}};
+    if (frameDt > 0) head["frameDt"] = frameDt;
+    if (!levelList.empty()) head["levelList"] = levelList;
+    if (!finished) head["unfinished"] = true;
+    // The head without its closing brace, then the rounds one a line.
+    std::string text = head.dump(1);
+    text.resize(text.size() - 2); // "\n}"
+    text += ",\n \"rounds\": [";
+    for (size_t i = 0; i < rounds.size(); ++i) {
+        text += i ? ",\n  " : "\n  ";
+        text += sim::toJson(rounds[i]).dump();
+    }
+    text += rounds.empty() ? "]\n}\n" : "\n ]\n}\n";
+    return text;
 }
 
-Study Study::fromJson(const nlohmann::json& j) {
+Study Study::fromJson(const nlohmann::json& j, std::vector<RoundRecord> rounds) {
     Study s;
     const nlohmann::json& seed = j.at("seed");
     if (!seed.is_number_unsigned() && !(seed.is_number_integer() && seed.get<long long>() >= 0))
         throw std::out_of_range("\"seed\" is " + seed.dump() + ", not a seed (0.." +
                                 std::to_string(std::numeric_limits<uint64_t>::max()) + ")");
     s.seed = seed.get<uint64_t>();
-    s.roundsPerLevel = whole<int>(j, "roundsPerLevel", 1, kIntMax);
+    s.roundsPerLevel = whole<int>(j, "roundsPerLevel", 1, kMaxStudyRounds);
     s.shard = j.value("shard", std::string("1/1"));
     if (j.contains("skills")) s.skills = j.at("skills").get<std::vector<std::string>>();
-    for (auto& r : j.at("rounds"))
-        s.rounds.push_back(sim::fromJson(r));
+    if (j.contains("frameDt")) {
+        s.frameDt = j.at("frameDt").get<double>();
+        if (!(s.frameDt >= 0.001 && s.frameDt <= 0.1))
+            throw std::out_of_range("\"frameDt\" is " + j.at("frameDt").dump() + ", outside 0.001..0.1");
+    }
+    if (j.contains("levelList")) s.levelList = j.at("levelList").get<std::vector<std::string>>();
+    if (s.levelList.size() > Orvix::SOCodes::kMaxLevels)
+        throw std::out_of_range("\"levelList\" holds more than " +
+                                std::to_string(Orvix::SOCodes::kMaxLevels) + " levels");
+    // Every round must belong to this study: a known skill, a level of the list, a round number
+    // below the rounds per level.
+    const long long levelCount = s.levelList.empty() ? static_cast<long long>(Orvix::SOCodes::kMaxLevels)
+                                                     : static_cast<long long>(s.levelList.size());
+    if (!j.at("rounds").is_array()) throw std::out_of_range("\"rounds\" is not a list");
+    for (RoundRecord& rec : rounds) {
+        if (std::find(s.skills.begin(), s.skills.end(), rec.skill) == s.skills.end())
+            throw std::out_of_range("a round of skill \"" + printable(rec.skill) +
+                                    "\", which the study has not");
+        if (rec.level >= levelCount)
+            throw std::out_of_range("a round of level " + std::to_string(rec.level) +
+                                    ", past the level list");
+        if (rec.round >= s.roundsPerLevel)
+            throw std::out_of_range("round " + std::to_string(rec.round) + ", past the " +
+                                    std::to_string(s.roundsPerLevel) + " rounds per level");
+        s.rounds.push_back(std::move(rec));
+    }
     return s;
 }
 
@@ -258,10 +340,11 @@ std::string table(const std::vector<LevelSummary>& levels) {
         std::snprintf(line, sizeof line,
                       "%-7.7s %-6d %-14.14s %6d %5.1f%% %5.1f%%-%5.1f%% %8.1f %8.1f %8.1f %7.1f %7.1f %6.2f "
                       "%6.1f %5.1f%% %8.2f %7.2f %5.1f%% %6.2f %6.2f\n",
-                      s.skill.c_str(), s.level, s.name.c_str(), s.rounds, 100.0 * s.winRate, 100.0 * s.winLow,
-                      100.0 * s.winHigh, s.meanSeconds, s.medianSeconds, s.p95Seconds, s.playerScore,
-                      s.rivalScore, s.knockouts, s.cubesSpawned, 100.0 * s.nearMissShare, s.starvedSeconds,
-                      s.knockoutsAtOwnBoard, 100.0 * s.fastLossShare, s.knockoutsGiven, s.knockoutsTaken);
+                      printable(s.skill).c_str(), s.level, printable(s.name).c_str(), s.rounds,
+                      100.0 * s.winRate, 100.0 * s.winLow, 100.0 * s.winHigh, s.meanSeconds, s.medianSeconds,
+                      s.p95Seconds, s.playerScore, s.rivalScore, s.knockouts, s.cubesSpawned,
+                      100.0 * s.nearMissShare, s.starvedSeconds, s.knockoutsAtOwnBoard, 100.0 * s.fastLossShare,
+                      s.knockoutsGiven, s.knockoutsTaken);
         o << line;
         if (s.timedOut || s.errors) {
             std::snprintf(line, sizeof line, "       (%d rounds ran out of time, %d failed)\n", s.timedOut,
@@ -483,33 +566,47 @@ static std::string curveChart(const std::vector<LevelSummary>& sums) {
 }
 
 // Round lengths per level as small multiples; each skill's bars side by side in shared bins.
-static std::string histograms(const Study& st, const std::vector<LevelSummary>& sums) {
+static std::string histograms(const Tally& t, const std::vector<LevelSummary>& sums) {
     Axes ax = axesOf(sums);
     // The bins span the 99th percentile of all rounds, so one stray long round does not squash the
     // rest; the last bin also holds everything longer.
     std::vector<double> lengths;
-    for (auto& r : st.rounds)
-        if (r.error.empty()) lengths.push_back(r.seconds);
-    const double longest = percentile(lengths, 0.99);
+    lengths.reserve(t.rounds());
+    for (auto& s : sums) {
+        const auto& secs = t.seconds(s.skill, s.level);
+        lengths.insert(lengths.end(), secs.begin(), secs.end());
+    }
+    const double longest = percentile(std::move(lengths), 0.99);
     const int bins = 12;
     double binWidth = std::max(2.0, 2.0 * std::ceil(longest / bins / 2.0));
     const int cw = 220, ch = 120, pad = 24;
     std::ostringstream o;
     o << "<h2>Round lengths per level (game seconds, bins of " << num(binWidth, "%.0f")
       << " s; the last bin holds all longer rounds)</h2>\n<div>";
-    for (int level : ax.levels) {
-        std::vector<std::vector<int>> counts(ax.skills.size(), std::vector<int>(bins, 0));
+    // Each round is binned once, under its level and skill: the report's time grows with the
+    // rounds, not with rounds times levels.
+    struct Bins {
+        std::vector<std::vector<int>> counts;
         int most = 1;
         std::string name;
-        for (auto& r : st.rounds) {
-            if (r.level != level || !r.error.empty()) continue;
-            if (name.empty()) name = r.levelName;
-            size_t k = static_cast<size_t>(std::find(ax.skills.begin(), ax.skills.end(), r.skill) -
-                                           ax.skills.begin());
-            if (k >= ax.skills.size()) continue;
-            int b = std::min(bins - 1, static_cast<int>(r.seconds / binWidth));
-            most = std::max(most, ++counts[k][static_cast<size_t>(b)]);
+    };
+    std::map<int, Bins> byLevel;
+    for (int level : ax.levels)
+        byLevel[level].counts.assign(ax.skills.size(), std::vector<int>(bins, 0));
+    for (auto& s : sums) {
+        Bins& bl = byLevel[s.level];
+        if (bl.name.empty()) bl.name = s.name;
+        size_t k =
+            static_cast<size_t>(std::find(ax.skills.begin(), ax.skills.end(), s.skill) - ax.skills.begin());
+        for (double secs : t.seconds(s.skill, s.level)) {
+            int b = std::clamp(static_cast<int>(secs / binWidth), 0, bins - 1);
+            bl.most = std::max(bl.most, ++bl.counts[k][static_cast<size_t>(b)]);
         }
+    }
+    for (int level : ax.levels) {
+        const std::vector<std::vector<int>>& counts = byLevel[level].counts;
+        const int most = byLevel[level].most;
+        const std::string& name = byLevel[level].name;
         o << "<svg class=\"hist\" width=\"" << cw << "\" height=\"" << ch + pad
           << "\" role=\"img\" aria-label=\"Round lengths of level " << level << "\"><text x=\"4\" y=\"14\">"
           << level + 1 << " " << escape(name) << "</text>";
@@ -539,8 +636,8 @@ static std::string histograms(const Study& st, const std::vector<LevelSummary>& 
     return o.str();
 }
 
-std::string html(const Study& s) {
-    auto levels = s.summarize();
+std::string html(const Study& s, const Tally& t) {
+    auto levels = t.summarize();
     std::string skills;
     for (auto& k : s.skills)
         skills += (skills.empty() ? "" : ", ") + k;
@@ -553,13 +650,13 @@ std::string html(const Study& s) {
          "text{font-size:12px;font-family:sans-serif}</style></head><body>\n"
       << "<h1>Lexirun balance report</h1>\n<p>Seed " << s.seed << ", " << s.roundsPerLevel
       << " rounds per level and skill (" << escape(skills) << "), shard " << escape(s.shard) << ", "
-      << s.rounds.size()
+      << t.rounds()
       << " rounds in all. Levels are numbered from 1, as the game shows them"
          " (<code>--levels</code> takes them from 0);"
          " scores and counts are means per round; intervals are 95% Wilson intervals.</p>\n";
     o << curveChart(levels);
     o << blockChart(s, levels);
-    o << histograms(s, levels);
+    o << histograms(t, levels);
     o << "<h2>Table</h2>\n<table><tr><th>skill</th><th>level</th><th>name</th><th>rounds</th><th>win "
          "rate</th>"
          "<th>95% interval</th><th>near misses</th><th>median s</th><th>p95 s</th><th>starved "
@@ -590,16 +687,65 @@ static bool writeFile(const std::string& path, const std::string& text) {
 }
 
 int report(const Study& s, const std::string& jsonOut, const std::string& htmlOut) {
-    std::fputs(table(s.summarize()).c_str(), stdout);
-    if (!jsonOut.empty() && !writeFile(jsonOut, s.toJson().dump(2) + "\n")) {
+    return report(s, s.tally(), jsonOut, htmlOut);
+}
+
+int report(const Study& s, const Tally& t, const std::string& jsonOut, const std::string& htmlOut) {
+    const std::vector<LevelSummary> levels = t.summarize();
+    std::fputs(table(levels).c_str(), stdout);
+    if (!jsonOut.empty() && !writeFile(jsonOut, s.jsonText(levels))) {
         std::fprintf(stderr, "lexirun sim: cannot write %s\n", jsonOut.c_str());
         return 1;
     }
-    if (!htmlOut.empty() && !writeFile(htmlOut, html(s))) {
+    if (!htmlOut.empty() && !writeFile(htmlOut, html(s, t))) {
         std::fprintf(stderr, "lexirun sim: cannot write %s\n", htmlOut.c_str());
         return 1;
     }
     return 0;
+}
+
+bool readStudy(const std::string& file, Study& s, std::string& why, bool unfinishedOk) {
+    try {
+        // A regular file of sane size: a FIFO or a device given by mistake must not hang the merge.
+        constexpr size_t kResultFileBytes = 32u << 20;
+        lx::FileRead f = lx::readFileLimited(file, kResultFileBytes);
+        if (!f.ok()) throw std::runtime_error(f.problem(kResultFileBytes));
+        // Each round is read into its record as the parser meets it and dropped from the document,
+        // so a file's rounds are never held as JSON all at once.
+        std::vector<RoundRecord> rounds;
+        std::string topKey, roundProblem;
+        nlohmann::json j = nlohmann::json::parse(f.data, [&](int depth, nlohmann::json::parse_event_t event,
+                                                             nlohmann::json& parsed) {
+            using E = nlohmann::json::parse_event_t;
+            if (event == E::key && depth == 1) topKey = parsed.get<std::string>();
+            if (depth != 2 || topKey != "rounds" ||
+                (event != E::object_end && event != E::array_end && event != E::value))
+                return true;
+            if (roundProblem.empty()) try {
+                    rounds.push_back(sim::fromJson(parsed));
+                } catch (const std::exception& e) {
+                    roundProblem = std::string("round ") + std::to_string(rounds.size()) + ": " + e.what();
+                }
+            return false;
+        });
+        if (!j.is_object()) throw std::runtime_error("not a JSON object");
+        if (!roundProblem.empty()) throw std::runtime_error(roundProblem);
+        f.data.clear();
+        if (!unfinishedOk && j.value("unfinished", false)) {
+            why = "the results of a stopped run; finish it with sim --resume first";
+            return false;
+        }
+        s = Study::fromJson(j, std::move(rounds));
+        return true;
+    } catch (const std::exception& e) {
+        why = "not a sim result file (" + printable(e.what()) + ")";
+        return false;
+    }
+}
+
+bool writeStudy(const std::string& file, const Study& s, bool finished, std::string& why) {
+    std::string text = s.jsonText(s.summarize(), finished);
+    return lx::disk::replaceFile(file, text, text.size(), why);
 }
 
 int runMerge(const std::vector<std::string>& args) {
@@ -611,6 +757,9 @@ int runMerge(const std::vector<std::string>& args) {
     cli.add_option("--html", htmlOut, "write a self-contained HTML report to FILE");
     if (auto status = app::parseCommandLine(cli, args, "lexirun sim merge")) return *status;
     Study merged;
+    const bool keepRounds = !jsonOut.empty();
+    std::optional<Tally> tally;
+    std::map<std::pair<size_t, int>, std::vector<bool>> seen;
     bool first = true;
     // Which shards of which split came in, so a missing one is not taken for the whole study.
     int splitN = 0;
@@ -618,28 +767,33 @@ int runMerge(const std::vector<std::string>& args) {
     std::set<int> shardsSeen;
     for (auto& in : inputs) {
         Study s;
-        try {
-            // A regular file of sane size: a FIFO or a device given by mistake must not hang the merge.
-            constexpr size_t kResultFileBytes = 32u << 20;
-            lx::FileRead f = lx::readFileLimited(in, kResultFileBytes);
-            if (!f.ok()) throw std::runtime_error(f.problem(kResultFileBytes));
-            s = Study::fromJson(nlohmann::json::parse(f.data));
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "lexirun sim merge: %s: not a sim result file (%s)\n", in.c_str(), e.what());
+        std::string why;
+        if (!readStudy(in, s, why)) {
+            std::fprintf(stderr, "lexirun sim merge: %s: %s\n", printable(in).c_str(), why.c_str());
             return 2;
         }
         if (first) {
             merged.seed = s.seed;
             merged.roundsPerLevel = s.roundsPerLevel;
             merged.skills = s.skills;
+            merged.frameDt = s.frameDt;
+            merged.levelList = s.levelList;
             first = false;
         } else if (s.seed != merged.seed || s.roundsPerLevel != merged.roundsPerLevel) {
             std::fprintf(stderr, "lexirun sim merge: %s comes from another study (seed or rounds differ)\n",
-                         in.c_str());
+                         printable(in).c_str());
             return 2;
         } else if (s.skills != merged.skills) {
             std::fprintf(stderr, "lexirun sim merge: %s comes from another study (skills differ)\n",
-                         in.c_str());
+                         printable(in).c_str());
+            return 2;
+        } else if (s.frameDt != merged.frameDt) {
+            std::fprintf(stderr, "lexirun sim merge: %s comes from another study (frame time differs)\n",
+                         printable(in).c_str());
+            return 2;
+        } else if (s.levelList != merged.levelList) {
+            std::fprintf(stderr, "lexirun sim merge: %s comes from another study (the level list differs)\n",
+                         printable(in).c_str());
             return 2;
         }
         int k = 0, n = 0;
@@ -649,33 +803,47 @@ int runMerge(const std::vector<std::string>& args) {
             complete = true;
         } else if (splitN != 0 && n != splitN) {
             std::fprintf(stderr, "lexirun sim merge: %s is shard %s, the others are of %d shards\n",
-                         in.c_str(), s.shard.c_str(), splitN);
+                         printable(in).c_str(), s.shard.c_str(), splitN);
             return 2;
         } else {
             splitN = n;
             shardsSeen.insert(k);
         }
-        for (auto& r : s.rounds)
-            merged.rounds.push_back(r);
+        if (!tally) tally.emplace(merged.skills);
+        for (auto& r : s.rounds) {
+            // One bit per round of the study, by skill and level: a round given twice is found
+            // without sorting or keeping the rounds.
+            std::vector<bool>& bits = seen[{skillRank(merged.skills, r.skill), r.level}];
+            if (bits.empty()) {
+                if (static_cast<long long>(seen.size()) * merged.roundsPerLevel > kMaxStudyRounds) {
+                    std::fprintf(stderr,
+                                 "lexirun sim merge: %s: more than %lld rounds, past what a study holds\n",
+                                 printable(in).c_str(), kMaxStudyRounds);
+                    return 2;
+                }
+                bits.assign(static_cast<size_t>(merged.roundsPerLevel), false);
+            }
+            if (bits[static_cast<size_t>(r.round)]) {
+                std::fprintf(stderr, "lexirun sim merge: round %d of level %d (%s) appears twice\n", r.round,
+                             r.level, printable(r.skill).c_str());
+                return 2;
+            }
+            bits[static_cast<size_t>(r.round)] = true;
+            tally->add(r);
+            // The rounds themselves only for the JSON output, which lists them.
+            if (keepRounds) merged.rounds.push_back(std::move(r));
+        }
     }
     merged.shard = "merged";
-    merged.sort();
-    // A round present twice means a shard was given twice.
-    for (size_t i = 1; i < merged.rounds.size(); ++i)
-        if (merged.rounds[i].skill == merged.rounds[i - 1].skill &&
-            merged.rounds[i].level == merged.rounds[i - 1].level &&
-            merged.rounds[i].round == merged.rounds[i - 1].round) {
-            std::fprintf(stderr, "lexirun sim merge: round %d of level %d (%s) appears twice\n",
-                         merged.rounds[i].round, merged.rounds[i].level, merged.rounds[i].skill.c_str());
-            return 2;
-        }
+    if (keepRounds) merged.sort();
     if (!complete)
         for (int k = 1; k <= splitN; ++k)
             if (!shardsSeen.count(k)) {
                 std::fprintf(stderr, "lexirun sim merge: shard %d/%d is missing\n", k, splitN);
                 return 2;
             }
-    return report(merged, jsonOut, htmlOut);
+    if (!tally) tally.emplace(merged.skills);
+    return report(merged, *tally, jsonOut, htmlOut);
 }
 
 Progress::Progress(const std::vector<int>& unitLevels) : total_(unitLevels.size()), tty_(::isatty(2)) {

@@ -210,10 +210,13 @@ void persist(Game& g, double nowMs) {
     EM_ASM({ Module.lexirunSave(); });
 }
 
-// The page's one save: a write asked for while another is in flight runs once that one ends.
+// The page's one save: a write asked for while another is in flight runs once that one ends. Only
+// the tab that holds the page's lock writes (Module.lexirunWriter): another tab plays without
+// keeping anything, so it never puts back an older level.
 void defineSave() {
     EM_ASM({
         Module.lexirunSave = function() {
+            if (Module.lexirunWriter != true) return;
             if (Module.lexirunSyncing) {
                 Module.lexirunSyncAgain = true;
                 return;

@@ -14,6 +14,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/services/SaveStore.h"
 #include "puzzle/LevelAuthoring.h"
+#include "tests/support/TestWorld.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,9 +37,7 @@ inline double processCpuSeconds() {
 
 class StandardLevel {
   public:
-    StandardLevel()
-        : scratch_(std::filesystem::temp_directory_path() /
-                   ("lexirun-render-bench-" + std::to_string(getpid()))) {
+    StandardLevel() : scratch_(lxtest::makeTempDir("render-bench")) {
         lx::render::ensureContext();
         lx::log::setEcho(std::getenv("LEXIRUN_BENCH_LOG") != nullptr);
         lx::random::seed(7);

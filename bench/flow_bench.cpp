@@ -6,6 +6,7 @@
 #include "platform/core/World.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/SaveStore.h"
+#include "tests/support/TestWorld.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -24,8 +25,7 @@ void put(const fs::path& p, const std::string& text) {
 
 // A content root with the flow objects and one level of 10 x 10 placeholder cells.
 fs::path flowContent() {
-    fs::path root = fs::temp_directory_path() / ("lexirun-bench-flow-" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    fs::path root = lxtest::makeTempDir("bench-flow");
     put(root / "scenes/Main.json", R"({"objects": [{"template": "templates/scene/Flow"}]})");
     put(root / "templates/scene/Flow.json", R"({"name": "Flow", "children": [
         {"name": "GameController", "components": [{"type": "GameController"}]},

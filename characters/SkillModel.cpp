@@ -1,7 +1,10 @@
 #include "characters/SkillModel.h"
 #include "platform/content/Content.h"
 
+#include "flow/LevelLoader.h"
+
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 namespace Code {
@@ -166,5 +169,24 @@ SkillModel SkillModels::load(const std::string& name, const std::vector<std::str
         .append(")");
     throw lx::ContentError(message);
 }
+
+namespace {
+// Checked with the rest of the game data at boot and by `lexirun check`, so a broken model is found
+// before --autoplay or sim meets it. A content root without the file plays; only those need it.
+std::vector<std::string> checkSkillModels() {
+    try {
+        // Anything at its name is read (and a link or a FIFO refused, as loading would).
+        std::error_code ec;
+        if (!std::filesystem::exists(
+                std::filesystem::symlink_status(lx::Content::get().resolve("data/SkillModels"), ec)))
+            return {};
+        lx::Content::get().load<SkillModels>("SkillModels")->check();
+    } catch (const std::exception& e) {
+        return {e.what()};
+    }
+    return {};
+}
+const bool registered = (Code::Base::LevelLoader::SetGameDataChecker(checkSkillModels, "skills"), true);
+} // namespace
 
 } // namespace Code

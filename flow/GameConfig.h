@@ -17,6 +17,16 @@
 
 namespace Orvix::SOCodes {
 
+/// Checks of the tuning a round cannot be won without (refused at load, by the game and check alike).
+namespace ConfigChecks {
+/// Runners must move: more than 0 and at most 100 world units per second.
+void speed(const float& v, lx::LoadContext& c);
+/// A taken cube comes back: 0 <= shortest <= longest <= 60 seconds.
+void respawn(const lx::Vec2& v, lx::LoadContext& c);
+/// Bounds runners can move in: each minimum below its maximum (an omitted limit is unbounded).
+void bounds(const Orvix::Utils::Boundaries& b, lx::LoadContext& c);
+} // namespace ConfigChecks
+
 /// Gameplay tuning, authored inline in GameConfig.
 struct Config {
     /// Player's world units per second; rivals run at 0.95 of it.
@@ -43,13 +53,14 @@ struct Config {
     lx::PrefabRef onePoint;
 
     static void describe(lx::Fields<Config>& f) {
-        f("speed", &Config::speed)("letterAreaPrefab", &Config::letterAreaPrefab)(
-            "letterBlockPrefab", &Config::letterBlockPrefab)("reSpawnRandomDuration",
-                                                             &Config::reSpawnRandomDuration)(
+        f("speed", &Config::speed, ConfigChecks::speed)("letterAreaPrefab", &Config::letterAreaPrefab)(
+            "letterBlockPrefab", &Config::letterBlockPrefab)(
+            "reSpawnRandomDuration", &Config::reSpawnRandomDuration, ConfigChecks::respawn)(
             "letterBagSpace", &Config::letterBagSpace)("blockJumpPower", &Config::blockJumpPower)(
             "oscillation", &Config::oscillation)("oscillationSpeed", &Config::oscillationSpeed)(
-            "oscillationCorrectSpeed", &Config::oscillationCorrectSpeed)(
-            "characterMovementBounds", &Config::characterMovementBounds)("stackOffset", &Config::stackOffset)(
+            "oscillationCorrectSpeed",
+            &Config::oscillationCorrectSpeed)("characterMovementBounds", &Config::characterMovementBounds,
+                                              ConfigChecks::bounds)("stackOffset", &Config::stackOffset)(
             "difficult", &Config::difficult)("onePoint", &Config::onePoint);
     }
 };

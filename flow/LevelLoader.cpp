@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 namespace Code::Base {
@@ -21,6 +22,18 @@ LevelLoader::LevelChecker& checker() {
 
 LevelLoader::LevelChecker LevelLoader::SetLevelChecker(LevelChecker c) {
     return std::exchange(checker(), std::move(c));
+}
+
+namespace {
+// By part, so they run in one order everywhere.
+std::map<std::string, LevelLoader::GameDataChecker>& dataCheckers() {
+    static std::map<std::string, LevelLoader::GameDataChecker> c;
+    return c;
+}
+} // namespace
+
+LevelLoader::GameDataChecker LevelLoader::SetGameDataChecker(GameDataChecker c, const std::string& part) {
+    return std::exchange(dataCheckers()[part], std::move(c));
 }
 
 std::vector<std::string> LevelLoader::CheckLevel(const std::string& name) {
@@ -42,6 +55,10 @@ std::vector<std::string> LevelLoader::CheckLevelList(const Orvix::SOCodes::Level
     const std::string file = "data/" + list.assetName() + ".json";
     const long long count = static_cast<long long>(list.levels.size());
     if (count == 0) problems.push_back(file + ": the level list is empty");
+    for (auto& [part, checker] : dataCheckers())
+        if (checker)
+            for (auto& p : checker())
+                problems.push_back(p);
     // One level is played again and again; with more, play repeats from loopLevel to the end.
     if (count >= 2 && (list.loopLevel < 0 || list.loopLevel > count - 2))
         problems.push_back(file + ": loopLevel: " + std::to_string(list.loopLevel) + " is outside 0.." +

@@ -36,6 +36,11 @@ class LevelLoader : public Orvix::DataBehaviour<> {
     /// Installed by the puzzle layer, which knows what a playable level holds; returns the one
     /// installed before (flow tests boot stub levels without it).
     static LevelChecker SetLevelChecker(LevelChecker checker);
+    /// Finds what in the game data makes every round unwinnable or cannot be loaded; run once per
+    /// level list. Each layer that reads a part of the game data installs one under its own name
+    /// (the puzzle layer "cubes", the characters "skills"); returns the one installed before.
+    using GameDataChecker = std::function<std::vector<std::string>()>;
+    static GameDataChecker SetGameDataChecker(GameDataChecker checker, const std::string& part = "cubes");
     /// Loads and checks every level of the list (parsed and checked, not played): one line per
     /// problem, each naming the level; empty when every level can be played.
     static std::vector<std::string> CheckLevelList(const Orvix::SOCodes::LevelsData& list);

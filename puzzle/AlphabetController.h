@@ -50,7 +50,7 @@ class AlphabetController : public Orvix::DataBehaviour<AlphabetController> {
     static void describe(lx::Fields<AlphabetController>& f) {
         f("targetWord", &AlphabetController::targetWord, Limits::checkWord);
         f("size", &AlphabetController::size, Limits::checkFieldSize);
-        f("space", &AlphabetController::space);
+        f("space", &AlphabetController::space, Limits::checkSpacing);
         f("alphabet", &AlphabetController::alphabet, Limits::checkPool);
         f("targetAlphabet", &AlphabetController::targetAlphabet, Limits::checkPool);
         f("difficult", &AlphabetController::difficult, Limits::checkDifficulty);

@@ -1,6 +1,8 @@
 #include "puzzle/LevelCheck.h"
 
+#include "flow/GameConfig.h"
 #include "flow/LevelLoader.h"
+#include "flow/OrvixConsts.h"
 #include "platform/content/Content.h"
 #include "puzzle/AlphabetController.h"
 #include "puzzle/LetterArea.h"
@@ -10,6 +12,7 @@
 #include "puzzle/WordArea.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <set>
@@ -81,6 +84,55 @@ std::string listed(const std::vector<std::string>& units) {
     return s;
 }
 
+// How far past its bounds a runner reaches for a cube or a slot: about a cube's width.
+constexpr float kReach = 1.5f;
+
+// The field's cubes and the boards' slots must lie where runners can get to them.
+template <class Problem>
+void checkReach(const Found* field, const std::vector<const Found*>& boards, const Problem& problem) {
+    std::shared_ptr<Orvix::SOCodes::GameConfig> config;
+    try {
+        config = lx::Content::get().load<Orvix::SOCodes::GameConfig>(
+            Orvix::Editor::OrvixConsts::currentGameDataName);
+    } catch (const std::exception&) {
+        return; // the game data's own problem, reported where it is loaded
+    }
+    const Orvix::Utils::Boundaries& b = config->config.characterMovementBounds;
+    auto reached = [&](lx::Vec3 p) {
+        return p.x >= b.xmin - kReach && p.x <= b.xmax + kReach && p.z >= b.zmin - kReach &&
+               p.z <= b.zmax + kReach;
+    };
+    auto at = [](lx::Vec3 p) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "(%g, %g)", double(p.x), double(p.z));
+        return std::string(buf);
+    };
+    const std::string bounds = "the runners' bounds (x " + std::to_string(b.xmin) + " to " +
+                               std::to_string(b.xmax) + ", z " + std::to_string(b.zmin) + " to " +
+                               std::to_string(b.zmax) + " in data/" + config->assetName() + ".json)";
+    if (field) {
+        auto* ac = static_cast<const AlphabetController*>(field->type->componentObject(field->component));
+        lx::Vec3 p = field->component->gameObject().transform().position();
+        lx::Vec3 far(p.x + ac->space.x * float(std::max(ac->size.x - 1, 0)), p.y,
+                     p.z + ac->space.y * float(std::max(ac->size.y - 1, 0)));
+        for (lx::Vec3 corner : {p, far})
+            if (!reached(corner)) {
+                problem(field->where,
+                        "a cube at " + at(corner) + " is out of the runners' reach, outside " + bounds);
+                break;
+            }
+    }
+    for (const Found* board : boards)
+        for (const LetterArea* a : board->component->gameObject().getComponentsInChildren<LetterArea>()) {
+            lx::Vec3 p = a->transform().position();
+            if (!reached(p)) {
+                problem(board->where,
+                        "a slot at " + at(p) + " is out of the runners' reach, outside " + bounds);
+                break;
+            }
+        }
+}
+
 } // namespace
 
 bool drawable(char16_t unit) {
@@ -89,139 +141,199 @@ bool drawable(char16_t unit) {
     return false;
 }
 
-std::vector<std::string> check(const lx::Prefab& prefab, const std::string& file) {
-    std::vector<std::string> problems;
-    auto problem = [&](const std::string& where, const std::string& what) {
-        problems.push_back(file + ": " + (where.empty() ? "" : where + ": ") + what);
-    };
+namespace {
 
-    lx::Scene scratch;
-    scratch.beginBuild();
-    const lx::GameObject* root = prefab.build(scratch, nullptr);
+// What the steps of one level's check share: the built tree's components and the problems so far.
+struct Checking {
+    std::string file;
     std::vector<Found> all;
-    collect(*root, "", all);
-    auto ofType = [&](std::string_view type) {
+    std::vector<std::string> problems;
+    // Filled by the steps, read by the later ones.
+    std::vector<std::string> expected; // one upper-case unit per slot, as the pool holds them
+    bool wordOk = false;
+    const Found* field = nullptr;
+    std::set<std::string> pool;
+    std::vector<const Found*> boards;
+    std::set<std::string> boardNames;
+
+    void problem(const std::string& where, const std::string& what) {
+        problems.push_back(file + ": " + (where.empty() ? "" : where + ": ") + what);
+    }
+    std::vector<const Found*> ofType(std::string_view type) const {
         std::vector<const Found*> v;
         for (auto& f : all)
             if (f.type->name == type) v.push_back(&f);
         return v;
-    };
+    }
+};
 
-    // The word the boards are set up with: the level record's, which it hands to the field.
-    auto levels = ofType("Level");
-    auto fields = ofType("AlphabetController");
-    std::string word;
-    std::string wordWhere;
+// The word the boards are set up with (the level record's, which it hands to the field): it must
+// be letters the game can draw on a cube.
+void checkTheWord(Checking& c) {
+    auto levels = c.ofType("Level");
+    auto fields = c.ofType("AlphabetController");
+    std::string word, wordWhere;
     if (!levels.empty()) {
         word = static_cast<const Level*>(levels[0]->type->componentObject(levels[0]->component))->targetWord;
         wordWhere = levels[0]->where + ".targetWord";
-    } else if (!fields.empty()) {
-        problem("", "no level record (a Level component with the answer word, question and picture)");
+    } else {
+        c.problem("", "no level record (a Level component with the answer word, question and picture)");
+        if (fields.empty()) return;
         word = static_cast<const AlphabetController*>(fields[0]->type->componentObject(fields[0]->component))
                    ->targetWord;
         wordWhere = fields[0]->where + ".targetWord";
-    } else {
-        problem("", "no level record (a Level component with the answer word, question and picture)");
     }
-
-    std::vector<std::string> expected; // one upper-case unit per slot, as the pool holds them
-    bool wordOk = false;
-    if (!levels.empty() || !fields.empty()) {
-        std::u16string units = Text::toUnits(word);
-        if (units.empty()) {
-            problem(wordWhere, "the answer word is empty");
-        } else if (!Text::allLetters(word)) {
-            problem(wordWhere,
-                    "the answer word " + inQuotes(word) +
-                        " holds characters that are not letters (blanks, digits, punctuation or symbols)");
-        } else {
-            wordOk = true;
-            for (char16_t u : units) {
-                std::string up = Text::toUpper(Text::fromUnits(std::u16string_view(&u, 1)));
-                std::u16string upUnits = Text::toUnits(up);
-                if (upUnits.size() != 1 || !drawable(u) || !drawable(upUnits[0])) {
-                    problem(wordWhere, "the answer word " + inQuotes(word) +
-                                           " has a letter the game cannot draw (" +
-                                           inQuotes(Text::fromUnits(std::u16string_view(&u, 1))) +
-                                           "); a cube shows one letter of the game's font");
-                    wordOk = false;
-                    break;
-                }
-                expected.push_back(up);
-            }
+    std::u16string units = Text::toUnits(word);
+    if (units.empty()) {
+        c.problem(wordWhere, "the answer word is empty");
+        return;
+    }
+    if (!Text::allLetters(word)) {
+        c.problem(wordWhere,
+                  "the answer word " + inQuotes(word) +
+                      " holds characters that are not letters (blanks, digits, punctuation or symbols)");
+        return;
+    }
+    c.wordOk = true;
+    for (char16_t u : units) {
+        std::string up = Text::toUpper(Text::fromUnits(std::u16string_view(&u, 1)));
+        std::u16string upUnits = Text::toUnits(up);
+        if (upUnits.size() != 1 || !drawable(u) || !drawable(upUnits[0])) {
+            c.problem(wordWhere, "the answer word " + inQuotes(word) +
+                                     " has a letter the game cannot draw (" +
+                                     inQuotes(Text::fromUnits(std::u16string_view(&u, 1))) +
+                                     "); a cube shows one letter of the game's font");
+            c.wordOk = false;
+            return;
         }
+        c.expected.push_back(up);
     }
+}
 
-    // The letter field and its pool.
-    std::set<std::string> pool;
-    const Found* field = fields.empty() ? nullptr : fields[0];
-    if (!field) {
-        problem("", "no letter field (an AlphabetController), so no cube is ever spawned");
-    } else {
-        auto* ac = static_cast<const AlphabetController*>(field->type->componentObject(field->component));
-        if (ac->size.x <= 0 || ac->size.y <= 0)
-            problem(field->where + ".size", "the field has no cubes (" + std::to_string(ac->size.x) + " x " +
+// The letter field and its pool: cubes to spawn, letters to give them.
+void checkTheField(Checking& c) {
+    auto fields = c.ofType("AlphabetController");
+    c.field = fields.empty() ? nullptr : fields[0];
+    if (!c.field) {
+        c.problem("", "no letter field (an AlphabetController), so no cube is ever spawned");
+        return;
+    }
+    auto* ac = static_cast<const AlphabetController*>(c.field->type->componentObject(c.field->component));
+    if (ac->size.x <= 0 || ac->size.y <= 0)
+        c.problem(c.field->where + ".size", "the field has no cubes (" + std::to_string(ac->size.x) + " x " +
                                                 std::to_string(ac->size.y) + ")");
-        pool.insert(ac->targetAlphabet.begin(), ac->targetAlphabet.end());
-        if (pool.empty()) problem(field->where + ".targetAlphabet", "the letter pool is empty");
-    }
+    c.pool.insert(ac->targetAlphabet.begin(), ac->targetAlphabet.end());
+    if (c.pool.empty()) c.problem(c.field->where + ".targetAlphabet", "the letter pool is empty");
+}
 
-    // Every board must spell the word with its slots, and every slot's letter must be in the pool.
-    auto boards = ofType("WordArea");
-    std::map<std::string, const lx::GameObject*> boardNames;
-    for (const Found* b : boards) {
+// Every board must spell the word with its slots, and every slot's letter must be in the pool.
+void checkTheBoards(Checking& c) {
+    c.boards = c.ofType("WordArea");
+    std::map<std::string, const lx::GameObject*> firstNamed;
+    for (const Found* b : c.boards) {
         auto* wa = static_cast<const WordArea*>(b->type->componentObject(b->component));
-        auto [first, isNew] = boardNames.emplace(wa->playerName, &b->component->gameObject());
+        auto [first, isNew] = firstNamed.emplace(wa->playerName, &b->component->gameObject());
+        c.boardNames.insert(wa->playerName);
         if (!isNew)
-            problem(b->where + ".playerName", "the boards " + first->second->name() + " and " +
-                                                  b->component->gameObject().name() + " are both named " +
-                                                  inQuotes(wa->playerName) +
-                                                  "; only the first one is ever filled");
+            c.problem(b->where + ".playerName", "the boards " + first->second->name() + " and " +
+                                                    b->component->gameObject().name() + " are both named " +
+                                                    inQuotes(wa->playerName) +
+                                                    "; only the first one is ever filled");
         std::vector<std::string> slots;
         for (const LetterArea* a : b->component->gameObject().getComponentsInChildren<LetterArea>())
             slots.push_back(a->neededLetter);
-        if (wordOk && slots != expected)
-            problem(b->where, "the board of " + inQuotes(wa->playerName) + " has slots for " +
-                                  inQuotes(joined(slots)) + " but the answer word is " +
-                                  inQuotes(joined(expected)));
-        if (field && !pool.empty()) {
+        if (c.wordOk && slots != c.expected)
+            c.problem(b->where, "the board of " + inQuotes(wa->playerName) + " has slots for " +
+                                    inQuotes(joined(slots)) + " but the answer word is " +
+                                    inQuotes(joined(c.expected)));
+        if (c.field && !c.pool.empty()) {
             std::vector<std::string> missing;
             for (auto& s : slots)
-                if (!pool.count(s) && std::find(missing.begin(), missing.end(), s) == missing.end())
+                if (!c.pool.count(s) && std::find(missing.begin(), missing.end(), s) == missing.end())
                     missing.push_back(s);
             if (!missing.empty())
-                problem(field->where + ".targetAlphabet", "the letter pool has no " + listed(missing) +
-                                                              ", which the board of " +
-                                                              inQuotes(wa->playerName) + " needs");
+                c.problem(c.field->where + ".targetAlphabet", "the letter pool has no " + listed(missing) +
+                                                                  ", which the board of " +
+                                                                  inQuotes(wa->playerName) + " needs");
         }
     }
+}
 
-    // Runners: one steered by the player, and each with a board and a carrier of its own name.
-    auto runners = ofType("Character");
+// Runners: one steered by the player, each with a board and a carrier of its own name, no more
+// than the limit.
+void checkTheRunners(Checking& c) {
+    auto runners = c.ofType("Character");
     std::set<std::string> carrierNames;
-    for (const Found* c : ofType("Transporter"))
-        carrierNames.insert(textField(*c, "playerName"));
+    for (const Found* t : c.ofType("Transporter"))
+        carrierNames.insert(textField(*t, "playerName"));
     bool player = false;
     for (const Found* r : runners) {
         std::string name = textField(*r, "playerName");
-        if (onObjectWith(*r, all, "UserController")) {
-            player = true;
-        }
-        if (!boardNames.count(name))
-            problem(r->where + ".playerName",
-                    "the runner " + inQuotes(name) + " has no answer board of its name");
+        if (onObjectWith(*r, c.all, "UserController")) player = true;
+        if (!c.boardNames.count(name))
+            c.problem(r->where + ".playerName",
+                      "the runner " + inQuotes(name) + " has no answer board of its name");
         if (!carrierNames.count(name))
-            problem(r->where + ".playerName", "the runner " + inQuotes(name) + " has no carrier of its name");
+            c.problem(r->where + ".playerName",
+                      "the runner " + inQuotes(name) + " has no carrier of its name");
     }
-    if (!player) problem("", "no player runner (a Character with a UserController)");
+    if (!player) c.problem("", "no player runner (a Character with a UserController)");
     if (runners.size() > Limits::kRunners)
-        problem("", std::to_string(runners.size()) + " runners are past the limit of " +
-                        std::to_string(Limits::kRunners));
+        c.problem("", std::to_string(runners.size()) + " runners are past the limit of " +
+                          std::to_string(Limits::kRunners));
+}
+
+} // namespace
+
+std::vector<std::string> check(const lx::Prefab& prefab, const std::string& file) {
+    Checking c;
+    c.file = file;
+    lx::Scene scratch;
+    scratch.beginBuild();
+    const lx::GameObject* root = prefab.build(scratch, nullptr);
+    collect(*root, "", c.all);
+    checkTheWord(c);
+    checkTheField(c);
+    checkTheBoards(c);
+    checkTheRunners(c);
+    checkReach(c.field, c.boards,
+               [&](const std::string& where, const std::string& what) { c.problem(where, what); });
+    return c.problems;
+}
+
+std::vector<std::string> checkGameData() {
+    std::vector<std::string> problems;
+    std::shared_ptr<Orvix::SOCodes::GameConfig> config;
+    try {
+        config = lx::Content::get().load<Orvix::SOCodes::GameConfig>(
+            Orvix::Editor::OrvixConsts::currentGameDataName);
+    } catch (const std::exception& e) {
+        problems.push_back(e.what());
+        return problems;
+    }
+    const std::string file = "data/" + config->assetName() + ".json: config.letterBlockPrefab: ";
+    const lx::PrefabRef& cube = config->config.letterBlockPrefab;
+    if (!cube) {
+        problems.push_back(file + "no letter cube template, so no field has cubes");
+        return problems;
+    }
+    lx::Scene scratch;
+    scratch.beginBuild();
+    const lx::GameObject* root = cube->build(scratch, nullptr);
+    std::vector<Found> all;
+    collect(*root, "", all);
+    const bool letter = std::any_of(all.begin(), all.end(), [&](const Found& f) {
+        return f.type->name == "LetterBlock" && &f.component->gameObject() == root;
+    });
+    if (!letter)
+        problems.push_back(file +
+                           "the cube template has no LetterBlock on its root, so no cube has a letter");
     return problems;
 }
 
 namespace {
-const bool registered = (Code::Base::LevelLoader::SetLevelChecker(check), true);
+const bool registered = (Code::Base::LevelLoader::SetLevelChecker(check),
+                         Code::Base::LevelLoader::SetGameDataChecker(checkGameData), true);
 }
 
 } // namespace Code::LevelCheck

@@ -14,6 +14,9 @@ namespace Code::LevelCheck {
 /// empty when the level can be won.
 std::vector<std::string> check(const lx::Prefab& level, const std::string& file);
 
+/// Problems of the game data every level plays with (its letter cube template), one line each.
+std::vector<std::string> checkGameData();
+
 /// Whether the game's text font holds a glyph for this 16-bit unit (a cube shows one unit).
 bool drawable(char16_t unit);
 

@@ -35,6 +35,12 @@ void checkDifficulty(const std::int32_t& difficult, lx::LoadContext& c) {
         c.fail(std::to_string(difficult) + " is outside 0.." + std::to_string(kDifficulty));
 }
 
+void checkSpacing(const lx::Vec2& space, lx::LoadContext& c) {
+    if (!(space.x >= 1 && space.x <= 8 && space.y >= 1 && space.y <= 8))
+        c.fail("the spacing between cubes must be 1 to 8 along x and z, not " + std::to_string(space.x) +
+               ", " + std::to_string(space.y));
+}
+
 void checkName(const std::string& name, lx::LoadContext& c) {
     if (name.size() > kNameBytes)
         c.fail("a name of " + std::to_string(name.size()) + " bytes is past the limit of " +

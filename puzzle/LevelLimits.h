@@ -37,6 +37,8 @@ void checkWord(const std::string& word, lx::LoadContext& c);
 void checkPool(const std::vector<std::string>& pool, lx::LoadContext& c);
 /// The pool-size factor: 0 to kDifficulty.
 void checkDifficulty(const std::int32_t& difficult, lx::LoadContext& c);
+/// The field's spacing: 1 (cubes side by side) to 8 world units along x and z.
+void checkSpacing(const lx::Vec2& space, lx::LoadContext& c);
 /// A runner's or a board's name.
 void checkName(const std::string& name, lx::LoadContext& c);
 

@@ -44,9 +44,26 @@ fetch_source() {
   rm -rf "$dl"
 }
 
+# One run at a time builds into the cache: another run on this machine waits here.
+exec 8>"$CACHE/.libs.lock"
+flock 8
+
+# Whether the cached entry $1 is whole: its stamp, and every archive in it readable.
+entry_loads() {
+  local prefix="$1" lib found=0
+  [ -f "$prefix/.built" ] || return 1
+  for lib in "$prefix"/lib/*.a; do
+    [ -e "$lib" ] || continue
+    emar t "$lib" >/dev/null 2>&1 || return 1
+    found=1
+  done
+  [ "$found" = 1 ]
+}
+
 PREFIXES=()
-# Builds library $1 (a name) from source package $2 with cmake arguments after them.
-# A finished build leaves a stamp; a half-built one is started over.
+# Builds library $1 (a name) from source package $2 with cmake arguments after them. The entry is
+# installed into a temporary folder (at its final path below it, so the paths written into its
+# files stay right), checked, and renamed into place: the cache holds whole entries or none.
 build_lib() {
   local name="$1" pkg="$2"
   shift 2
@@ -57,10 +74,11 @@ build_lib() {
     exit 1
   }
   prefix="$CACHE/$name-$version"
-  if [ ! -f "$prefix/.built" ]; then
+  if ! entry_loads "$prefix"; then
     echo "Building $name $version for the web (once; cached in $prefix)" >&2
-    rm -rf "$prefix"
-    work="$(mktemp -d)"
+    # In the cache's own file system, so the last step is a rename.
+    work="$(mktemp -d "$CACHE/.work-XXXXXX")"
+    local stage="$work/stage$prefix"
     fetch_source "$pkg" "$work/src"
     local roots
     roots="$(IFS=';'; echo "${PREFIXES[*]:-}")"
@@ -70,15 +88,23 @@ build_lib() {
     if [ "$name" = bullet ]; then
       # Only the three libraries the game links; their install rules pull in the rest.
       cmake --build "$work/build" -j "$JOBS" --target BulletDynamics BulletCollision LinearMath >&2
-      mkdir -p "$prefix/lib" "$prefix/include/bullet"
-      find "$work/build" -name '*.a' -exec cp {} "$prefix/lib/" \;
-      (cd "$work/src/src" && find . -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
+      mkdir -p "$stage/lib" "$stage/include/bullet"
+      find "$work/build" -name '*.a' -exec cp {} "$stage/lib/" \;
+      (cd "$work/src/src" && find . -name '*.h' -exec cp --parents {} "$stage/include/bullet/" \;)
     else
       cmake --build "$work/build" -j "$JOBS" >&2
-      cmake --install "$work/build" >&2
+      DESTDIR="$work/stage" cmake --install "$work/build" >&2
     fi
-    rm -rf "$work"
-    touch "$prefix/.built"
+    touch "$stage/.built"
+    if ! entry_loads "$stage"; then
+      echo "web-libs: the build of $name $version is not whole; nothing cached" >&2
+      rm -rf "$work"
+      exit 1
+    fi
+    rm -rf "$prefix.old"
+    if [ -e "$prefix" ]; then mv "$prefix" "$prefix.old"; fi
+    mv "$stage" "$prefix"
+    rm -rf "$prefix.old" "$work"
   fi
   PREFIXES+=("$prefix")
 }

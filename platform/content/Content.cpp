@@ -636,7 +636,7 @@ PrefabRef Content::prefabFromJson(Json doc, std::string name) {
     return pref;
 }
 
-void Content::buildScene(World& world, int index) {
+PrefabRef Content::loadScene(int index) {
     if (index < 0 || static_cast<size_t>(index) >= scenes_.size())
         throw ContentError("scene index " + std::to_string(index) + " does not exist");
     const std::string& name = scenes_[index];
@@ -668,11 +668,16 @@ void Content::buildScene(World& world, int index) {
         }
         it = prefabs_.emplace(key, pref).first;
     }
+    return it->second;
+}
+
+void Content::buildScene(World& world, int index) {
+    PrefabRef scene = loadScene(index);
     // Scene objects are roots: build under a temporary holder inside one batch, then lift them out.
     Scene& s = world.scene();
     s.beginBuild();
     try {
-        GameObject* holder = it->second->build(s, nullptr);
+        GameObject* holder = scene->build(s, nullptr);
         std::vector<Transform*> kids = holder->transform().children();
         for (Transform* k : kids)
             k->setParent(nullptr, false);

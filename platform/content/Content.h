@@ -44,6 +44,9 @@ class Content {
     void addPrefab(std::string path, PrefabRef prefab) { prefabs_[std::move(path)] = std::move(prefab); }
     /// Scene files by index; index 0 is "scenes/Main".
     const std::vector<std::string>& scenes() const { return scenes_; }
+    /// Scene `index` as a template of its objects, with every template it uses loaded and checked
+    /// by a trial build (its layer names take effect); what buildScene builds.
+    PrefabRef loadScene(int index);
     /// Builds scene `index` into the world's (empty) scene.
     void buildScene(World& world, int index);
     /// Installs buildScene as the world's scene builder.

@@ -61,6 +61,10 @@ void levelEdit(const fs::path& root, const std::function<void(json&)>& f) {
     edit(root / kLevel, f);
 }
 
+void gameData(const fs::path& root, const std::function<void(json&)>& f) {
+    edit(root / "data/GameData.json", [&](json& j) { f(j["config"]); });
+}
+
 std::vector<Case> catalogue() {
     return {
         {"a pool entry at the limit of 16 bytes",
@@ -128,6 +132,96 @@ std::vector<Case> catalogue() {
              });
          },
          ""},
+        {"runners that stand still (speed 0)",
+         [](const fs::path& r) { gameData(r, [](json& c) { c["speed"] = 0; }); }, "runners cannot move at 0"},
+        {"runners that run backwards (speed -4)",
+         [](const fs::path& r) { gameData(r, [](json& c) { c["speed"] = -4; }); },
+         "runners cannot move at -4"},
+        {"a taken cube that never comes back",
+         [](const fs::path& r) { gameData(r, [](json& c) {
+                                     c["reSpawnRandomDuration"] = {1e9, 1e9};
+                                 }); },
+         "a taken cube must come back"},
+        {"a respawn range the wrong way round",
+         [](const fs::path& r) { gameData(r, [](json& c) {
+                                     c["reSpawnRandomDuration"] = {3, -1};
+                                 }); },
+         "a taken cube must come back"},
+        {"a cube template without its letter",
+         [](const fs::path& r) {
+             edit(r / "templates/LetterBlock.json", [](json& t) {
+                 json kept = json::array();
+                 for (auto& c : t["components"])
+                     if (c.value("type", "") != "LetterBlock") kept.push_back(c);
+                 t["components"] = kept;
+             });
+         },
+         "the cube template has no LetterBlock"},
+        {"inverted runner bounds",
+         [](const fs::path& r) {
+             gameData(r, [](json& c) {
+                 c["characterMovementBounds"]["xmin"] = 7.5;
+                 c["characterMovementBounds"]["xmax"] = -7.5;
+             });
+         },
+         "the runners' bounds are inverted"},
+        {"runner bounds shrunk under the boards",
+         [](const fs::path& r) { gameData(r, [](json& c) { c["characterMovementBounds"]["zmax"] = 8; }); },
+         "a slot at"},
+        {"a field out of reach",
+         [](const fs::path& r) {
+             levelEdit(r, [](json& l) {
+                 for (auto& k : l["children"])
+                     if (k.value("name", "") == "ALPHABETCAT") k["position"] = {-5, 0.5, -40};
+             });
+         },
+         "a cube at (-5, -40) is out of the runners' reach"},
+        {"a huge spacing",
+         [](const fs::path& r) {
+             levelEdit(r, [](json& l) { component(l, "AlphabetController")["space"] = {50, 50}; });
+         },
+         "the spacing between cubes must be 1 to 8"},
+        {"a negative spacing",
+         [](const fs::path& r) {
+             levelEdit(r, [](json& l) { component(l, "AlphabetController")["space"] = {-1.5, 1.5}; });
+         },
+         "the spacing between cubes must be 1 to 8"},
+        {"a main scene naming a template that is not there",
+         [](const fs::path& r) {
+             edit(r / "scenes/Main.json", [](json& j) {
+                 j["objects"].push_back({{"template", "templates/scene/Gone"}});
+             });
+         },
+         "templates/scene/Gone.json: file not found"},
+        {"a HUD template with a component no one knows",
+         [](const fs::path& r) {
+             edit(r / "templates/scene/HUD.json", [](json& t) {
+                 t["children"][0]["components"].push_back({{"type", "NoSuchComponent"}});
+             });
+         },
+         "unknown component type \"NoSuchComponent\""},
+        {"a HUD reference to an object that is not there",
+         [](const fs::path& r) {
+             edit(r / "templates/scene/HUD.json",
+                  [](json& t) { component(t, "InGameUI")["questionText"] = "Canvas/InGameUI/Content/Gone"; });
+         },
+         "Canvas/InGameUI/Content/Gone"},
+        {"a layer list without the runners' layer",
+         [](const fs::path& r) { edit(r / "scenes/Main.json", [](json& j) { j["layers"] = {"Default"}; }); },
+         "unknown layer \"Character\""},
+        {"a casual skill model quicker than people",
+         [](const fs::path& r) {
+             edit(r / "data/SkillModels.json", [](json& j) {
+                 for (auto& m : j["models"])
+                     if (m["name"] == "casual") m["reactionSeconds"] = 0.05;
+             });
+         },
+         "reactionSeconds: 0.050000 is below the casual floor"},
+        {"a skill model with a word for a number",
+         [](const fs::path& r) {
+             edit(r / "data/SkillModels.json", [](json& j) { j["models"][0]["pauseSeconds"] = "long"; });
+         },
+         "data/SkillModels.json: models[0].pauseSeconds"},
         {"a loop level past the list",
          [](const fs::path& r) { edit(r / "data/LevelsData.json", [](json& j) { j["loopLevel"] = 99; }); },
          "loopLevel: 99 is outside"},

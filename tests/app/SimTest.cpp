@@ -6,10 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -210,6 +212,8 @@ TEST_F(Sim, MergeRefusesFilesThatAreNotResultsOfTheSameStudy) {
     auto casual = json("whole.json");
     casual["shard"] = "2/2";
     casual["skills"] = {"casual"};
+    for (auto& r : casual["rounds"])
+        r["skill"] = "casual";
     std::ofstream(path("casual.json")) << casual.dump();
     struct Case {
         std::string files, says;
@@ -226,6 +230,41 @@ TEST_F(Sim, MergeRefusesFilesThatAreNotResultsOfTheSameStudy) {
         {outOfRange("time.json", [](nlohmann::json& j) { j["rounds"][0]["seconds"] = -3; }),
          "\"seconds\" is -3"},
         {path("half.json").string() + " " + path("casual.json").string(), "skills differ"},
+        {path("half.json").string() + " " +
+             outOfRange("dt.json",
+                        [](nlohmann::json& j) {
+                            j["shard"] = "2/2";
+                            j["frameDt"] = 0.02;
+                        }),
+         "frame time differs"},
+        {path("half.json").string() + " " +
+             outOfRange("list.json",
+                        [](nlohmann::json& j) {
+                            j["shard"] = "2/2";
+                            j["levelList"][0] = "Elsewhere";
+                        }),
+         "the level list differs"},
+        {outOfRange("past.json", [](nlohmann::json& j) { j["rounds"][0]["round"] = 3; }),
+         "round 3, past the 3 rounds per level"},
+        {outOfRange("far.json", [](nlohmann::json& j) { j["rounds"][0]["level"] = 999999; }),
+         "a round of level 999999, past the level list"},
+        {outOfRange("zero.json", [](nlohmann::json& j) { j["roundsPerLevel"] = 0; }),
+         "\"roundsPerLevel\" is 0"},
+        {outOfRange("huge.json", [](nlohmann::json& j) { j["roundsPerLevel"] = 2147483647; }),
+         "\"roundsPerLevel\" is 2147483647, outside 1..10000000"},
+        {outOfRange("nested.json",
+                    [](nlohmann::json& j) { j["rounds"].push_back(nlohmann::json::array({1})); }),
+         "round 6: "},
+        {outOfRange("bare.json", [](nlohmann::json& j) { j["rounds"].push_back(7); }), "round 6: "},
+        {outOfRange("map.json",
+                    [](nlohmann::json& j) {
+                        j["rounds"] = {{"a", j["rounds"][0]}};
+                    }),
+         "\"rounds\" is not a list"},
+        {outOfRange("who.json", [](nlohmann::json& j) { j["rounds"][0]["skill"] = "wizard"; }),
+         "a round of skill \"wizard\""},
+        {outOfRange("type.json", [](nlohmann::json& j) { j["skills"] = 7; }), "not a sim result file"},
+        {outOfRange("stopped.json", [](nlohmann::json& j) { j["unfinished"] = true; }), "a stopped run"},
     };
     for (auto& c : cases) {
         auto r = lexirun("sim merge " + c.files);
@@ -248,6 +287,109 @@ TEST(SimCommandLine, RefusesLevelsThatAreNotNumbers) {
         auto r = lexirun(std::string("sim --rounds 1 --levels '") + bad + "'");
         EXPECT_EQ(r.status, 2) << bad << "\n" << r.out;
     }
+}
+
+TEST(SimCommandLine, RefusesLevelsPastTheListAndStudiesPastTheirSizeBeforeAnyRound) {
+    struct Case {
+        const char *args, *says;
+    } cases[] = {
+        {"--levels 32 --rounds 1", "level 32 is not in the list (levels 0 to 31)"},
+        {"--levels 99 --rounds 1", "level 99 is not in the list"},
+        {"--levels 3,3 --rounds 1", "level 3 is given twice"},
+        {"--rounds 2147483647", "past the limit of 10000000"},
+        {"--rounds 2147483647 --shard 7/1000", "past the limit"},
+        {"--levels 0 --rounds 3400000 --skill novice,casual,expert", "past the limit"},
+    };
+    for (auto& c : cases) {
+        auto r = lexirun(std::string("sim --jobs 1 ") + c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+    }
+}
+
+TEST_F(Sim, NamesFromAResultFileReachTheScreenWithoutTheirControlCharacters) {
+    ASSERT_EQ(whole_->status, 0) << whole_->out;
+    auto j = json("whole.json");
+    for (auto& r : j["rounds"])
+        r["levelName"] = "Cat\x1b]0;owned\x07\x1b[2J\u009b";
+    std::ofstream(path("escapes.json")) << j.dump();
+    auto r = lexirun("sim merge " + path("escapes.json").string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Cat?]0;owned"), std::string::npos) << r.out;
+}
+
+TEST_F(Sim, AStoppedStudyKeepsItsFinishedRoundsLeavesNoTemporaryFolderAndResumesToTheSameFigures) {
+    ASSERT_EQ(whole_->status, 0) << whole_->out;
+    // Its own temporary folder, so other runs' folders do not count.
+    const fs::path tmp = path("tmp");
+    fs::create_directories(tmp);
+    const fs::path part = path("part.json");
+    // Started in the background and stopped once it has reported a round or two.
+    const std::string cmd = std::string(LEXIRUN_BINARY) + " " + kStudy + " --jobs 2 --json " + part.string();
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        ::execl("/bin/sh", "sh", "-c", ("exec " + cmd + " 2>" + path("part.err").string()).c_str(),
+                (char*)nullptr);
+        ::_exit(127);
+    }
+    for (int i = 0; i < 600 && readFile(path("part.err")).find("level") == std::string::npos; ++i)
+        ::usleep(50000);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string err = readFile(path("part.err"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << err;
+    EXPECT_TRUE(fs::is_empty(tmp)) << "a worker left its temporary folder";
+    auto unfinished = json("part.json");
+    EXPECT_TRUE(unfinished.value("unfinished", false)) << err;
+    EXPECT_LT(unfinished["rounds"].size(), 6u);
+    // merge refuses it; --resume plays the rest and ends with the figures of an uninterrupted run.
+    EXPECT_EQ(lexirun("sim merge " + part.string()).status, 2);
+    auto resumed = lexirun(kStudy + " --jobs 1 --json " + part.string() + " --resume " + part.string());
+    ASSERT_EQ(resumed.status, 0) << resumed.out;
+    EXPECT_EQ(readFile(part), readFile(path("whole.json")));
+    // Not another study's file.
+    auto other = lexirun("sim --levels 0,1 --rounds 4 --seed 11 --jobs 1 --resume " + part.string());
+    EXPECT_EQ(other.status, 2) << other.out;
+    EXPECT_NE(other.out.find("of another study"), std::string::npos) << other.out;
+}
+
+TEST_F(Sim, AStudyKilledOutrightHasWrittenItsFinishedRoundsAsItWentAndResumesToTheSameFigures) {
+    ASSERT_EQ(whole_->status, 0) << whole_->out;
+    const fs::path part = path("killed.json");
+    const std::string cmd = std::string(LEXIRUN_BINARY) + " " + kStudy + " --jobs 1 --json " + part.string();
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("LEXIRUN_SIM_CHECKPOINT_SECONDS", "0", 1);
+        ::execl("/bin/sh", "sh", "-c", ("exec " + cmd + " 2>/dev/null").c_str(), (char*)nullptr);
+        ::_exit(127);
+    }
+    // SIGKILL as soon as the file shows a finished round: nothing runs after it.
+    auto rounds = [&] {
+        try {
+            return json("killed.json")["rounds"].size();
+        } catch (const std::exception&) {
+            return size_t{0};
+        }
+    };
+    for (int i = 0; i < 1200 && rounds() == 0; ++i)
+        ::usleep(25000);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    auto unfinished = json("killed.json");
+    EXPECT_TRUE(unfinished.value("unfinished", false));
+    EXPECT_GE(unfinished["rounds"].size(), 1u);
+    EXPECT_LT(unfinished["rounds"].size(), 6u);
+    auto resumed = lexirun(kStudy + " --jobs 1 --json " + part.string() + " --resume " + part.string());
+    ASSERT_EQ(resumed.status, 0) << resumed.out;
+    EXPECT_EQ(readFile(part), readFile(path("whole.json")));
 }
 
 TEST_F(Sim, EachSkillOfAListIsReportedAndPlaysTheSameRoundsAsWhenAskedAlone) {

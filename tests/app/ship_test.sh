@@ -5,6 +5,8 @@
 #     draws the pictures with no colour emoji font; with no font at all it stops with one line, exit 2.
 #   ship_test.sh package SOURCE BUILD: builds the .deb, lintian finds no error and no warning, the
 #     metainfo validates, and the game unpacked into a scratch root plays a headless round.
+#   ship_test.sh setup SOURCE BUILD: ./play without root and without sudo prints the apt-get line
+#     to run as root and stops.
 # Exits 77 (skipped) when lintian or appstream-util is missing, unless LEXIRUN_REQUIRE_PACKAGE=1.
 set -uo pipefail
 mode="$1"
@@ -92,8 +94,27 @@ package)
   check "the unpacked game plays a headless round" plays_round "$scratch/root/usr/games/lexirun"
   check "the unpacked game says its version" "$scratch/root/usr/games/lexirun" --version
   ;;
+setup)
+  # ./play for a user who can install nothing: not root, and no sudo on the PATH. One package is
+  # missing; it must print the one apt-get line to run as root and stop, building nothing.
+  mkdir -p "$scratch/bin"
+  for tool in bash dirname grep dpkg-query id; do ln -s "$(command -v "$tool")" "$scratch/bin/$tool"; done
+  if [ "$(id -u)" -eq 0 ]; then
+    rm "$scratch/bin/id"
+    printf '#!/bin/sh\necho 1000\n' >"$scratch/bin/id"
+    chmod +x "$scratch/bin/id"
+  fi
+  out="$(env -i PATH="$scratch/bin" HOME="$scratch" LEXIRUN_EXTRA_PACKAGES=lexirun-no-such-package \
+    "$scratch/bin/bash" "$src/play" 2>"$scratch/err")"
+  status=$?
+  err="$(cat "$scratch/err")"
+  check "without root or sudo ./play stops with status 1 (status $status)" test "$status" -eq 1
+  check "it prints nothing else on standard output (${out:-nothing})" test -z "$out"
+  check "it names the one apt-get line to run as root: $err" \
+    test "$(grep -c '^  apt-get install lexirun-no-such-package$' <<<"$err")" -eq 1 -a "$(wc -l <<<"$err")" -eq 2
+  ;;
 *)
-  echo "usage: ship_test.sh install|package SOURCE BUILD" >&2
+  echo "usage: ship_test.sh install|package|setup SOURCE BUILD" >&2
   exit 2
   ;;
 esac

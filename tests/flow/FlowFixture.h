@@ -68,18 +68,22 @@ inline std::filesystem::path writeContent(const ContentPlan& s) {
 }
 
 /// A test world on a fixture content root, with the hub put back to process-start state. Its
-/// levels are stubs with no word or runners, so the playability check is off while it lives.
+/// levels are stubs with no word or runners (and no cube template), so the playability checks are
+/// off while it lives.
 struct FlowWorld {
     std::filesystem::path root;
     lxtest::TestWorld tw;
     Code::Base::LevelLoader::LevelChecker savedChecker;
+    Code::Base::LevelLoader::GameDataChecker savedDataChecker;
     explicit FlowWorld(const ContentPlan& s = {}) : root(writeContent(s)), tw(root) {
         Orvix::OrvixEvents::gameState = GameState::Boot;
         Orvix::OrvixEvents::endGame = false;
         savedChecker = Code::Base::LevelLoader::SetLevelChecker(nullptr);
+        savedDataChecker = Code::Base::LevelLoader::SetGameDataChecker(nullptr);
     }
     ~FlowWorld() {
         Code::Base::LevelLoader::SetLevelChecker(savedChecker);
+        Code::Base::LevelLoader::SetGameDataChecker(savedDataChecker);
         lx::Content::get().setRoot(LEXIRUN_CONTENT_DIR);
         std::error_code ec;
         std::filesystem::remove_all(root, ec);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -223,6 +224,43 @@ TEST(DataDir, ATornAnalyticsLineFromACrashIsDroppedNotGluedToTheNextOne) {
         lx::JsonLinesAnalytics sink(dir);
         sink.gameStarted("LEVEL0001");
         EXPECT_TRUE(wholeJsonLines(dir / "analytics.jsonl", c.linesAfter));
+        fs::remove_all(dir);
+    }
+}
+
+TEST(DataDir, AnAnalyticsTailThatIsNotOursIsNeitherSearchedToItsStartNorCut) {
+    lx::log::setEcho(false);
+    const std::string whole = R"({"event":"game_started","level":"LEVEL0000"})"
+                              "\n";
+    // Far longer than any line the game writes, with no line break: ended, kept, appended after.
+    {
+        lx::log::clear();
+        auto dir = lxtest::makeTempDir("long-tail");
+        const std::string before = whole + std::string(200 << 10, 'x');
+        std::ofstream(dir / "analytics.jsonl", std::ios::binary) << before;
+        lx::JsonLinesAnalytics sink(dir);
+        sink.gameStarted("LEVEL0001");
+        EXPECT_TRUE(sink.lastWriteOk());
+        std::ifstream f(dir / "analytics.jsonl", std::ios::binary);
+        std::string after((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        ASSERT_GT(after.size(), before.size() + 1);
+        EXPECT_EQ(after.substr(0, before.size() + 1), before + "\n");
+        EXPECT_NE(after.find("LEVEL0001", before.size()), std::string::npos);
+        EXPECT_EQ(after.back(), '\n');
+        fs::remove_all(dir);
+    }
+    // A sparse file of 8 GiB: refused from its size at once, warned, left as it was.
+    {
+        lx::log::clear();
+        auto dir = lxtest::makeTempDir("huge-tail");
+        const fs::path file = dir / "analytics.jsonl";
+        { std::ofstream(file, std::ios::binary) << whole; }
+        ASSERT_EQ(::truncate(file.c_str(), 8LL << 30), 0);
+        lx::JsonLinesAnalytics sink(dir);
+        sink.gameStarted("LEVEL0001");
+        EXPECT_FALSE(sink.lastWriteOk());
+        EXPECT_EQ(warningsWith("analytics cannot be written"), 1);
+        EXPECT_EQ(fs::file_size(file), 8ULL << 30);
         fs::remove_all(dir);
     }
 }

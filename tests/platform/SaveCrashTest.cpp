@@ -190,6 +190,9 @@ void writeSave(const fs::path& dir, std::int32_t level) {
 
 TEST(SaveCrash, WithoutAWritableDataDirectoryTheGameGoesOnWarnsOnceAndKeepsProgressForTheSession) {
     auto base = lxtest::makeTempDir("unwritable");
+    // Temporary folders are their owner's alone; the child below that drops root must reach it.
+    fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
 
     // A file where the data directory should be: nothing can be created there.
     fs::path notADir = base / "data";

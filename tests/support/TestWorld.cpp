@@ -3,18 +3,20 @@
 #include "platform/content/Content.h"
 #include "platform/core/Random.h"
 
-#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace lxtest {
 
 std::filesystem::path makeTempDir(const std::string& tag) {
-    static std::atomic<int> counter{0};
-    auto p = std::filesystem::temp_directory_path() /
-             ("lexirun-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(p);
-    std::filesystem::create_directories(p);
-    return p;
+    // A new folder of a name no one could have chosen before us, made ours alone (mode 0700).
+    std::string tmpl = (std::filesystem::temp_directory_path() / ("lexirun-" + tag + "-XXXXXX")).string();
+    if (!::mkdtemp(tmpl.data()))
+        throw std::runtime_error("cannot make a temporary folder " + tmpl + ": " + std::strerror(errno));
+    return tmpl;
 }
 
 TestWorld::TestWorld(std::filesystem::path contentRoot) {

@@ -1,8 +1,9 @@
 // The web build in headless Chromium, served from its deployable folder by ./web's own server: it
 // loads without errors, a tap starts the round, a drag moves the runner, the canvas shows a picture,
-// "Next level" after a win is still there after a reload, the manifest and service worker are found,
-// a hidden page goes quiet, a phone held sideways is asked to turn, the page plays offline on a
-// second visit, a failed download says so, and a browser without WebGL is told so.
+// "Next level" after a win is still there after a reload (with a second tab open that must not put
+// the old level back), the manifest and service worker are found, a hidden page goes quiet, a phone
+// held sideways is asked to turn, the page plays offline on a second visit, a failed download says
+// so, and a browser without WebGL is told so.
 // Usage: node browser_test.mjs BUILD_WEB_DIR
 // Exits 77 (skipped) when there is no web build, unless LEXIRUN_REQUIRE_WEB=1 says there must be.
 import { spawn } from 'node:child_process';
@@ -161,6 +162,9 @@ const problems = [];
 let exitCode = 0;
 try {
   const page = await browser.newPage();
+  // A loaded machine (or CI's two cores) running two pages of software-rendered WebGL is slow to
+  // navigate; the checks below wait on what they need, so a page load may take its time.
+  page.setDefaultNavigationTimeout(120000);
   await page.setViewport({ width: W, height: H, hasTouch: true, isMobile: true });
   page.on('console', (m) => {
     if (m.type() === 'error') problems.push(`console: ${m.text()}`);
@@ -177,11 +181,22 @@ try {
       const s = await state();
       if (s && pred(s)) return s;
       if (Date.now() > until) {
-        check(false, `${what} within ${ms / 1000} s (last state ${JSON.stringify(s)})`);
+        const there = await page.evaluate(() => `${document.visibilityState}, writer ${window.Module && Module.lexirunWriter}`)
+          .catch((e) => String(e));
+        check(false, `${what} within ${ms / 1000} s (last state ${JSON.stringify(s)}; ${there})`);
         throw new Error('gave up');
       }
       await sleep(100);
     }
+  }
+  // Waits until tab `p` keeps progress; a tab that takes over reloads, so a look may meet no page.
+  async function waitForWriter(p, ms) {
+    for (const until = Date.now() + ms; Date.now() < until; await sleep(200)) {
+      const w = await p.evaluate(() => (window.Module && Module.lexirunWriter === true && window.lexirun &&
+        window.lexirun() && window.lexirun().frames >= 5 ? window.lexirun() : null)).catch(() => null);
+      if (w) return w;
+    }
+    return null;
   }
 
   const t0 = Date.now();
@@ -262,7 +277,7 @@ try {
   const hint = await page.waitForFunction(() => {
     const e = document.getElementById('upright');
     return getComputedStyle(e).display !== 'none' ? e.textContent : '';
-  }, { timeout: 3000 }).then((h) => h.jsonValue()).catch(() => '');
+  }, { timeout: 10000 }).then((h) => h.jsonValue()).catch(() => '');
   const seenSize = await page.evaluate(() => `${innerWidth}x${innerHeight}, touch points ${navigator.maxTouchPoints}`);
   check(/upright/.test(hint), `a phone held sideways is asked to turn ("${hint}", ${seenSize})`);
   await page.setViewport({ width: W, height: H, hasTouch: true, isMobile: true });
@@ -273,6 +288,33 @@ try {
   // that level is still there after a reload.
   await page.goto(url + '?autoplay');
   const before = await waitFor((s) => s.frames >= 1, 60000, 'the page with autoplay');
+  // A second tab on the same page, opened at the old level: it plays but never writes, so the
+  // first tab's progress is not put back by it. It opens in a window of its own, so both stay in
+  // view and both keep playing (a tab behind another gets no frames).
+  const secondUrl = url + '#second';
+  const [secondTarget] = await Promise.all([
+    browser.waitForTarget((t) => t.type() === 'page' && t.url() === secondUrl, { timeout: 30000 }),
+    page.evaluate((u) => { window.open(u, '_blank', 'popup,noopener,width=360,height=640'); }, secondUrl),
+  ]);
+  const second = await secondTarget.page();
+  second.setDefaultNavigationTimeout(120000);
+  await second.setViewport({ width: W, height: H, hasTouch: true, isMobile: true });
+  second.on('pageerror', (e) => problems.push(`second tab: ${e.message}`));
+  const secondUp = await second.waitForFunction(() => window.lexirun && window.lexirun() && window.lexirun().frames >= 5 &&
+    Module.lexirunWriter !== undefined, { timeout: 120000 }).then(() => true).catch(() => false);
+  if (!secondUp) {
+    const seenThere = await second.evaluate(() => JSON.stringify({ state: window.lexirun && window.lexirun(),
+      writer: window.Module && Module.lexirunWriter, seen: document.visibilityState })).catch((e) => String(e));
+    check(false, `the second tab plays within 120 s (${seenThere})`);
+    throw new Error('gave up');
+  }
+  const secondStart = await second.evaluate(() => ({ writer: Module.lexirunWriter, levelNo: window.lexirun().levelNo,
+    note: document.getElementById('another-tab').offsetParent !== null ? document.getElementById('another-tab').textContent : '' }));
+  const seen2 = await Promise.all([page, second].map((p) => p.evaluate(() => document.visibilityState)));
+  check(seen2.every((v) => v === 'visible'), `both tabs are in view (${seen2.join(', ')})`);
+  check(secondStart.writer === false && /another tab/.test(secondStart.note),
+    `a second tab plays without saving and says so ("${secondStart.note}")`);
+  check(await page.evaluate(() => Module.lexirunWriter === true), 'the first tab keeps writing');
   await waitFor((s) => s.state === 2, 120000, 'autoplay wins a round');
   let won = null;
   // The end screen comes a moment after the win and animates in: tap until it takes the tap.
@@ -287,10 +329,30 @@ try {
   if (!won) throw new Error('gave up');
   const synced = await page.evaluate(() => Module.lexirunSynced | 0);
   await page.waitForFunction((n) => (Module.lexirunSynced | 0) > n, { timeout: 10000 }, synced);
+  // Long enough for the second tab's once-a-second writes, had it any.
+  await sleep(3000);
+  check(await second.evaluate(() => (Module.lexirunSynced | 0) === 0), 'the second tab wrote nothing');
   await page.goto(url);
+  // The reloaded page's window comes back in front of the second one, or it gets no frames.
+  await page.bringToFront();
   const after = await waitFor((s) => s.frames >= 5, 60000, 'the reloaded page');
   check(after.levelNo === won.levelNo && after.level !== before.level,
-    `the won level survives a reload (level number ${after.levelNo}, "${after.level}" after "${before.level}")`);
+    `the won level survives a reload beside the second tab (level number ${after.levelNo}, "${after.level}" after "${before.level}")`);
+  // The reload let go of the lock: one tab, and only one, writes again, and both show the won level.
+  let writers = [];
+  for (let i = 0; i < 100; ++i) {
+    writers = await Promise.all([page, second].map((p) => p.evaluate(() =>
+      window.Module && window.lexirun && window.lexirun() && window.lexirun().frames >= 1 ?
+        { writer: Module.lexirunWriter, levelNo: window.lexirun().levelNo } : null).catch(() => null)));
+    if (writers.every((w) => w && w.writer !== undefined) && writers.filter((w) => w.writer === true).length === 1) break;
+    await sleep(200);
+  }
+  check(writers.every((w) => w && w.levelNo === won.levelNo) && writers.filter((w) => w && w.writer === true).length === 1,
+    `after the first tab reloads one tab writes and both are at level ${won.levelNo} (${JSON.stringify(writers)})`);
+  await second.close();
+  // With the second tab gone the first writes again (reloading itself if it was the one waiting).
+  const writing = await waitForWriter(page, 30000);
+  check(writing && writing.levelNo === won.levelNo, `the tab left writes, at level ${won.levelNo} (${JSON.stringify(writing)})`);
   check(!problems.some((p) => /syncfs operations in flight/.test(p)), 'no two saves run at once');
 
   // A second visit with the server gone: the service worker has the page, and it plays.
