@@ -203,7 +203,8 @@ void worker(const std::vector<Unit>& units, const std::vector<Code::SkillModel>&
 // saying why on standard error, when the list or a level in it is broken (the game refuses such a
 // list at boot, and so does the simulator) or a skill is unknown or given twice.
 bool readStudySetup(int& count, std::vector<std::string>& levelList, std::vector<std::string>& skillNames,
-                    std::vector<Code::SkillModel>& skills, const std::vector<std::string>& without, bool retry) {
+                    std::vector<Code::SkillModel>& skills, const std::vector<std::string>& without,
+                    bool retry) {
     try {
         auto gd = lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData");
         if (!gd->levelsData) throw lx::ContentError("data/GameData.json: levelsData: no level list");

@@ -343,8 +343,8 @@ std::string table(const std::vector<LevelSummary>& levels) {
                       printable(s.skill).c_str(), s.level, printable(s.name).c_str(), s.rounds,
                       100.0 * s.winRate, 100.0 * s.winLow, 100.0 * s.winHigh, s.meanSeconds, s.medianSeconds,
                       s.p95Seconds, s.playerScore, s.rivalScore, s.knockouts, s.cubesSpawned,
-                      100.0 * s.nearMissShare, s.starvedSeconds, s.knockoutsAtOwnBoard, 100.0 * s.fastLossShare,
-                      s.knockoutsGiven, s.knockoutsTaken);
+                      100.0 * s.nearMissShare, s.starvedSeconds, s.knockoutsAtOwnBoard,
+                      100.0 * s.fastLossShare, s.knockoutsGiven, s.knockoutsTaken);
         o << line;
         if (s.timedOut || s.errors) {
             std::snprintf(line, sizeof line, "       (%d rounds ran out of time, %d failed)\n", s.timedOut,
