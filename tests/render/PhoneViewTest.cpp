@@ -164,6 +164,14 @@ void playOnAPhone(const int W, const int H, const std::vector<int>& levels) {
     }
 }
 
+// Under the sanitizers a frame costs some forty times as much: a few levels run the drawing for memory
+// faults, and the optimised build judges every level.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSampleLevels = true;
+#else
+constexpr bool kSampleLevels = false;
+#endif
+
 } // namespace
 
 TEST(PhoneView, TheInterfaceShowsNoWorldAndEveryLetterReadsOnEveryLevelAt360x640) {
@@ -174,11 +182,15 @@ TEST(PhoneView, TheInterfaceShowsNoWorldAndEveryLetterReadsOnEveryLevelAt360x640
     ASSERT_GE(shipped, 32);
     for (int level = 1; level <= shipped; ++level)
         every.push_back(level);
+    if (kSampleLevels) every = {1, 16, shipped};
     playOnAPhone(360, 640, every);
 }
 
 TEST(PhoneView, TheInterfaceShowsNoWorldAndEveryLetterReadsAt405x720) {
     // The first, the first with three runners, the first long word, the first with four runners,
     // the longest word, and the last.
-    playOnAPhone(405, 720, {1, 8, 12, 16, 19, 24, 32});
+    if (kSampleLevels)
+        playOnAPhone(405, 720, {8, 19});
+    else
+        playOnAPhone(405, 720, {1, 8, 12, 16, 19, 24, 32});
 }
