@@ -11,7 +11,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_data_asset fuzz_template fuzz_scene fuzz_level fuzz_save fuzz_level_update fuzz_picture)
 
 build=${LEXIRUN_FUZZ_BUILD_DIR:-build-fuzz}
-cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DLEXIRUN_FUZZ=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DLEXIRUN_FUZZ=ON -DLEXIRUN_WERROR=OFF \
   -DLEXIRUN_TESTS=OFF -DLEXIRUN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$build" "${targets[@]}"
 
