@@ -23,10 +23,10 @@ mkdir -p "$scratch/bin"
 cat >"$scratch/bin/npm" <<'NPM'
 #!/usr/bin/env bash
 echo run >>"$FAKE_NPM_LOG"
-spec="${!#}"
-mod="node_modules/${spec%@*}"
+pkg="${!#}"
+mod="node_modules/${pkg%@*}"
 mkdir -p "$mod"
-printf '{"name": "%s", "version": "%s", "main": "index.js"}\n' "${spec%@*}" "${spec##*@}" >"$mod/package.json"
+printf '{"name": "%s", "version": "%s", "main": "index.js"}\n' "${pkg%@*}" "${pkg##*@}" >"$mod/package.json"
 case "$FAKE_NPM" in
 cut) exit 1 ;;
 broken) echo "up to date"; exit 0 ;;
