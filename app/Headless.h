@@ -21,6 +21,8 @@ struct Options {
     /// Seconds of game time each frame advances.
     float frameDt = 1.0f / 140.0f;
     int rounds = 0;
+    /// Frames of the round to time once it has run a while (0: none); see FrameTiming.h.
+    int timedFrames = 0;
     /// Level to start at, counted from 1 as the menu shows it (0: the saved progress).
     int level = 0;
     bool autoplay = false;

@@ -1,6 +1,7 @@
 // The game in a browser page: the same world, content and save rules as the window, driven by the
 // browser's per-frame callback. Progress lives in the browser's persistent storage under /save.
 #ifdef __EMSCRIPTEN__
+#include "app/Commands.h"
 #include "app/Headless.h"
 #include "app/SdlInput.h"
 
@@ -43,6 +44,8 @@ struct Game {
     std::vector<app::FrameHook> hooks;
     bool booted = false, failed = false, touched = false;
     double lastMs = 0, lastSyncMs = 0;
+    // Seconds of game time per frame instead of the real time (0: the real time).
+    float fixedDt = 0;
     float runMuted = false, savedVolume = 1;
     long long frames = 0;
     int cssWidth = 0, cssHeight = 0;
@@ -91,6 +94,9 @@ bool boot(Game& g) {
     wo.width = 720;
     wo.height = 1280;
     wo.resizable = false;
+    // The renderer draws with its own depth and copies the frame to the canvas, as in the window:
+    // the canvas needs no depth buffer of its own.
+    wo.depthBuffer = false;
     try {
         g.window = std::make_unique<lx::render::Window>(wo);
     } catch (const std::exception& e) {
@@ -107,6 +113,7 @@ bool boot(Game& g) {
     auto& content = lx::Content::get();
     content.attach(world);
     world.system<lx::render::Renderer>().drawEveryFrame = true;
+    world.system<lx::render::Renderer>().targetHasDepth = false;
     followCanvas(g);
     try {
         auto config =
@@ -262,7 +269,7 @@ void frame(void*) {
             lx::log::warning("cannot write " + soundFile().string());
     }
     double now = emscripten_get_now();
-    float dt = std::min(float((now - g.lastMs) / 1000.0), 0.25f);
+    float dt = g.fixedDt > 0 ? g.fixedDt : std::min(float((now - g.lastMs) / 1000.0), 0.25f);
     g.lastMs = now;
     g.world->frame(dt);
     for (auto& h : g.hooks)
@@ -282,6 +289,12 @@ int main() {
     // the window's --autoplay and --rounds do (the page reads its address).
     game->options.autoplay = EM_ASM_INT({ return Module.lexirunAutoplay ? 1 : 0; }) != 0;
     game->options.rounds = EM_ASM_INT({ return Module.lexirunRounds | 0; });
+    // For measurements, as the window's --seed, --frame-dt and --time-frames.
+    double seed = EM_ASM_DOUBLE({ return Module.lexirunSeed || 0; });
+    if (seed >= 1 && seed <= 9007199254740992.0) game->options.seed = std::uint64_t(seed);
+    float dt = float(EM_ASM_DOUBLE({ return Module.lexirunFrameDt || 0; }));
+    if (app::frameDtAllowed(dt)) game->fixedDt = dt;
+    game->options.timedFrames = std::max(0, EM_ASM_INT({ return Module.lexirunTimeFrames | 0; }));
     defineSave();
     EM_ASM(
         {

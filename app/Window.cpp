@@ -520,6 +520,9 @@ int runWindow(std::vector<std::string> args) {
     cli.add_option("--volume", a.volume, "sound volume in percent, kept for later launches")
         ->check(app::wholeNumber(0, 100));
     cli.add_option("--frame-dt", a.frameDt, "seconds of game time per frame instead of the real time");
+    cli.add_option("--time-frames", o.timedFrames,
+                   "time N frames of the round after a warm-up, print the figure and exit")
+        ->check(app::wholeNumber(0, app::kMaxCount));
     if (auto status = app::parseCommandLine(cli, args, "lexirun")) return *status;
     if (a.frameDt != 0 && !app::frameDtAllowed(a.frameDt)) {
         std::fprintf(stderr, "lexirun: --frame-dt must be between %g and %g seconds (got %g)\n",

@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
     cli.add_option("--content", o.content, "another content root")->check(CLI::ExistingDirectory);
     cli.add_option("--frame-dt", o.frameDt, "seconds of game time per headless frame (0.001 to 0.1)");
     cli.add_option("--rounds", o.rounds, "rounds to play")->check(app::wholeNumber(0, app::kMaxCount));
+    cli.add_option("--time-frames", o.timedFrames,
+                   "time N frames of the round after a warm-up, print the figure and exit")
+        ->check(app::wholeNumber(0, app::kMaxCount));
     app::addLevelOption(cli, o.level);
     cli.add_flag("--autoplay", o.autoplay, "let the computer steer the player");
     cli.add_option("--skill", o.skill, "how the autoplay bot plays: novice, casual or expert")

@@ -1,7 +1,12 @@
 // Frame rate and memory of the web page in headless Chromium (software WebGL): the computer plays
-// the first level at W x H with no frame-rate cap; prints one JSON line with the frames per second
-// in the round and the wasm heap (HEAP8.length) once the round is over.
-// Usage: node web_bench.mjs BUILD_WEB_DIR [WIDTH HEIGHT SECONDS]
+// the first level at W x H with no frame-rate cap (the browser's frame callback runs as soon as the
+// last frame is done, not at the display's refresh). The game times FRAMES frames of the round
+// itself, after a warm-up, at a fixed game time per frame and seed, as the window's --time-frames
+// does, so both sides time the same frames. Prints one JSON line: frames per second over the timed
+// frames and the wasm heap (HEAP8.length) once the round is over.
+// Usage: node web_bench.mjs BUILD_WEB_DIR [WIDTH HEIGHT FRAMES FRAME_DT SEED]
+// LEXIRUN_GL_THREADS=N gives the software WebGL N rasterizer threads (as LP_NUM_THREADS does natively);
+// unset, it takes one per core.
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -10,7 +15,8 @@ import path from 'node:path';
 
 const dir = path.resolve(process.argv[2] || 'build-web');
 const W = Number(process.argv[3] || 720), H = Number(process.argv[4] || 1280);
-const seconds = Number(process.argv[5] || 8);
+const frames = Number(process.argv[5] || 600), frameDt = Number(process.argv[6] || 1 / 140);
+const seed = Number(process.argv[7] || 1);
 if (!fs.existsSync(path.join(dir, 'index.html'))) {
   console.error(`web_bench: no web build in ${dir}`);
   process.exit(2);
@@ -32,9 +38,15 @@ const server = http.createServer((req, res) => {
   });
 });
 await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-const url = `http://127.0.0.1:${server.address().port}/?autoplay`;
+const url = `http://127.0.0.1:${server.address().port}/?autoplay&seed=${seed}&frame-dt=${frameDt}&time-frames=${frames}`;
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lexirun-bench-chromium-'));
+// The software renderer reads its settings from its working folder, the browser's.
+const threads = Number(process.env.LEXIRUN_GL_THREADS || 0);
+if (Number.isInteger(threads) && threads > 0) {
+  fs.writeFileSync(path.join(profile, 'SwiftShader.ini'), `[Processor]\nThreadCount=${threads}\n`);
+  process.chdir(profile);
+}
 const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
   '--disable-frame-rate-limit', '--disable-gpu-vsync', `--window-size=${W},${H}`];
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
@@ -57,14 +69,13 @@ try {
     }
   };
   await page.goto(url);
-  await until((s) => s.state === 1, 120000);
-  await sleep(1000);
-  const f0 = await state(), t0 = Date.now();
-  await sleep(seconds * 1000);
-  const f1 = await state(), fps = (f1.frames - f0.frames) / ((Date.now() - t0) / 1000);
+  const timed = await page.waitForFunction(() => window.Module && Module.lexirunTimed, { timeout: 600000, polling: 250 })
+    .then((h) => h.jsonValue());
+  if (!(timed.seconds > 0)) throw new Error('the round ended before its frames were timed');
+  const fps = timed.frames / timed.seconds;
   await until((s) => s.state === 2 || s.state === 3, 300000);
   const heap = await page.evaluate(() => (typeof HEAP8 !== 'undefined' ? HEAP8.length : 0));
-  result = { fps, heapMiB: heap / 1048576, width: W, height: H };
+  result = { fps, threads, frames: timed.frames, seconds: timed.seconds, heapMiB: heap / 1048576, width: W, height: H };
 } finally {
   await browser.close();
   fs.rmSync(profile, { recursive: true, force: true });

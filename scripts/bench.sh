@@ -8,6 +8,8 @@
 #   BENCH_SKIP_RENDER=1               leave out the offscreen rendering figures
 #   BENCH_SKIP_WEB=1                  leave out the web page's figures (they need ./web --build-only)
 #   BENCH_SIM_ROUNDS=N                rounds of the sim figure (default 1000)
+#   BENCH_GL_THREADS=N                rasterizer threads of both software GLs in the web / window
+#                                     comparison (default 4; 0: one per core)
 #   BENCH_SAVE_BASELINE=1             write this run's figures to bench/baseline.json
 #
 # Each figure is printed beside the committed baseline with the ratio now / baseline, so a
@@ -53,17 +55,65 @@ if [[ -z "${BENCH_SKIP_RENDER:-}" ]]; then
     run render-2 '^BM_Render(StandardLevel|BareFill)(/|$)' SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2
 fi
 
-# The window (offscreen, software GL) and the web page play the first level with the computer at
-# the same size. Native frames per second come from two runs of different lengths, so start-up
-# cancels out; the longer run gives the window's peak resident memory.
+# The window (offscreen, Mesa's llvmpipe) and the web page (headless Chromium, SwiftShader) play the
+# same round side by side: first level, seed 1, 1/140 s of game time per frame, 720 x 1280, the same
+# number of rasterizer threads, neither capped to a display. Each times the same 600 frames of the
+# round itself after a 120-frame warm-up (--time-frames; the page's ?time-frames), so start-up,
+# shader compiles and the menu stay out. Runs alternate, and each side's figure is the median.
+gl_threads=${BENCH_GL_THREADS:-4}
 if [[ -z "${BENCH_SKIP_RENDER:-}" ]]; then
-    echo "== the window, 720 x 1280 offscreen" >&2
+    have_web=
+    if [[ -z "${BENCH_SKIP_WEB:-}" ]]; then
+        if [[ -f "$root/build-web/index.html" ]] && command -v node >/dev/null; then
+            have_web=1
+        else
+            echo "bench.sh: no web build (./web --build-only makes one): its figures are left out" >&2
+        fi
+    fi
+    echo "== the window and the web page side by side, 720 x 1280, $gl_threads rasterizer threads" >&2
+    : >"$out/side.txt"
+    for ((i = 0; i < ${BENCH_REPETITIONS:-3}; i++)); do
+        data=$(mktemp -d "$out/data-XXXXXX")
+        lp=()
+        [[ "$gl_threads" -gt 0 ]] && lp=(LP_NUM_THREADS="$gl_threads")
+        env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "${lp[@]}" "$build/lexirun" --autoplay --seed 1 \
+            --frame-dt 0.00714286 --width 720 --height 1280 --time-frames 600 --data-dir "$data" 2>/dev/null |
+            sed -n 's/^timed: 600 frames in \([0-9.]*\) s.*/native \1/p' >>"$out/side.txt" ||
+            echo "bench.sh: the window's timed run failed" >&2
+        rm -rf "$data"
+        if [[ -n "$have_web" ]]; then
+            # The web tools' cache is shared by every clone on the machine: one user at a time.
+            # The page times itself, so waiting for the lock does not count.
+            LEXIRUN_GL_THREADS=$gl_threads flock /tmp/lexirun-web.lock node "$root/bench/web_bench.mjs" \
+                "$root/build-web" 720 1280 600 0.00714286 1 >"$out/web-$i.json" ||
+                { echo "bench.sh: the web page's run failed" >&2; rm -f "$out/web-$i.json"; }
+        fi
+    done
+    python3 - "$out" "$gl_threads" <<'EOF3'
+import glob, json, os, statistics, sys
+out, threads = sys.argv[1], int(sys.argv[2])
+native = [600 / float(l.split()[1]) for l in open(os.path.join(out, "side.txt")) if l.startswith("native ")]
+web = []
+for p in sorted(glob.glob(os.path.join(out, "web-*.json"))):
+    try:
+        web.append(json.load(open(p)))
+    except ValueError:
+        pass
+result = {"threads": threads}
+if native:
+    result["nativeFps"] = statistics.median(native)
+if web:
+    result["webFps"] = statistics.median(w["fps"] for w in web)
+    result["heapMiB"] = max(w["heapMiB"] for w in web)
+json.dump(result, open(os.path.join(out, "side.json"), "w"))
+EOF3
+    echo "== the window's peak memory, 720 x 1280 offscreen" >&2
     python3 - "$build/lexirun" "$out/native.json" <<'EOF2' || echo "bench.sh: the window runs failed" >&2
 import json, os, resource, subprocess, sys, tempfile, time
 exe, dest = sys.argv[1], sys.argv[2]
 env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
 runs = {}
-for frames in (300, 1200):
+for frames in (1200,):
     with tempfile.TemporaryDirectory() as data:
         t = time.monotonic()
         p = subprocess.Popen([exe, "--autoplay", "--width", "720", "--height", "1280", "--frames", str(frames),
@@ -72,8 +122,7 @@ for frames in (300, 1200):
         if status != 0:
             sys.exit(1)
         runs[frames] = (time.monotonic() - t, usage.ru_maxrss / 1024)
-fps = (1200 - 300) / (runs[1200][0] - runs[300][0])
-result = {"fps": fps, "peakMiB": max(r[1] for r in runs.values())}
+result = {"peakMiB": max(r[1] for r in runs.values())}
 # The same round in a real window on a private X display, with the sound device running (the
 # offscreen run opens none): what a player's window holds.
 import shutil
@@ -103,17 +152,6 @@ if shutil.which("Xvfb"):
 json.dump(result, open(dest, "w"))
 EOF2
 fi
-if [[ -z "${BENCH_SKIP_RENDER:-}" && -z "${BENCH_SKIP_WEB:-}" ]]; then
-    if [[ -f "$root/build-web/index.html" ]] && command -v node >/dev/null; then
-        echo "== the web page, 720 x 1280 in headless Chromium" >&2
-        # The web tools' cache is shared by every clone on the machine: one user at a time.
-        flock /tmp/lexirun-web.lock node "$root/bench/web_bench.mjs" "$root/build-web" 720 1280 8 >"$out/web.json" ||
-            { echo "bench.sh: the web page's run failed" >&2; rm -f "$out/web.json"; }
-    else
-        echo "bench.sh: no web build (./web --build-only makes one): its figures are left out" >&2
-    fi
-fi
-
 # Every authored level gets its share of the rounds.
 levels=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["levels"]))' \
     "$root/assets/data/LevelsData.json")
@@ -241,28 +279,34 @@ def load_one(name):
         return None
 
 if not os.environ.get("BENCH_SKIP_RENDER"):
+    side = load_one("side.json") or {}
+    threads = side.get("threads", 0)
+    budget = f"{threads} GL threads" if threads else "GL threads per core"
+    if "nativeFps" in side:
+        row(f"the window, first level's round, 720 x 1280, {budget}", f"{side['nativeFps']:.0f}", "frames/s",
+            num=side["nativeFps"])
+    else:
+        missing(f"the window, first level's round, 720 x 1280, {budget}")
+    web = None if os.environ.get("BENCH_SKIP_WEB") else side
+    if web and "webFps" in web:
+        row("  the web page, same round, frames and size, headless Chromium", f"{web['webFps']:.0f}", "frames/s",
+            num=web["webFps"])
+        if "nativeFps" in side:
+            r = web["webFps"] / side["nativeFps"]
+            row("  web / window frames per second", f"{r:.2f}", "x", ">= 0.5", r >= 0.5)
+        row("  wasm heap after the round (HEAP8.length)", f"{web['heapMiB']:.0f}", "MiB", "<= 64",
+            web["heapMiB"] <= 64, web["heapMiB"])
+    elif not os.environ.get("BENCH_SKIP_WEB"):
+        missing("  the web page, same round, frames and size, headless Chromium", ">= 0.5 x the window")
     native = load_one("native.json")
     if native:
-        row("the window, first level, 720 x 1280 offscreen", f"{native['fps']:.0f}", "frames/s",
-            num=native["fps"])
-        row("  its peak resident memory", f"{native['peakMiB']:.0f}", "MiB", "<= 140",
+        row("the window's peak resident memory, 720 x 1280 offscreen", f"{native['peakMiB']:.0f}", "MiB", "<= 140",
             native["peakMiB"] <= 140, native["peakMiB"])
         if "windowPeakMiB" in native:
             row("  the same in a window on X, with sound", f"{native['windowPeakMiB']:.0f}", "MiB", "<= 140",
                 native["windowPeakMiB"] <= 140, native["windowPeakMiB"])
     else:
-        missing("the window, first level, 720 x 1280 offscreen")
-    web = None if os.environ.get("BENCH_SKIP_WEB") else load_one("web.json")
-    if web:
-        row("the web page, same round and size, headless Chromium", f"{web['fps']:.0f}", "frames/s",
-            num=web["fps"])
-        if native:
-            r = web["fps"] / native["fps"]
-            row("  web / window frames per second", f"{r:.2f}", "x", ">= 0.5", r >= 0.5)
-        row("  wasm heap after the round (HEAP8.length)", f"{web['heapMiB']:.0f}", "MiB", "<= 64",
-            web["heapMiB"] <= 64, web["heapMiB"])
-    elif not os.environ.get("BENCH_SKIP_WEB"):
-        missing("the web page, same round and size, headless Chromium", ">= 0.5 x the window")
+        missing("the window's peak resident memory, 720 x 1280 offscreen", "<= 140")
 
 start, end = map(float, open(os.path.join(out, "sim.time")).read().split())
 try:

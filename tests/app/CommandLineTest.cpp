@@ -22,6 +22,7 @@ const BadLine kBadLines[] = {
     {"--bogus", "lexirun: ", "--bogus"},
     {"--headless --frames 1 extra", "lexirun: ", "extra"},
     {"--seed 0x10", "lexirun: ", "--seed"},
+    {"--time-frames -1", "lexirun: ", "--time-frames"},
     // Window options are checked by the command line as a whole, before any window opens.
     {"--width 5", "lexirun: ", "--width"},
     {"--height tall", "lexirun: ", "--height"},
