@@ -168,7 +168,8 @@ void playOnAPhone(const int W, const int H, const std::vector<int>& levels) {
                     least = px;
                     leastWhere = where + when;
                 }
-                auto [nearPx, nearWhere] = smallestLetter(tw.scene(), W, H, false, &runner->transform(), kNearRunner);
+                auto [nearPx, nearWhere] =
+                    smallestLetter(tw.scene(), W, H, false, &runner->transform(), kNearRunner);
                 if (nearPx < leastNear) {
                     leastNear = nearPx;
                     leastNearWhere = nearWhere + when;
@@ -195,7 +196,8 @@ void playOnAPhone(const int W, const int H, const std::vector<int>& levels) {
         }
         EXPECT_GE(nearestEdge, 40.0f) << "the player's runner near the edge of the view";
         EXPECT_GE(seconds, 3) << "the round hardly ran";
-        EXPECT_EQ(boardOut, 0.0f) << "the player's board off the view by so many pixels: slot " << boardOutWhen;
+        EXPECT_EQ(boardOut, 0.0f) << "the player's board off the view by so many pixels: slot "
+                                  << boardOutWhen;
         EXPECT_GE(leastNear, kNearLetter) << "smallest letter near the runner: cube " << leastNearWhere;
         EXPECT_GE(least, kFarLetter) << "smallest letter: cube " << leastWhere;
         // And the last frame, whatever screen it shows.
