@@ -103,7 +103,8 @@ Texture shapeTexture(bool ring) {
 // GL objects that outlive one world: programs, meshes, the glyph atlas and pictures.
 struct Shared {
     GLuint meshProgram = 0, matteProgram = 0, flatProgram = 0, depthProgram = 0, skyProgram = 0,
-           contactProgram = 0;
+           contactProgram = 0, contactOwnDepthProgram = 0;
+    bool contactOwnDepthRefused = false;
     // Quads in the world (fogged) and on the screen, one program per Fill, each built when first
     // drawn with: a compiled program holds the best part of a megabyte in the software driver.
     std::array<GLuint, kFillCount> quadPrograms{}, uiPrograms{};
@@ -213,6 +214,21 @@ struct Shared {
         ready = true;
     }
 
+    // Contact shadows drawn after the opaque pass with no depth buffer bound (a frame that cannot
+    // read the last one's depth); built when first needed, 0 if it does not build.
+    GLuint contactOwnDepth() {
+        if (contactOwnDepthProgram || contactOwnDepthRefused) return contactOwnDepthProgram;
+        try {
+            contactOwnDepthProgram =
+                buildProgram("contact, own depth test", shaders::kContactVertex,
+                             std::string("#define OWN_DEPTH\n") + shaders::kContactFragment);
+        } catch (const std::exception& e) {
+            log::error(e.what());
+            contactOwnDepthRefused = true;
+        }
+        return contactOwnDepthProgram;
+    }
+
     // The program of quads in the world or on the screen with this fill; 0 if it does not build.
     GLuint quadProgram(bool world, Fill fill) {
         size_t k = size_t(fill);
@@ -316,6 +332,9 @@ struct Shared {
         discTex = ringTex = Texture{};
         for (GLuint p : {meshProgram, matteProgram, flatProgram, depthProgram, skyProgram, contactProgram})
             glDeleteProgram(p);
+        if (contactOwnDepthProgram) glDeleteProgram(contactOwnDepthProgram);
+        contactOwnDepthProgram = 0;
+        contactOwnDepthRefused = false;
         for (auto* set : {&quadPrograms, &uiPrograms})
             for (GLuint& p : *set) {
                 if (p) glDeleteProgram(p);
@@ -484,8 +503,9 @@ struct Renderer::Impl {
     void drawContactShadows(int width, int height, GLuint read, bool inPass, GLuint scene) {
         Shared& sh = shared();
         if (contactQuads.empty()) return;
+        GLuint p = inPass ? sh.contactProgram : sh.contactOwnDepth();
+        if (!p) return;
         if (!inPass) glBindFramebuffer(GL_FRAMEBUFFER, sh.effectFbo);
-        GLuint p = sh.contactProgram;
         glUseProgram(p);
         glUniformMatrix4fv(uni(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniform2fv(uni(p, "uClip"), 1, glm::value_ptr(clip));
@@ -723,18 +743,18 @@ void Renderer::draw(World& world, int width, int height) {
     gatherMeshes(f);
     drawShadowMap(f);
     beginMainPass(f);
-    // The interface is gathered while the shadow map rasterizes (binding the main pass sent it off,
-    // and the opaque pass waits for it at its first draw): its opaque bands tell the world's passes
-    // which rows of the screen they need not draw at all.
+    // The frame's quads are gathered while the shadow map rasterizes (binding the main pass sent it
+    // off, and the opaque pass waits for it at its first draw). The interface's opaque bands tell
+    // the world's passes which rows of the screen they need not draw at all.
+    if (f.cam) gatherWorldQuads(f);
     gatherInterface(f);
     if (f.cam && f.viewHi > f.viewLo) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, f.viewLo, width, f.viewHi - f.viewLo);
         drawOpaque(f);
         drawSky(f);
-        // The world's quads are gathered while the opaque pass rasterizes (the flush starts it).
+        // The opaque pass rasterizes while the rest of the frame is sent.
         glFlush();
-        gatherWorldQuads(f);
         if (f.depthTex)
             I.drawContactShadows(width, height, sh.sceneDepth[f.fromLastFrame ? 1 - f.pair : f.pair],
                                  f.fromLastFrame, f.sceneFbo);
