@@ -63,6 +63,8 @@ struct Batch {
     Fill fill;
     GLint first;
     GLsizei count;
+    // A plain fill of full alpha: drawn without blending, which gives the same pixels for less.
+    bool opaque;
 };
 
 // Round shapes for the joystick, slider knobs and ground markers: their coverage in one channel.
@@ -101,7 +103,8 @@ Texture shapeTexture(bool ring) {
 // GL objects that outlive one world: programs, meshes, the glyph atlas and pictures.
 struct Shared {
     GLuint meshProgram = 0, matteProgram = 0, flatProgram = 0, depthProgram = 0, skyProgram = 0,
-           contactProgram = 0;
+           contactProgram = 0, contactOwnDepthProgram = 0;
+    bool contactOwnDepthRefused = false;
     // Quads in the world (fogged) and on the screen, one program per Fill, each built when first
     // drawn with: a compiled program holds the best part of a megabyte in the software driver.
     std::array<GLuint, kFillCount> quadPrograms{}, uiPrograms{};
@@ -211,6 +214,21 @@ struct Shared {
         ready = true;
     }
 
+    // Contact shadows drawn after the opaque pass with no depth buffer bound (a frame that cannot
+    // read the last one's depth); built when first needed, 0 if it does not build.
+    GLuint contactOwnDepth() {
+        if (contactOwnDepthProgram || contactOwnDepthRefused) return contactOwnDepthProgram;
+        try {
+            contactOwnDepthProgram =
+                buildProgram("contact, own depth test", shaders::kContactVertex,
+                             std::string("#define OWN_DEPTH\n") + shaders::kContactFragment);
+        } catch (const std::exception& e) {
+            log::error(e.what());
+            contactOwnDepthRefused = true;
+        }
+        return contactOwnDepthProgram;
+    }
+
     // The program of quads in the world or on the screen with this fill; 0 if it does not build.
     GLuint quadProgram(bool world, Fill fill) {
         size_t k = size_t(fill);
@@ -314,6 +332,9 @@ struct Shared {
         discTex = ringTex = Texture{};
         for (GLuint p : {meshProgram, matteProgram, flatProgram, depthProgram, skyProgram, contactProgram})
             glDeleteProgram(p);
+        if (contactOwnDepthProgram) glDeleteProgram(contactOwnDepthProgram);
+        contactOwnDepthProgram = 0;
+        contactOwnDepthRefused = false;
         for (auto* set : {&quadPrograms, &uiPrograms})
             for (GLuint& p : *set) {
                 if (p) glDeleteProgram(p);
@@ -405,6 +426,7 @@ struct Renderer::Impl {
     std::array<std::vector<Instance>, kShapeCount> opaque, matte, casters, blended;
     std::vector<QuadVertex> worldQuads, uiQuads, contactQuads, markerQuads;
     std::vector<Batch> worldBatches, uiBatches, markerBatches;
+    mutable std::vector<Vec2> spanScratch;
     Mat4 viewProj{1};
     Vec3 camRight{1, 0, 0}, camUp{0, 1, 0};
     FrameStats* stats = nullptr;
@@ -419,8 +441,9 @@ struct Renderer::Impl {
     static void quad(std::vector<QuadVertex>& v, std::vector<Batch>& b, GLuint tex, Fill fill,
                      const Vec3 p[4], Vec2 uv0, Vec2 uv1, Vec4 color) {
         Vec2 uv[4] = {uv0, {uv1.x, uv0.y}, uv1, {uv0.x, uv1.y}};
-        if (b.empty() || b.back().texture != tex || b.back().fill != fill)
-            b.push_back({tex, fill, GLint(v.size()), 0});
+        bool opaque = fill == Fill::Plain && color.a >= 1.0f;
+        if (b.empty() || b.back().texture != tex || b.back().fill != fill || b.back().opaque != opaque)
+            b.push_back({tex, fill, GLint(v.size()), 0, opaque});
         for (int i : {0, 1, 2, 0, 2, 3})
             v.push_back({p[i], uv[i], color});
         b.back().count += 6;
@@ -480,8 +503,9 @@ struct Renderer::Impl {
     void drawContactShadows(int width, int height, GLuint read, bool inPass, GLuint scene) {
         Shared& sh = shared();
         if (contactQuads.empty()) return;
+        GLuint p = inPass ? sh.contactProgram : sh.contactOwnDepth();
+        if (!p) return;
         if (!inPass) glBindFramebuffer(GL_FRAMEBUFFER, sh.effectFbo);
-        GLuint p = sh.contactProgram;
         glUseProgram(p);
         glUniformMatrix4fv(uni(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniform2fv(uni(p, "uClip"), 1, glm::value_ptr(clip));
@@ -542,17 +566,61 @@ struct Renderer::Impl {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(QuadVertex)), v.data(), GL_STREAM_DRAW);
         glActiveTexture(GL_TEXTURE0);
         GLuint bound = 0;
+        bool blending = true; // as the caller left it
         for (auto& batch : b) {
             GLuint program = programs[size_t(batch.fill)];
             if (!program) continue;
             if (program != bound) glUseProgram(program);
             bound = program;
+            if (batch.opaque == blending) {
+                blending = !batch.opaque;
+                blending ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+            }
             if (batch.fill != Fill::Plain) glBindTexture(GL_TEXTURE_2D, batch.texture);
             glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
             if (stats) stats->drawCalls++;
         }
+        if (!blending) glEnable(GL_BLEND);
         v.clear();
         b.clear();
+    }
+
+    // The rows [lo, hi) of a width x height screen that no opaque interface quad hides: those
+    // spanning the screen's width from its top or bottom edge (bands of the HUD, whole screens).
+    void openRows(int width, int height, int& lo, int& hi) const {
+        // Rectangles laid out from anchors land within rounding of the edges they meet.
+        constexpr float kEdge = 1.0f / 64.0f;
+        std::vector<Vec2>& spans = spanScratch;
+        spans.clear();
+        for (const Batch& b : uiBatches) {
+            if (!b.opaque) continue;
+            for (GLint q = b.first; q + 6 <= b.first + b.count; q += 6) {
+                Vec2 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
+                for (int k = 0; k < 6; ++k) {
+                    mn = glm::min(mn, Vec2(uiQuads[size_t(q + k)].position));
+                    mx = glm::max(mx, Vec2(uiQuads[size_t(q + k)].position));
+                }
+                bool square = true; // every corner on the box: not turned
+                for (int k = 0; k < 6; ++k) {
+                    Vec2 p(uiQuads[size_t(q + k)].position);
+                    square = square && (p.x == mn.x || p.x == mx.x) && (p.y == mn.y || p.y == mx.y);
+                }
+                if (square && mn.x <= kEdge && mx.x >= float(width) - kEdge && mx.y > mn.y)
+                    spans.push_back({mn.y, mx.y});
+            }
+        }
+        // Grow the hidden bands from each edge through the spans that reach them.
+        float top = float(height), bottom = 0;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (Vec2 s : spans) {
+                if (s.y >= top - kEdge && s.x < top) top = s.x, grew = true;
+                if (s.x <= bottom + kEdge && s.y > bottom) bottom = s.y, grew = true;
+            }
+        }
+        // Only rows lying wholly inside a band are left out.
+        lo = std::clamp(int(std::floor(bottom)), 0, height);
+        hi = std::clamp(int(std::ceil(top)), lo, height);
     }
 
     void drawInstances(GLuint program, std::array<std::vector<Instance>, kShapeCount>& lists, int first = 0,
@@ -646,6 +714,8 @@ struct Renderer::Frame {
     Color clear;
     Vec3 eye{0};
     float farClip = 100;
+    // Rows of the screen (from the bottom, end excluded) that the interface leaves to the world.
+    int viewLo = 0, viewHi = 0;
 };
 
 void Renderer::draw(World& world, int width, int height) {
@@ -673,20 +743,23 @@ void Renderer::draw(World& world, int width, int height) {
     gatherMeshes(f);
     drawShadowMap(f);
     beginMainPass(f);
-    if (f.cam) {
+    // The frame's quads are gathered while the shadow map rasterizes (binding the main pass sent it
+    // off, and the opaque pass waits for it at its first draw). The interface's opaque bands tell
+    // the world's passes which rows of the screen they need not draw at all.
+    if (f.cam) gatherWorldQuads(f);
+    gatherInterface(f);
+    if (f.cam && f.viewHi > f.viewLo) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, f.viewLo, width, f.viewHi - f.viewLo);
         drawOpaque(f);
         drawSky(f);
-        // The frame's quads are gathered while the opaque pass rasterizes (the flush starts it); the
-        // shadow map's raster is too short to hide this behind, and the opaque pass waits for that
-        // map at its first draw anyway.
+        // The opaque pass rasterizes while the rest of the frame is sent.
         glFlush();
-        gatherQuads(f);
         if (f.depthTex)
             I.drawContactShadows(width, height, sh.sceneDepth[f.fromLastFrame ? 1 - f.pair : f.pair],
                                  f.fromLastFrame, f.sceneFbo);
         drawBlended(f);
-    } else {
-        gatherQuads(f);
+        glDisable(GL_SCISSOR_TEST);
     }
     drawInterface(f);
     endFrame(f);
@@ -787,12 +860,12 @@ void Renderer::drawShadowMap(Frame& f) {
     f.shadowOn = true;
 }
 
-// Quads of the frame: sprites, world text and particles, then canvases, the joystick and the overlays.
-void Renderer::gatherQuads(Frame& f) {
-    if (f.cam) gatherWorldQuads(f);
+// Canvases, the joystick and the overlays, and the rows of the screen they leave to the world.
+void Renderer::gatherInterface(Frame& f) {
     gatherCanvasQuads(f);
     for (auto& o : overlays)
         o(*this, f.width, f.height);
+    impl_->openRows(f.width, f.height, f.viewLo, f.viewHi);
 }
 
 // Sprites, world text and particles, seen by the camera.
@@ -1014,9 +1087,9 @@ void Renderer::drawSky(Frame& f) {
     Shared& sh = shared();
     int skyFrom =
         f.withDepth ? skyBottomRow(impl_->viewProj, f.cam->transform(), f.farClip, f.height) : f.height;
-    if (skyFrom >= f.height) return;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, skyFrom, f.width, f.height - skyFrom);
+    skyFrom = std::max(skyFrom, f.viewLo);
+    if (skyFrom >= f.viewHi) return;
+    glScissor(0, skyFrom, f.width, f.viewHi - skyFrom);
     GLuint sp = sh.skyProgram;
     glUseProgram(sp);
     Vec3 low = rgb(f.clear), high = glm::mix(rgb(f.clear), Vec3(1), 0.35f) * Vec3(0.85f, 0.92f, 1.0f);
@@ -1028,7 +1101,7 @@ void Renderer::drawSky(Frame& f) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     stats_.drawCalls++;
     glEnable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
+    glScissor(0, f.viewLo, f.width, f.viewHi - f.viewLo);
 }
 
 // See-through meshes, ground markers, world text, sprites and particles: blended, tested against

@@ -74,7 +74,7 @@ class Renderer : public Subsystem {
     void beginMainPass(Frame& f);
     void drawOpaque(Frame& f);
     void drawSky(Frame& f);
-    void gatherQuads(Frame& f);
+    void gatherInterface(Frame& f);
     void gatherWorldQuads(Frame& f);
     void gatherCanvasQuads(Frame& f);
     void drawBlended(Frame& f);

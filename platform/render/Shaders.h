@@ -159,7 +159,8 @@ void main() { oColor = vec4(1.0); }
 // Quads: world text, sprites, markers and particles (FOG defined, with kFog before the vertex
 // source), and the interface. Quads are small: their fog is worked out at the corners. PLAIN
 // defined: the vertex colour alone, no texture read; COVERAGE: a one-channel texture (glyphs,
-// round shapes) is the alpha; otherwise the texture is a picture, tinted.
+// round shapes) is the alpha; otherwise the texture is a picture, tinted. Quads never write depth:
+// a clear pixel blends to what was there, and with no discard the depth test runs before the shader.
 inline constexpr const char* kQuadVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
@@ -199,7 +200,6 @@ void main() {
 #else
     vec4 c = texture(uTex, vUv) * vColor;
 #endif
-    if (c.a < 0.004) discard;
 #endif
 #ifdef FOG
     c.rgb = mix(c.rgb, uFogColor, vFog);
@@ -255,6 +255,9 @@ void main() {
 }
 )";
 
+// OWN_DEPTH defined: drawn with no depth buffer bound, the shader makes its own depth test.
+// Otherwise the pass's depth test rejects what lies in front before the shader runs, and a fully
+// faded pixel blends to what was there: no discard, which would keep the test until after it.
 inline constexpr const char* kContactFragment = R"(
 in vec2 vUv;
 in float vStrength;
@@ -265,13 +268,12 @@ uniform vec2 uInvSize;
 out vec4 oColor;
 void main() {
     float stored = texture(uSceneDepth, gl_FragCoord.xy * uInvSize).r;
-    // The pass has no depth buffer bound: this is its depth test.
+#ifdef OWN_DEPTH
     if (stored < gl_FragCoord.z) discard;
+#endif
     float onSurface = 1.0 - smoothstep(0.02, vEdge, (stored - gl_FragCoord.z) * vSlope);
     float falloff = 1.0 - smoothstep(0.35, 1.0, length(vUv));
-    float a = vStrength * falloff * onSurface;
-    if (a < 0.004) discard;
-    oColor = vec4(0.0, 0.0, 0.0, a);
+    oColor = vec4(0.0, 0.0, 0.0, vStrength * falloff * onSurface);
 }
 )";
 

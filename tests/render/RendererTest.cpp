@@ -148,6 +148,44 @@ TEST(Renderer, RichTextTagsColourTheirCharactersAndAreNotDrawn) {
         << "the tags are not drawn as letters";
 }
 
+// The world is not drawn under opaque interface bands that span the screen from its top or bottom
+// edge; everywhere else it must still show, right up to a band's edge.
+TEST(Renderer, TheWorldShowsEverywhereButUnderOpaqueBandsAcrossTheScreen) {
+    lxtest::TestWorld tw;
+    auto* cam = addCameraAndLight(tw.scene(), Vec3(0, 0, -5), Vec3(0), Color(0, 0, 1, 1));
+    cam->depthTextureMode = DepthTextureMode::Depth;
+    addMesh(tw.scene(), MeshShape::Cube, Vec3(0), Color(0.9f, 0.2f, 0.2f), Vec3(30, 30, 1));
+    auto addBand = [&](Vec2 lo, Vec2 hi, Color c) {
+        addCanvasChild(tw.scene(), lo, hi)->addComponent<Image>()->color = c;
+    };
+    const Color white(1, 1, 1, 1), seeThrough(1, 1, 1, 0.5f);
+    addBand(Vec2(0, 0.755f), Vec2(1, 1), white);       // opaque, from the top edge
+    addBand(Vec2(0, 0), Vec2(1, 0.2f), white);         // opaque, from the bottom edge...
+    addBand(Vec2(0, 0.2f), Vec2(1, 0.3f), seeThrough); // ...with a see-through one on top of it
+    addBand(Vec2(0, 0.6f), Vec2(0.6f, 0.8f), white);   // opaque, into the top one, not across
+    auto f = lxtest::render(tw.world(), 100, 100, 2);
+    // The world's red, white over it, and half white over it (over the blue clear it would be blue).
+    bool (*world)(Rgba) = [](Rgba c) { return c.r > c.g + 40 && c.r > c.b + 40; };
+    bool (*band)(Rgba) = [](Rgba c) { return c.r > 240 && c.g > 240 && c.b > 240; };
+    bool (*overWorld)(Rgba) = [](Rgba c) { return c.r > c.b + 30 && c.g > 90; };
+    struct Probe {
+        int x, y; // from the top left
+        bool (*ok)(Rgba);
+        const char* where;
+    } probes[] = {
+        {80, 25, world, "the row below the top band"},
+        {50, 10, band, "the top band"},
+        {50, 75, overWorld, "the see-through band"},
+        {80, 32, world, "beside the narrow panel"},
+        {50, 90, band, "the bottom band"},
+    };
+    for (const Probe& p : probes) {
+        Rgba c = f.at(p.x, p.y);
+        EXPECT_TRUE(p.ok(c)) << p.where << ": " << c.r << "," << c.g << "," << c.b;
+        if (!p.ok(c)) f.save("bands");
+    }
+}
+
 TEST(Renderer, AnImageWithAlphaBlendsOverTheScene) {
     lxtest::TestWorld tw;
     addCameraAndLight(tw.scene(), Vec3(0, 0, -5), Vec3(0), Color(0, 0, 1, 1));
