@@ -27,10 +27,10 @@ TEST(FrameTiming, TimesFramesOfTheRoundOrSaysTheRoundWasTooShort) {
         auto data = lxtest::makeTempDir("timing-data");
         lxtest::RunSettings s;
         s.timeoutSeconds = 120;
-        lxtest::GameRun r = lxtest::runGame("--headless --autoplay --seed 1 --time-frames " +
-                                                std::to_string(c.frames) + " --data-dir " +
-                                                lxtest::shellQuote(data.string()),
-                                            s);
+        lxtest::GameRun r =
+            lxtest::runGame("--headless --autoplay --seed 1 --time-frames " + std::to_string(c.frames) +
+                                " --data-dir " + lxtest::shellQuote(data.string()),
+                            s);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(timedLine(r).rfind(c.starts, 0), 0u) << r.out;
     }
