@@ -130,9 +130,7 @@ class SoakRun {
     }
 
   private:
-    double growthMb() const {
-        return rssWarm_ > 0 && rssMax_ > 0 ? (rssMax_ - rssWarm_) / 1048576.0 : 0.0;
-    }
+    double growthMb() const { return rssWarm_ > 0 && rssMax_ > 0 ? (rssMax_ - rssWarm_) / 1048576.0 : 0.0; }
 
     void countErrors() {
         for (auto& l : lx::log::lines())

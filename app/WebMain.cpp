@@ -116,7 +116,8 @@ bool boot(Game& g) {
     app::Booted booted = app::bootWorld(world, webNeeds());
     if (!booted.ok()) {
         const app::BootProblem& p = *booted.problem;
-        const bool levels = p.what == app::BootFailure::NoLevelLoader || p.what == app::BootFailure::LevelNotLoaded;
+        const bool levels =
+            p.what == app::BootFailure::NoLevelLoader || p.what == app::BootFailure::LevelNotLoaded;
         showProblem(levels ? "This game's levels cannot be played. " + p.message : p.message);
         return false;
     }

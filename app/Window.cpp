@@ -266,7 +266,8 @@ class WindowGame {
         app::Booted booted = app::bootWorld(world_, app::BootNeeds{});
         if (booted.ok()) return;
         const app::BootProblem& p = *booted.problem;
-        const bool levels = p.what == app::BootFailure::NoLevelLoader || p.what == app::BootFailure::LevelNotLoaded;
+        const bool levels =
+            p.what == app::BootFailure::NoLevelLoader || p.what == app::BootFailure::LevelNotLoaded;
         if (levels && !job_ && !shooting_) {
             blocked_ = wrapped("This game's levels cannot be played. " + p.message, 36);
             blockedStatus_ = p.exitStatus;
