@@ -96,10 +96,13 @@ struct ScratchDir {
 // The rounds after the boot, and what they found.
 class SoakRun {
   public:
-    SoakRun(lx::World& world, const SoakArgs& a, const Counts& built)
-        : world_(world), a_(a), built_(built), loads_(world.sceneLoads()) {
-        bot_.rounds = a.rounds;
-    }
+    // Made before the boot: the bot's own subscriptions belong to every baseline.
+    SoakRun(lx::World& world, const SoakArgs& a) : world_(world), a_(a) { bot_.rounds = a.rounds; }
+
+    /// The scene just built, before any of it starts: what every reload must come back to.
+    void takeBaseline() { built_ = countsOf(world_); }
+    /// The boot is done; the rounds begin.
+    void booted() { loads_ = world_.sceneLoads(); }
 
     /// One frame; false when the bot is done.
     bool frame() {
@@ -174,9 +177,9 @@ class SoakRun {
     const SoakArgs& a_;
     Code::Autoplay bot_;
     // Two moments per load: just built (before any frame), and booted into a level (per level).
-    const Counts built_;
+    Counts built_;
     std::map<std::string, Counts> booted_;
-    int loads_, mismatches_ = 0, errors_ = 0;
+    int loads_ = 0, mismatches_ = 0, errors_ = 0;
     bool awaitingBoot_ = true;
     long long rssWarm_ = 0, rssMax_ = 0;
 };
@@ -198,14 +201,13 @@ int soak(std::vector<std::string> args) {
     o.content = a.content;
     // The soak reports the errors it sees itself, once each.
     lx::log::setEcho(false);
-    Counts built;
-    app::BootNeeds needs;
-    needs.built = [&](lx::World& w) { built = countsOf(w); };
     lx::World world;
+    SoakRun run(world, a);
+    app::BootNeeds needs;
+    needs.built = [&](lx::World&) { run.takeBaseline(); };
     app::Booted booted = app::boot(world, o, needs);
     if (!booted.ok()) return app::printBootProblem(*booted.problem, "lexirun soak", false);
-
-    SoakRun run(world, a, built);
+    run.booted();
     while (run.frame()) {
     }
     run.printSummary();
