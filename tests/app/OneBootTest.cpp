@@ -4,6 +4,8 @@
 #include "tests/support/RunGame.h"
 #include "tests/support/TestWorld.h"
 
+#include "flow/GameConfig.h"
+#include "flow/LevelLoader.h"
 #include "platform/content/Content.h"
 #include "platform/services/SaveStore.h"
 
@@ -215,4 +217,17 @@ TEST(BootProblemPlace, TheFileAndFieldAreReadFromWhereTheMessageNamesThem) {
         EXPECT_EQ(file, r.file);
         EXPECT_EQ(field, r.field);
     }
+}
+
+TEST_F(OneBoot, ConfigurationThatAuthorsTheProgressStillLoadsAndTheSaveDecidesTheLevel) {
+    spoilGameData(content, [](nlohmann::json& j) { j["currentUserData"] = {{"levelNo", 5}}; });
+    app::Options o;
+    o.dataDir = data.string();
+    o.content = content.string();
+    o.level = 2;
+    lx::World world;
+    app::Booted booted = app::boot(world, o, {});
+    ASSERT_TRUE(booted.ok()) << booted.problem->message;
+    EXPECT_EQ(booted.config->currentUserData().levelNo, 1);
+    EXPECT_EQ(booted.loader->loadedLevelName(), "Level2");
 }
