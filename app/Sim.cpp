@@ -1,6 +1,7 @@
 // `lexirun sim`: plays many rounds headless with autoplay and reports how each level plays.
 // Every round runs in a fresh world with its own seed derived from (seed, level, round), so the
 // figures do not depend on how rounds are split over jobs or shards.
+#include "app/Boot.h"
 #include "app/Cli.h"
 #include "app/Commands.h"
 #include "app/Seed.h"
@@ -93,29 +94,23 @@ sim::RoundRecord playRound(const Unit& u, const Code::SkillModel& skill, uint64_
     rec.level = u.level;
     rec.round = u.round;
     const uint64_t roundSeed = mix(mix(seed, static_cast<uint64_t>(u.level)), static_cast<uint64_t>(u.round));
-    lx::random::seed(roundSeed);
     lx::log::clear();
     lx::stats::reset();
-    lx::SaveStore::get().open(dataDir);
-    Orvix::UserData ud;
-    ud.levelNo = u.level;
-    lx::SaveStore::get().save("UserData", ud.ToJson());
-
+    // The game's own boot, at the round's level; the study records rounds itself, not in the folder.
+    Options o;
+    o.seed = roundSeed;
+    o.dataDir = dataDir.string();
+    o.level = u.level + 1;
+    BootNeeds needs;
+    needs.analytics = false;
+    // A level that cannot be loaded is an error of the study, not a round that runs out of time.
+    std::optional<BootProblem> problem = bootServices(o, needs);
     lx::World world;
-    lx::Content::get().attach(world);
-    world.loadSceneNow(0);
-    // The level loads before the first frame; one that cannot be loaded is an error, not a round
-    // that runs out of time.
-    world.scene().runStarts();
-    auto* loader = world.scene().findObjectOfType<Code::Base::LevelLoader>();
-    if (!loader || loader->loadedLevelName().empty()) {
-        std::string why = "level " + std::to_string(u.level) + " could not be loaded";
-        for (auto it = lx::log::lines().rbegin(); it != lx::log::lines().rend(); ++it)
-            if (it->level == lx::LogLevel::Error) {
-                why += ": " + it->text;
-                break;
-            }
-        throw std::runtime_error(why);
+    if (!problem) problem = bootWorld(world, needs).problem;
+    if (problem) {
+        const BootProblem& p = *problem;
+        if (p.what == BootFailure::BrokenContent) throw std::runtime_error(p.message);
+        throw std::runtime_error("level " + std::to_string(u.level) + " could not be loaded: " + p.message);
     }
 
     Code::Autoplay bot;
@@ -150,16 +145,6 @@ sim::RoundRecord playRound(const Unit& u, const Code::SkillModel& skill, uint64_
             if (auto* field = Code::AlphabetController::Instance(); field && !field->StarvedLetters().empty())
                 rec.starvedSeconds += now - lastTime;
         lastTime = now;
-        if (f == 0) {
-            // A level that did not load is an error of the study, not a round that ran out of time.
-            auto* loader = world.scene().findObjectOfType<Code::Base::LevelLoader>();
-            if (loader && loader->loadedLevelName().empty()) {
-                std::string why = "the level did not load";
-                for (auto& line : lx::log::lines())
-                    if (line.level == lx::LogLevel::Error) why += ": " + line.text;
-                throw std::runtime_error(why);
-            }
-        }
         bot.step(world);
     }
     rec.timedOut = !ended;

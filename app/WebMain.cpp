@@ -7,11 +7,8 @@
 
 #include "characters/Character.h"
 #include "characters/UserController.h"
-#include "flow/GameConfig.h"
 #include "flow/LevelLoader.h"
-#include "flow/OrvixConsts.h"
 #include "flow/OrvixEvents.h"
-#include "platform/content/Content.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/Screen.h"
 #include "platform/input/Touch.h"
@@ -88,8 +85,18 @@ void followCanvas(Game& g) {
     syncSize(g);
 }
 
+// The page plays without the data directory's lock (the page's own lock keeps one tab writing).
+app::BootNeeds webNeeds() {
+    app::BootNeeds needs;
+    needs.ownDataDir = false;
+    return needs;
+}
+
 bool boot(Game& g) {
-    app::setUpServices(g.options);
+    if (auto p = app::bootServices(g.options, webNeeds())) {
+        showProblem(p->message);
+        return false;
+    }
     lx::render::WindowOptions wo;
     wo.width = 720;
     wo.height = 1280;
@@ -110,29 +117,15 @@ bool boot(Game& g) {
 
     g.world = std::make_unique<lx::World>();
     lx::World& world = *g.world;
-    auto& content = lx::Content::get();
-    content.attach(world);
     world.system<lx::render::Renderer>().drawEveryFrame = true;
     world.system<lx::render::Renderer>().targetHasDepth = false;
     followCanvas(g);
-    try {
-        auto config =
-            content.load<Orvix::SOCodes::GameConfig>(Orvix::Editor::OrvixConsts::currentGameDataName);
-        world.loadSceneNow(0);
-        world.scene().runStarts();
-        auto* loader = world.scene().findObjectOfType<Code::Base::LevelLoader>();
-        if (config->autoLevelLoad && (!loader || loader->loadedLevelName().empty())) {
-            std::string why = "the scene has no LevelLoader";
-            for (auto it = lx::log::lines().rbegin(); it != lx::log::lines().rend(); ++it)
-                if (it->level == lx::LogLevel::Error) {
-                    why = it->text;
-                    break;
-                }
-            showProblem("This game's levels cannot be played. " + why);
-            return false;
-        }
-    } catch (const std::exception& e) {
-        showProblem(e.what());
+    app::Booted booted = app::bootWorld(world, webNeeds());
+    if (!booted.ok()) {
+        const app::BootProblem& p = *booted.problem;
+        const bool levels =
+            p.what == app::BootFailure::NoLevelLoader || p.what == app::BootFailure::LevelNotLoaded;
+        showProblem(levels ? "This game's levels cannot be played. " + p.message : p.message);
         return false;
     }
     for (auto& ext : app::headlessExtensions())

@@ -6,9 +6,6 @@
 #include "app/Seed.h"
 #include "characters/Autoplay.h"
 
-#include "flow/GameConfig.h"
-#include "flow/LevelLoader.h"
-#include "flow/OrvixConsts.h"
 #include "flow/OrvixEvents.h"
 #include "platform/content/Content.h"
 #include "platform/content/FileRead.h"
@@ -238,7 +235,6 @@ class WindowGame {
           shooting_(!a.o.screenshot.empty()), offscreen_(offscreen), renderer_(nullptr) {}
 
     int run() {
-        lx::Content::get().attach(world_);
         renderer_ = &world_.system<lx::render::Renderer>();
         renderer_->drawEveryFrame = !job_;
         renderer_->targetHasDepth = false;
@@ -253,7 +249,7 @@ class WindowGame {
         for (long long frame = 1; status_ == 0; ++frame)
             if (!runFrame(frame)) break;
         renderer_->overlays.clear();
-        if (!blocked_.empty()) status_ = 2;
+        if (!blocked_.empty()) status_ = blockedStatus_;
         return status_;
     }
 
@@ -267,29 +263,16 @@ class WindowGame {
 
     // A level list the game cannot play is shown in the window rather than a boot with no level.
     void boot() {
-        try {
-            auto config = lx::Content::get().load<Orvix::SOCodes::GameConfig>(
-                Orvix::Editor::OrvixConsts::currentGameDataName);
-            world_.loadSceneNow(0);
-            world_.scene().runStarts();
-            auto* loader = world_.scene().findObjectOfType<Code::Base::LevelLoader>();
-            if (config->autoLevelLoad && (!loader || loader->loadedLevelName().empty())) {
-                std::string why = "the scene has no LevelLoader";
-                for (auto it = lx::log::lines().rbegin(); it != lx::log::lines().rend(); ++it)
-                    if (it->level == lx::LogLevel::Error) {
-                        why = it->text;
-                        break;
-                    }
-                if (job_ || shooting_) {
-                    std::fprintf(stderr, "lexirun: %s\n", why.c_str());
-                    status_ = 2;
-                } else {
-                    blocked_ = wrapped("This game's levels cannot be played. " + why, 36);
-                }
-            }
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "lexirun: %s\n", e.what());
-            status_ = 2;
+        app::Booted booted = app::bootWorld(world_, app::BootNeeds{});
+        if (booted.ok()) return;
+        const app::BootProblem& p = *booted.problem;
+        const bool levels =
+            p.what == app::BootFailure::NoLevelLoader || p.what == app::BootFailure::LevelNotLoaded;
+        if (levels && !job_ && !shooting_) {
+            blocked_ = wrapped("This game's levels cannot be played. " + p.message, 36);
+            blockedStatus_ = p.exitStatus;
+        } else {
+            status_ = app::printBootProblem(p, "lexirun", false);
         }
     }
 
@@ -486,6 +469,7 @@ class WindowGame {
     lx::render::Renderer* renderer_;
     std::vector<app::FrameHook> hooks_;
     std::vector<std::string> blocked_;
+    int blockedStatus_ = 2;
     bool unsaved_ = false;
     // The volume shown for a moment after a change.
     double volumeShownUntil_ = -1;
@@ -538,12 +522,12 @@ int runWindow(std::vector<std::string> args) {
     bool offscreen = lx::render::displayAvailable() && std::getenv("SDL_VIDEODRIVER") &&
                      std::string(std::getenv("SDL_VIDEODRIVER")) == "offscreen";
 
-    // Every screen has text: without a font there is no game to show, so say so before a window opens.
-    if (std::string why = lx::render::textFontProblem(); !why.empty()) {
-        std::fprintf(stderr, "lexirun: %s\n", why.c_str());
-        return 2;
-    }
-    app::setUpServices(o);
+    // Every screen has text: without a font there is no game to show, so say so before a window
+    // opens. Without the data directory's lock the window plays on, unsaved, and says so.
+    app::BootNeeds needs;
+    needs.font = true;
+    needs.ownDataDir = false;
+    if (auto p = app::bootServices(o, needs)) return app::printBootProblem(*p, "lexirun", false);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "lexirun: cannot start SDL: %s\n", SDL_GetError());
         return 1;

@@ -11,8 +11,8 @@ LX_REGISTER_COMPONENT(Orvix::GameBooter, "GameBooter")
 void GameBooter::onStart() {
     auto& store = lx::SaveStore::get();
     if (!store.hasKey(UserData::kKey)) {
-        Data().currentUserData = UserData::Defaults();
-        store.save(UserData::kKey, Data().currentUserData.ToJson());
+        Data().currentUserData(UserData::Defaults());
+        store.save(UserData::kKey, Data().currentUserData().ToJson());
     }
     std::string problem;
     UserData record = UserData::FromJson(store.load(UserData::kKey), &problem);
@@ -22,7 +22,7 @@ void GameBooter::onStart() {
                          &gameObject());
         store.save(UserData::kKey, record.ToJson());
     }
-    Data().currentUserData = record;
+    Data().currentUserData(record);
     OrvixEvents::BootGame(record);
 }
 

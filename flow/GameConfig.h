@@ -72,8 +72,10 @@ class GameConfig : public lx::DataAsset {
     std::shared_ptr<UserInput> userInput;
     /// True: the level loader instantiates the level at boot; false: the level is already in the scene.
     bool autoLevelLoad = false;
-    /// The progress as loaded at boot (set by the boot component only).
-    Orvix::UserData currentUserData{};
+    /// The progress as loaded at boot (set by the boot component only; kept by the world,
+    /// Round().progress, so two worlds sharing this asset each keep their own).
+    const Orvix::UserData& currentUserData() const { return Round().progress; }
+    void currentUserData(const Orvix::UserData& record) { Round().progress = record; }
 
     /// Level content the loader instantiated (run time only: kept by the world, Round().level).
     lx::GameObject* LevelGo() const { return Round().level.get(); }
@@ -85,9 +87,13 @@ class GameConfig : public lx::DataAsset {
 
     Config config;
 
+    /// What content writes under "currentUserData": accepted so such a file still loads, and never
+    /// read, since every boot sets the progress from the save store.
+    Orvix::UserData authoredUserData{};
+
     static void describe(lx::Fields<GameConfig>& f) {
         f("levelsData", &GameConfig::levelsData)("userInput", &GameConfig::userInput)(
-            "autoLevelLoad", &GameConfig::autoLevelLoad)("currentUserData", &GameConfig::currentUserData)(
+            "autoLevelLoad", &GameConfig::autoLevelLoad)("currentUserData", &GameConfig::authoredUserData)(
             "config", &GameConfig::config);
     }
 };

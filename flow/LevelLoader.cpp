@@ -85,7 +85,7 @@ void LevelLoader::onDisable() {
 }
 
 void LevelLoader::OnBootGame(Orvix::UserData) {
-    LoadLevel(Data().currentUserData.levelNo);
+    LoadLevel(Data().currentUserData().levelNo);
 }
 
 std::int32_t LevelLoader::LevelIndex(std::int32_t levelNo, size_t count, std::int32_t loopLevel,
@@ -110,6 +110,18 @@ std::int32_t LevelLoader::LevelIndex(std::int32_t levelNo, size_t count, std::in
 }
 
 void LevelLoader::LoadLevel(std::int32_t levelNo) {
+    loadProblem_.clear();
+    try {
+        Instantiate(levelNo);
+    } catch (const std::exception& e) {
+        // Kept as a value for the boot, which reports it without reading the log back.
+        loadProblem_ = e.what();
+        throw;
+    }
+    Orvix::OrvixEvents::BootGameCompleted(Orvix::DataContainer::Make());
+}
+
+void LevelLoader::Instantiate(std::int32_t levelNo) {
     auto& data = Data();
     if (data.autoLevelLoad) {
         if (!data.levelsData)
@@ -150,7 +162,6 @@ void LevelLoader::LoadLevel(std::int32_t levelNo) {
         data.LevelGo(gameObject().scene().instantiate(*prefab));
         loadedLevel_ = name;
     }
-    Orvix::OrvixEvents::BootGameCompleted(Orvix::DataContainer::Make());
 }
 
 } // namespace Code::Base

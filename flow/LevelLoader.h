@@ -19,7 +19,7 @@ class LevelLoader : public Orvix::DataBehaviour<> {
     void onEnable() override;
     void onDisable() override;
 
-    /// Boot handler: loads Data().currentUserData.levelNo.
+    /// Boot handler: loads Data().currentUserData().levelNo.
     void OnBootGame(Orvix::UserData record);
     /// Instantiates the level's template (when autoLevelLoad), then raises BootGameCompleted.
     void LoadLevel(std::int32_t levelNo);
@@ -53,9 +53,14 @@ class LevelLoader : public Orvix::DataBehaviour<> {
 
     /// Name (from the level list) of the level this loader instantiated; empty when none.
     const std::string& loadedLevelName() const { return loadedLevel_; }
+    /// Why the last LoadLevel failed (the line it threw with); empty when it did not.
+    const std::string& loadProblem() const { return loadProblem_; }
 
   private:
+    void Instantiate(std::int32_t levelNo);
+
     std::string loadedLevel_;
+    std::string loadProblem_;
 };
 
 } // namespace Code::Base

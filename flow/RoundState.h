@@ -1,9 +1,11 @@
 #pragma once
-// The round as one world sees it: how far it has come, how it ended, and the level it plays.
+// The round as one world sees it: how far it has come, how it ended, the level it plays and the
+// progress it was booted with.
 // One record per world, kept across scene reloads as the event hub is.
 #include "flow/DataContainer.h"
 #include "flow/GameState.h"
 #include "flow/PlayerScore.h"
+#include "flow/UserData.h"
 #include "platform/core/Ref.h"
 
 #include <optional>
@@ -53,6 +55,8 @@ struct RoundState {
     DataContainerPtr endContainer;
     /// The level content the loader instantiated.
     lx::Ref<lx::GameObject> level;
+    /// The player's progress as the boot component loaded it from the save store at the last boot.
+    UserData progress;
 };
 
 /// The current world's round (outside any world, the process's one).

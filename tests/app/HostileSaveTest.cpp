@@ -62,7 +62,7 @@ TEST(HostileSave, AnyHandEditedSaveBootsIntoALevelOfTheList) {
         tw.step(10);
 
         auto data = lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData");
-        EXPECT_EQ(data->currentUserData.levelNo, c.level);
+        EXPECT_EQ(data->currentUserData().levelNo, c.level);
         auto* loader = tw.scene().findObjectOfType<Code::Base::LevelLoader>();
         ASSERT_NE(loader, nullptr);
         const auto& levels = data->levelsData->levels;

@@ -30,7 +30,7 @@ TEST(Boot, FirstLaunchCreatesUserDataWithZeroAndPlaysTheFirstLevelAsLevel0000) {
     Completed completed;
     fw.boot();
     EXPECT_EQ(fw.storedLevel(), 0);
-    EXPECT_EQ(fw.data().currentUserData.levelNo, 0);
+    EXPECT_EQ(fw.data().currentUserData().levelNo, 0);
     ASSERT_NE(fw.data().LevelGo(), nullptr);
     EXPECT_EQ(fw.data().LevelGo()->name(), "L0");
     EXPECT_EQ(completed.n, 1);
@@ -133,7 +133,7 @@ TEST(Boot, ASavedLevelNumberOutOfRangeIsRepairedWithAWarning) {
         FlowWorld fw;
         fw.storeLevel(stored);
         fw.boot();
-        EXPECT_EQ(fw.data().currentUserData.levelNo, repaired) << stored;
+        EXPECT_EQ(fw.data().currentUserData().levelNo, repaired) << stored;
         EXPECT_EQ(fw.storedLevel(), repaired) << stored;
         EXPECT_NE(fw.data().LevelGo(), nullptr) << stored;
         EXPECT_EQ(FlowWorld::errorLines(), 0u);
@@ -165,7 +165,7 @@ TEST(Boot, LevelNoGoesThroughTheSaveStoreAndLeavesTheBootRecordAlone) {
     levels.LevelNo(5);
     EXPECT_EQ(levels.LevelNo(), 5);
     EXPECT_EQ(fw.storedLevel(), 5);
-    EXPECT_EQ(fw.data().currentUserData.levelNo, 0);
+    EXPECT_EQ(fw.data().currentUserData().levelNo, 0);
     EXPECT_THROW(levels.LevelNo(-1), std::invalid_argument);
     EXPECT_EQ(levels.LevelNo(), 5);
     lx::SaveStore::get().clearMemory();

@@ -46,7 +46,7 @@ TEST(Progress, ALeftoverTemporaryFileFromAnInterruptedWriteIsDroppedAndTheStoreK
     EXPECT_FALSE(fs::exists(fw.tw.dataDir() / "save.json.tmp-99999999"));
     EXPECT_EQ(lx::SaveStore::get().load("UserData").at("levelNo"), 4);
     fw.boot();
-    EXPECT_EQ(fw.data().currentUserData.levelNo, 4);
+    EXPECT_EQ(fw.data().currentUserData().levelNo, 4);
     EXPECT_EQ(fw.data().LevelGo()->name(), "L0"); // 4 wraps to 0 in a list of three
     EXPECT_EQ(filesStartingWith(fw.tw.dataDir(), "save.json.corrupt-"), 0);
     fw.data().levelsData->LevelNo(5);

@@ -1,4 +1,5 @@
 #include "flow/DataBehaviour.h"
+#include "flow/GameConfig.h"
 #include "flow/OrvixEvents.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Random.h"
@@ -97,4 +98,20 @@ TEST(Worlds, EachWorldHasItsOwnHubAndRound) {
     EXPECT_FALSE(inA.won);
     EXPECT_EQ(Orvix::OrvixEvents::gameState, GameState::Fail);
     Orvix::OrvixEvents::OnEndGame.Unsubscribe(&inA, &EndListener::OnEnd);
+}
+
+// The configuration is one cached asset for the whole process; the progress a boot put into it is
+// the booting world's own.
+TEST(Worlds, TwoWorldsSharingTheConfigurationEachKeepTheProgressTheyBootedWith) {
+    Orvix::SOCodes::GameConfig shared;
+    lx::World a;
+    shared.currentUserData(Orvix::UserData{3});
+    {
+        lx::World b;
+        EXPECT_EQ(shared.currentUserData().levelNo, 0) << "world B has not booted";
+        shared.currentUserData(Orvix::UserData{7});
+        lx::World::Enter inA(a);
+        EXPECT_EQ(shared.currentUserData().levelNo, 3) << "world B's boot replaced world A's progress";
+    }
+    EXPECT_EQ(shared.currentUserData().levelNo, 3);
 }

@@ -135,8 +135,8 @@ std::string playWithoutSaving(const fs::path& dir, std::int32_t start) {
     tw.step(5);
     auto data = lx::Content::get().load<Orvix::SOCodes::GameConfig>("GameData");
     if (!data->LevelGo()) return "no level was loaded";
-    if (data->currentUserData.levelNo != start)
-        return "booted at level " + std::to_string(data->currentUserData.levelNo);
+    if (data->currentUserData().levelNo != start)
+        return "booted at level " + std::to_string(data->currentUserData().levelNo);
     data->levelsData->LevelNo(start + 1);
     data->levelsData->LevelNo(start + 2);
     if (data->levelsData->LevelNo() != start + 2) return "the progress was not kept for the session";
