@@ -8,8 +8,8 @@
 #include "platform/content/Limits.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/text/Unicode.h"
 #include "puzzle/LevelAuthoring.h"
-#include "puzzle/TextUnits.h"
 
 #include <CLI/CLI.hpp>
 
@@ -155,20 +155,13 @@ int author(std::vector<std::string> args) {
         // A player cannot guess an accent: the question says which accented letters the word has.
         if ((*oWord || *oQuestion) && !plan.word.empty()) {
             std::string accented;
-            const std::string upper = Code::Text::toUpper(Code::Text::composed(plan.word));
+            const std::string upper = lx::text::toUpper(lx::text::composed(plan.word));
             for (size_t k = 0; k < upper.size();) {
-                size_t len = 1;
-                unsigned char c = static_cast<unsigned char>(upper[k]);
-                if (c >= 0xF0)
-                    len = 4;
-                else if (c >= 0xE0)
-                    len = 3;
-                else if (c >= 0xC0)
-                    len = 2;
-                std::string letter = upper.substr(k, len);
-                if (len > 1 && accented.find(letter) == std::string::npos)
+                const size_t at = k;
+                lx::text::next(upper, k);
+                std::string letter = upper.substr(at, k - at);
+                if (letter.size() > 1 && accented.find(letter) == std::string::npos)
                     accented += (accented.empty() ? "" : ", ") + letter;
-                k += len;
             }
             const std::string note = " (with " + accented + ")";
             if (!accented.empty() && plan.question.find(note) == std::string::npos) plan.question += note;

@@ -10,10 +10,10 @@
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/services/FileWrite.h"
+#include "platform/text/Unicode.h"
 #include "puzzle/AlphabetController.h"
 #include "puzzle/Level.h"
 #include "puzzle/LevelLimits.h"
-#include "puzzle/TextUnits.h"
 #include "puzzle/Transporter.h"
 #include "puzzle/Trash.h"
 #include "puzzle/WordArea.h"
@@ -52,9 +52,9 @@ constexpr float kTrashGap = 0.4f;
 // Each unit of the word upper-cased the way the letter pool does it.
 std::vector<std::string> upperUnits(const std::string& word) {
     std::vector<std::string> out;
-    std::u16string u = Text::toUnits(word);
+    std::u16string u = lx::text::toUnits(word);
     for (size_t k = 0; k < u.size(); ++k)
-        out.push_back(Text::toUpper(Text::fromUnits(std::u16string_view(&u[k], 1))));
+        out.push_back(lx::text::toUpper(lx::text::fromUnits(std::u16string_view(&u[k], 1))));
     return out;
 }
 
@@ -229,14 +229,14 @@ lx::Color runnerColor(size_t i) {
 }
 
 std::string checkedWord(const std::string& raw) {
-    std::string word = Text::composed(raw);
+    std::string word = lx::text::composed(raw);
     if (word.empty()) throw AuthoringError("the word is empty; give the level's answer word");
-    if (!Text::allLetters(word))
+    if (!lx::text::allLetters(word))
         throw AuthoringError(
             "the word \"" + raw +
             "\" holds characters that are not letters (blanks, digits or punctuation); use letters only");
     for (const std::string& up : upperUnits(word))
-        if (Text::unitLength(up) != 1)
+        if (lx::text::unitLength(up) != 1)
             throw AuthoringError("the word \"" + raw +
                                  "\" has a letter whose upper case is not a single letter (" + up +
                                  "); a cube shows one letter");
@@ -245,7 +245,7 @@ std::string checkedWord(const std::string& raw) {
 
 void validate(const LevelPlan& s) {
     const std::string word = checkedWord(s.word);
-    const size_t letters = Text::unitLength(word);
+    const size_t letters = lx::text::unitLength(word);
     if (letters > Limits::kWordLetters)
         throw AuthoringError("the word has " + std::to_string(letters) + " letters; the limit is " +
                              std::to_string(Limits::kWordLetters));
@@ -632,7 +632,7 @@ lx::Json buildLevel(const LevelPlan& plan) {
         auto* levelFeel = root->addComponent<OrvixFeel>();
         Orvix::SOCodes::Config& config = levelFeel->Data().config;
         const auto& bounds = config.characterMovementBounds;
-        layout = layOut(plan, static_cast<int>(Text::unitLength(word)), bounds);
+        layout = layOut(plan, static_cast<int>(lx::text::unitLength(word)), bounds);
         addGround(sc, root, layout, bounds);
         addCameraFrame(sc, root, layout);
         lx::GameObject* feelRoot = sc.createObject("Feel", &root->transform());
@@ -790,7 +790,7 @@ LevelPlan readLevel(const lx::Json& doc) {
     LevelReader r{s};
     LevelReader::text(doc, "name", s.name, "");
     r.node(doc, "", 0);
-    long long wordPool = static_cast<long long>(Text::unitLength(s.word)) * s.difficulty;
+    long long wordPool = static_cast<long long>(lx::text::unitLength(s.word)) * s.difficulty;
     if (r.poolSize > wordPool) s.randomLetters = static_cast<int>(r.poolSize - wordPool);
     return s;
 }

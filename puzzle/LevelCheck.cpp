@@ -4,11 +4,11 @@
 #include "flow/LevelLoader.h"
 #include "flow/OrvixConsts.h"
 #include "platform/content/Content.h"
+#include "platform/text/Unicode.h"
 #include "puzzle/AlphabetController.h"
 #include "puzzle/LetterArea.h"
 #include "puzzle/Level.h"
 #include "puzzle/LevelLimits.h"
-#include "puzzle/TextUnits.h"
 #include "puzzle/WordArea.h"
 
 #include <algorithm>
@@ -183,12 +183,12 @@ void checkTheWord(Checking& c) {
                    ->targetWord;
         wordWhere = fields[0]->where + ".targetWord";
     }
-    std::u16string units = Text::toUnits(word);
+    std::u16string units = lx::text::toUnits(word);
     if (units.empty()) {
         c.problem(wordWhere, "the answer word is empty");
         return;
     }
-    if (!Text::allLetters(word)) {
+    if (!lx::text::allLetters(word)) {
         c.problem(wordWhere,
                   "the answer word " + inQuotes(word) +
                       " holds characters that are not letters (blanks, digits, punctuation or symbols)");
@@ -196,12 +196,12 @@ void checkTheWord(Checking& c) {
     }
     c.wordOk = true;
     for (char16_t u : units) {
-        std::string up = Text::toUpper(Text::fromUnits(std::u16string_view(&u, 1)));
-        std::u16string upUnits = Text::toUnits(up);
+        std::string up = lx::text::toUpper(lx::text::fromUnits(std::u16string_view(&u, 1)));
+        std::u16string upUnits = lx::text::toUnits(up);
         if (upUnits.size() != 1 || !drawable(u) || !drawable(upUnits[0])) {
             c.problem(wordWhere, "the answer word " + inQuotes(word) +
                                      " has a letter the game cannot draw (" +
-                                     inQuotes(Text::fromUnits(std::u16string_view(&u, 1))) +
+                                     inQuotes(lx::text::fromUnits(std::u16string_view(&u, 1))) +
                                      "); a cube shows one letter of the game's font");
             c.wordOk = false;
             return;

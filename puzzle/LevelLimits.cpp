@@ -1,6 +1,6 @@
 #include "puzzle/LevelLimits.h"
 
-#include "puzzle/TextUnits.h"
+#include "platform/text/Unicode.h"
 
 namespace Code::Limits {
 
@@ -15,7 +15,7 @@ void checkFieldSize(const glm::ivec2& size, lx::LoadContext& c) {
 
 void checkWord(const std::string& word, lx::LoadContext& c) {
     // Counted in bytes first: a huge text need not be decoded to be refused.
-    if (word.size() > kWordLetters * 4 || Text::unitLength(word) > kWordLetters)
+    if (word.size() > kWordLetters * 4 || lx::text::unitLength(word) > kWordLetters)
         c.fail("the word is longer than the limit of " + std::to_string(kWordLetters) + " letters");
 }
 
