@@ -96,6 +96,11 @@ int author(std::vector<std::string> args) {
         ->check(CLI::ExistingDirectory);
     auto* oWord = cli.add_option("-w,--word", word, "the answer word (letters only)");
     auto* oQuestion = cli.add_option("-q,--question", question, "the question shown while playing");
+    std::string language;
+    auto* oLanguage = cli.add_option(
+        "-l,--language", language,
+        "the word's language, e.g. en or tr: it decides the capitals (in Turkish, i has a dotted one); "
+        "default en");
     auto* oPicture =
         cli.add_option("-p,--picture", picture, "PNG inside the content root, or emoji:<character>");
     auto* oSize = cli.add_option("--size", size, "field columns and rows, e.g. --size 5 6")->expected(2);
@@ -146,6 +151,7 @@ int author(std::vector<std::string> args) {
         plan.name = file.stem().string();
         if (*oWord) plan.word = word;
         if (*oQuestion) plan.question = question;
+        if (*oLanguage) plan.language = language;
         if (*oPicture) plan.picture = picture;
         if (*oSize) plan.size = {size[0], size[1]};
         if (*oSpacing) plan.spacing = {spacing[0], spacing[1]};
@@ -155,7 +161,7 @@ int author(std::vector<std::string> args) {
         // A player cannot guess an accent: the question says which accented letters the word has.
         if ((*oWord || *oQuestion) && !plan.word.empty()) {
             std::string accented;
-            const std::string upper = lx::text::toUpper(lx::text::composed(plan.word));
+            const std::string upper = lx::text::toUpper(lx::text::composed(plan.word), plan.language);
             for (size_t k = 0; k < upper.size();) {
                 const size_t at = k;
                 lx::text::next(upper, k);

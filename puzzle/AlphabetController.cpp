@@ -212,7 +212,7 @@ void AlphabetController::GenerateTargetAlphabet() {
     for (long long k = 0; k < n; ++k) {
         if (k < static_cast<long long>(word.size())) {
             targetAlphabet.push_back(
-                lx::text::toUpper(lx::text::fromUnits(std::u16string_view(&word[k], 1))));
+                lx::text::toUpper(lx::text::fromUnits(std::u16string_view(&word[k], 1)), language));
         } else if (!alphabet.empty()) {
             targetAlphabet.push_back(
                 alphabet[static_cast<size_t>(lx::random::range(0, static_cast<int>(alphabet.size())))]);

@@ -172,9 +172,11 @@ struct Checking {
 void checkTheWord(Checking& c) {
     auto levels = c.ofType("Level");
     auto fields = c.ofType("AlphabetController");
-    std::string word, wordWhere;
+    std::string word, wordWhere, language;
     if (!levels.empty()) {
-        word = static_cast<const Level*>(levels[0]->type->componentObject(levels[0]->component))->targetWord;
+        const auto* level = static_cast<const Level*>(levels[0]->type->componentObject(levels[0]->component));
+        word = level->targetWord;
+        language = level->language;
         wordWhere = levels[0]->where + ".targetWord";
     } else {
         c.problem("", "no level record (a Level component with the answer word, question and picture)");
@@ -196,7 +198,7 @@ void checkTheWord(Checking& c) {
     }
     c.wordOk = true;
     for (char16_t u : units) {
-        std::string up = lx::text::toUpper(lx::text::fromUnits(std::u16string_view(&u, 1)));
+        std::string up = lx::text::toUpper(lx::text::fromUnits(std::u16string_view(&u, 1)), language);
         std::u16string upUnits = lx::text::toUnits(up);
         if (upUnits.size() != 1 || !drawable(u) || !drawable(upUnits[0])) {
             c.problem(wordWhere, "the answer word " + inQuotes(word) +
