@@ -15,12 +15,15 @@ namespace {
 
 // A content root under TMPDIR holding only a strings table with this text (nothing when empty).
 struct ScratchStrings {
+    // Each a root of its own: the game reads a root's table once.
+    static inline int made = 0;
     fs::path root;
     explicit ScratchStrings(const std::string& json) {
         const char* tmp = std::getenv("TMPDIR");
-        root = fs::path(tmp && *tmp ? tmp : "/tmp") /
-               ("lexirun-strings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root =
+            fs::path(tmp && *tmp ? tmp : "/tmp") /
+            ("lexirun-strings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(++made));
         fs::remove_all(root);
         fs::create_directories(root / "data");
         if (!json.empty()) std::ofstream(root / "data" / "Strings.json") << json;
