@@ -8,8 +8,8 @@
 #include "platform/content/Limits.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/text/Unicode.h"
 #include "puzzle/LevelAuthoring.h"
-#include "puzzle/TextUnits.h"
 
 #include <CLI/CLI.hpp>
 
@@ -96,6 +96,11 @@ int author(std::vector<std::string> args) {
         ->check(CLI::ExistingDirectory);
     auto* oWord = cli.add_option("-w,--word", word, "the answer word (letters only)");
     auto* oQuestion = cli.add_option("-q,--question", question, "the question shown while playing");
+    std::string language;
+    auto* oLanguage = cli.add_option(
+        "-l,--language", language,
+        "the word's language, e.g. en or tr: it decides the capitals (in Turkish, i has a dotted one); "
+        "default en");
     auto* oPicture =
         cli.add_option("-p,--picture", picture, "PNG inside the content root, or emoji:<character>");
     auto* oSize = cli.add_option("--size", size, "field columns and rows, e.g. --size 5 6")->expected(2);
@@ -146,6 +151,7 @@ int author(std::vector<std::string> args) {
         plan.name = file.stem().string();
         if (*oWord) plan.word = word;
         if (*oQuestion) plan.question = question;
+        if (*oLanguage) plan.language = language;
         if (*oPicture) plan.picture = picture;
         if (*oSize) plan.size = {size[0], size[1]};
         if (*oSpacing) plan.spacing = {spacing[0], spacing[1]};
@@ -155,20 +161,13 @@ int author(std::vector<std::string> args) {
         // A player cannot guess an accent: the question says which accented letters the word has.
         if ((*oWord || *oQuestion) && !plan.word.empty()) {
             std::string accented;
-            const std::string upper = Code::Text::toUpper(Code::Text::composed(plan.word));
+            const std::string upper = lx::text::toUpper(lx::text::composed(plan.word), plan.language);
             for (size_t k = 0; k < upper.size();) {
-                size_t len = 1;
-                unsigned char c = static_cast<unsigned char>(upper[k]);
-                if (c >= 0xF0)
-                    len = 4;
-                else if (c >= 0xE0)
-                    len = 3;
-                else if (c >= 0xC0)
-                    len = 2;
-                std::string letter = upper.substr(k, len);
-                if (len > 1 && accented.find(letter) == std::string::npos)
+                const size_t at = k;
+                lx::text::next(upper, k);
+                std::string letter = upper.substr(at, k - at);
+                if (letter.size() > 1 && accented.find(letter) == std::string::npos)
                     accented += (accented.empty() ? "" : ", ") + letter;
-                k += len;
             }
             const std::string note = " (with " + accented + ")";
             if (!accented.empty() && plan.question.find(note) == std::string::npos) plan.question += note;

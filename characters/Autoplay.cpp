@@ -12,6 +12,7 @@
 #include "platform/graphics/Screen.h"
 #include "platform/input/Joystick.h"
 #include "platform/input/Touch.h"
+#include "platform/text/Unicode.h"
 #include "puzzle/AlphabetController.h"
 #include "puzzle/LetterArea.h"
 #include "puzzle/LetterBlock.h"
@@ -243,8 +244,7 @@ void Autoplay::startRound(double now) {
             if (!space && !inWord) ++words;
             inWord = !space;
         }
-        for (unsigned char c : level->targetWord)
-            letters += (c & 0xC0) != 0x80;
+        letters = lx::text::codePointCount(level->targetWord);
     }
     readUntil_ = now + skill.readingSeconds + skill.readingPerWord * words;
     // A first attempt at a level must solve its question; a retry of the same level knows the word.

@@ -2,33 +2,23 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
-
-#ifdef LEXIRUN_HAVE_ICU
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-#endif
-#include <cctype>
+#include "platform/text/Unicode.h"
 
 namespace Code {
 
-std::string ToUpperCulture(const std::string& s) {
-#ifdef LEXIRUN_HAVE_ICU
-    // The language-neutral rules: a tag matches under any language settings of the player.
-    std::string out;
-    icu::UnicodeString::fromUTF8(s).toUpper(icu::Locale::getRoot()).toUTF8String(out);
-    return out;
-#else
-    std::string out = s;
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-#endif
-}
-
 OrvixFeedbacks* OrvixFeel::find(const std::string& tag) {
-    std::string wanted = ToUpperCulture(tag);
-    for (auto& f : feedbacks)
-        if (ToUpperCulture(f.tag) == wanted) return &f;
+    // Tags name feedback in code and content alike: the language-neutral upper case, whatever the
+    // level's or the player's language.
+    const std::string wanted = lx::text::toUpper(tag);
+    upperTags_.resize(feedbacks.size());
+    for (size_t i = 0; i < feedbacks.size(); ++i) {
+        auto& [seen, upper] = upperTags_[i];
+        if (seen != feedbacks[i].tag) {
+            seen = feedbacks[i].tag;
+            upper = lx::text::toUpper(seen);
+        }
+        if (upper == wanted) return &feedbacks[i];
+    }
     lx::log::error(name() + " tag not match = " + tag, &gameObject());
     return nullptr;
 }

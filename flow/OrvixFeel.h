@@ -6,6 +6,7 @@
 #include "platform/feedback/FeedbackPlayer.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Code {
@@ -38,10 +39,8 @@ class OrvixFeel : public Orvix::DataBehaviour<> {
 
   private:
     OrvixFeedbacks* find(const std::string& tag);
+    // Each bundle's tag as last seen and upper-cased, so a play does not map every tag again.
+    std::vector<std::pair<std::string, std::string>> upperTags_;
 };
-
-/// Upper case by the language-neutral rules, never the device's language settings (used on both
-/// sides of a tag comparison).
-std::string ToUpperCulture(const std::string& s);
 
 } // namespace Code

@@ -4,9 +4,9 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
+#include "platform/text/Unicode.h"
 #include "puzzle/LevelAuthoring.h"
 #include "puzzle/LevelLimits.h"
-#include "puzzle/TextUnits.h"
 
 #include <cstdint>
 
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (plan.runners.empty()) plan.runners = {{"player", ""}};
         au::validate(plan);
         const long long pool =
-            static_cast<long long>(Code::Text::unitLength(plan.word)) * plan.difficulty + plan.randomLetters;
+            static_cast<long long>(lx::text::unitLength(plan.word)) * plan.difficulty + plan.randomLetters;
         if (plan.size.x > lim::kFieldSide || plan.size.y > lim::kFieldSide ||
             static_cast<long long>(plan.size.x) * plan.size.y > lim::kFieldCubes ||
             pool > lim::kPoolLetters || plan.question.size() > lim::kQuestionBytes ||

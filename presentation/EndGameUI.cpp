@@ -1,7 +1,9 @@
 #include "presentation/EndGameUI.h"
 
+#include "flow/InterfaceText.h"
 #include "flow/OrvixEvents.h"
 #include "platform/core/World.h"
+#include "platform/text/Unicode.h"
 #include "platform/tween/Tween.h"
 #include "puzzle/Level.h"
 #include "puzzle/WordArea.h"
@@ -128,19 +130,14 @@ void EndGameUI::OpenWinOrFailGroup(Orvix::DataContainerPtr obj) {
 }
 
 std::string EndGameUI::FinisherLine(const std::string& playerName, std::optional<lx::Color> color) {
-    if (!color) {
-        std::string name;
-        for (char c : playerName)
-            name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        return name + " FINISHED FIRST";
-    }
+    if (!color) return InterfaceText("end.finishedFirst", {{"name", lx::text::toUpper(playerName)}});
     float r = std::clamp(color->r, 0.0f, 1.0f), g = std::clamp(color->g, 0.0f, 1.0f),
           b = std::clamp(color->b, 0.0f, 1.0f);
     const float hi = std::max({r, g, b}), lo = std::min({r, g, b});
     std::string name;
     if (hi - lo < 0.15f) {
         const float light = (hi + lo) * 0.5f;
-        name = light < 0.4f ? "CHARCOAL" : light < 0.75f ? "GREY" : "WHITE";
+        name = light < 0.4f ? "charcoal" : light < 0.75f ? "grey" : "white";
     } else {
         const float hue = hi == r   ? 60.0f * std::fmod((g - b) / (hi - lo) + 6.0f, 6.0f)
                           : hi == g ? 60.0f * ((b - r) / (hi - lo) + 2.0f)
@@ -149,9 +146,9 @@ std::string EndGameUI::FinisherLine(const std::string& playerName, std::optional
             float upTo;
             const char* name;
         };
-        static constexpr Band bands[] = {{15, "RED"},     {45, "ORANGE"}, {70, "YELLOW"},
-                                         {165, "GREEN"},  {200, "TEAL"},  {255, "BLUE"},
-                                         {290, "PURPLE"}, {345, "PINK"},  {361, "RED"}};
+        static constexpr Band bands[] = {{15, "red"},     {45, "orange"}, {70, "yellow"},
+                                         {165, "green"},  {200, "teal"},  {255, "blue"},
+                                         {290, "purple"}, {345, "pink"},  {361, "red"}};
         for (const Band& band : bands)
             if (hue < band.upTo) {
                 name = band.name;
@@ -163,7 +160,8 @@ std::string EndGameUI::FinisherLine(const std::string& playerName, std::optional
     auto byte = [](float c) { return static_cast<int>(std::lround(c * 255.0f)); };
     char hex[8];
     std::snprintf(hex, sizeof hex, "%02X%02X%02X", byte(r), byte(g), byte(b));
-    return std::string("<color=#") + hex + ">" + name + " RIVAL</color> FINISHED FIRST";
+    return InterfaceText("end.rivalFinishedFirst",
+                         {{"hex", hex}, {"colour", InterfaceText("colour." + name)}});
 }
 
 void EndGameUI::RetryButtonClick() {

@@ -2,11 +2,11 @@
 
 #include "flow/OrvixEvents.h"
 #include "platform/core/GameObject.h"
+#include "platform/text/Unicode.h"
 #include "platform/tween/Tween.h"
 #include "presentation/RunnerMarks.h"
 #include "puzzle/BoardLinks.h"
 #include "puzzle/Level.h"
-#include "puzzle/TextUnits.h"
 #include "puzzle/WordArea.h"
 
 #include <algorithm>
@@ -70,7 +70,7 @@ void InGameUI::UpdateRivals() {
     std::string lines;
     for (WordArea* b : lx::scene().findObjectsOfType<WordArea>()) {
         if (b == mine) continue;
-        int total = static_cast<int>(Text::unitLength(b->targetWord));
+        int total = static_cast<int>(lx::text::unitLength(b->targetWord));
         if (!lines.empty()) lines += "\n";
         lines +=
             RivalLine(b->CompleteCount(), b->ReservedCount(), total, b->color, RunnerMarks::SymbolFor(*b));

@@ -1,5 +1,6 @@
 #include "presentation/MainMenuUI.h"
 
+#include "flow/InterfaceText.h"
 #include "flow/OrvixEvents.h"
 #include "platform/core/World.h"
 #include "platform/ui/RectTransform.h"
@@ -38,7 +39,9 @@ void MainMenuUI::onDisable() {
 void MainMenuUI::OnBootGame(Orvix::UserData) {
     if (mainMenuPrefab) mainMenuPrefab->setActive(true);
     if (levelText)
-        levelText->text = "LEVEL " + std::to_string(static_cast<long long>(Data().levelsData->LevelNo()) + 1);
+        levelText->text = InterfaceText(
+            "menu.level",
+            {{"level", std::to_string(static_cast<long long>(Data().levelsData->LevelNo()) + 1)}});
 }
 
 void MainMenuUI::OnLevelLoaded(Orvix::DataContainerPtr) {

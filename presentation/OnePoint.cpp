@@ -1,5 +1,6 @@
 #include "presentation/OnePoint.h"
 
+#include "flow/InterfaceText.h"
 #include "platform/core/GameObject.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/TextMesh.h"
@@ -19,7 +20,7 @@ void OnePoint::onFrame() {
 
 void OnePoint::Show(int point) {
     lx::TextMesh* label = getComponentInChildren<lx::TextMesh>();
-    if (label) label->text = "+" + std::to_string(point);
+    if (label) label->text = InterfaceText("points.gained", {{"points", std::to_string(point)}});
     lx::Transform& t = transform();
     // Shown again while still showing (a merged count): start over rather than fight the old tweens.
     lx::tween::kill(t);

@@ -1,5 +1,6 @@
 #include "presentation/OrvixControlPanel.h"
 
+#include "flow/InterfaceText.h"
 #include "platform/core/Compat.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Pause.h"
@@ -39,9 +40,13 @@ void OrvixControlPanel::onFrame() {
         targetTranslate->inertia = inertia;
     }
 
-    if (dampingText) dampingText->text = "Damping: \n" + FormatNumber(damping);
-    if (sensitivityText) sensitivityText->text = "Senstvty: \n" + FormatNumber(sensitivity);
-    if (inertiaText) inertiaText->text = "Inertia: \n" + FormatNumber(inertia);
+    if (dampingText)
+        dampingText->text = Code::InterfaceText("panel.damping", {{"value", FormatNumber(damping)}});
+    if (sensitivityText)
+        sensitivityText->text =
+            Code::InterfaceText("panel.sensitivity", {{"value", FormatNumber(sensitivity)}});
+    if (inertiaText)
+        inertiaText->text = Code::InterfaceText("panel.inertia", {{"value", FormatNumber(inertia)}});
 }
 
 // The panel is one of the game's pause holds: closing it resumes the round only when nothing else

@@ -6,9 +6,9 @@
 #include "platform/core/Random.h"
 #include "platform/core/Stats.h"
 #include "platform/core/World.h"
+#include "platform/text/Unicode.h"
 #include "puzzle/LetterArea.h"
 #include "puzzle/LetterBlock.h"
-#include "puzzle/TextUnits.h"
 #include "puzzle/WordArea.h"
 
 #include <algorithm>
@@ -270,11 +270,12 @@ void AlphabetController::FillAlphabet() {
 
 void AlphabetController::GenerateTargetAlphabet() {
     targetAlphabet.clear();
-    std::u16string word = Text::toUnits(targetWord);
+    std::u16string word = lx::text::toUnits(targetWord);
     const long long n = static_cast<long long>(word.size()) * difficult;
     for (long long k = 0; k < n; ++k) {
         if (k < static_cast<long long>(word.size())) {
-            targetAlphabet.push_back(Text::toUpper(Text::fromUnits(std::u16string_view(&word[k], 1))));
+            targetAlphabet.push_back(
+                lx::text::toUpper(lx::text::fromUnits(std::u16string_view(&word[k], 1)), language));
         } else if (!alphabet.empty()) {
             targetAlphabet.push_back(
                 alphabet[static_cast<size_t>(lx::random::range(0, static_cast<int>(alphabet.size())))]);

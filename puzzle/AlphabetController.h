@@ -35,6 +35,9 @@ class AlphabetController : public Orvix::DataBehaviour<AlphabetController> {
   public:
     /// The level's answer word (handed over by the level record when it is created).
     std::string targetWord;
+    /// The word's language, handed over with it: the pool's letters are its capitals in that
+    /// language (Turkish and Azeri make i İ). Empty: the language-neutral capitals.
+    std::string language;
     /// Columns along world X (x) and rows along world Z (y).
     glm::ivec2 size{0, 0};
     /// World units between neighbouring cubes along X (x) and Z (y).

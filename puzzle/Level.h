@@ -14,6 +14,9 @@ class Level : public Orvix::DataBehaviour<Level> {
   public:
     /// The answer word of this level.
     std::string targetWord;
+    /// The language the word is written in (a tag such as "en" or "tr"): it decides the word's
+    /// capitals, so in Turkish and Azeri i is İ.
+    std::string language = "en";
     /// Level-wide feedback player ("enterWordArea" / "exitWordArea" + runner name).
     lx::Ref<OrvixFeel> orvixFeel;
     /// The question shown while the level is played.
@@ -30,6 +33,7 @@ class Level : public Orvix::DataBehaviour<Level> {
 
     static void describe(lx::Fields<Level>& f) {
         f("targetWord", &Level::targetWord, Limits::checkWord);
+        f("language", &Level::language, Limits::checkLanguage);
         f("orvixFeel", &Level::orvixFeel);
         f("question", &Level::question, lx::MaxBytes{Limits::kQuestionBytes});
         f("image", &Level::image);

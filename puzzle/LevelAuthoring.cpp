@@ -10,10 +10,10 @@
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/services/FileWrite.h"
+#include "platform/text/Unicode.h"
 #include "puzzle/AlphabetController.h"
 #include "puzzle/Level.h"
 #include "puzzle/LevelLimits.h"
-#include "puzzle/TextUnits.h"
 #include "puzzle/Transporter.h"
 #include "puzzle/Trash.h"
 #include "puzzle/WordArea.h"
@@ -50,11 +50,11 @@ constexpr float kTrashSize = 1.5f;
 constexpr float kTrashGap = 0.4f;
 
 // Each unit of the word upper-cased the way the letter pool does it.
-std::vector<std::string> upperUnits(const std::string& word) {
+std::vector<std::string> upperUnits(const std::string& word, const std::string& language) {
     std::vector<std::string> out;
-    std::u16string u = Text::toUnits(word);
+    std::u16string u = lx::text::toUnits(word);
     for (size_t k = 0; k < u.size(); ++k)
-        out.push_back(Text::toUpper(Text::fromUnits(std::u16string_view(&u[k], 1))));
+        out.push_back(lx::text::toUpper(lx::text::fromUnits(std::u16string_view(&u[k], 1)), language));
     return out;
 }
 
@@ -228,15 +228,15 @@ lx::Color runnerColor(size_t i) {
     return rivals[(i - 1) % std::size(rivals)];
 }
 
-std::string checkedWord(const std::string& raw) {
-    std::string word = Text::composed(raw);
+std::string checkedWord(const std::string& raw, const std::string& language) {
+    std::string word = lx::text::composed(raw);
     if (word.empty()) throw AuthoringError("the word is empty; give the level's answer word");
-    if (!Text::allLetters(word))
+    if (!lx::text::allLetters(word))
         throw AuthoringError(
             "the word \"" + raw +
             "\" holds characters that are not letters (blanks, digits or punctuation); use letters only");
-    for (const std::string& up : upperUnits(word))
-        if (Text::unitLength(up) != 1)
+    for (const std::string& up : upperUnits(word, language))
+        if (lx::text::unitLength(up) != 1)
             throw AuthoringError("the word \"" + raw +
                                  "\" has a letter whose upper case is not a single letter (" + up +
                                  "); a cube shows one letter");
@@ -244,8 +244,11 @@ std::string checkedWord(const std::string& raw) {
 }
 
 void validate(const LevelPlan& s) {
-    const std::string word = checkedWord(s.word);
-    const size_t letters = Text::unitLength(word);
+    if (!Limits::isLanguageTag(s.language))
+        throw AuthoringError("\"" + s.language +
+                             "\" is not a language tag; give one such as \"en\", \"tr\" or \"az-Latn\"");
+    const std::string word = checkedWord(s.word, s.language);
+    const size_t letters = lx::text::unitLength(word);
     if (letters > Limits::kWordLetters)
         throw AuthoringError("the word has " + std::to_string(letters) + " letters; the limit is " +
                              std::to_string(Limits::kWordLetters));
@@ -491,12 +494,14 @@ void addFieldAndLevel(lx::Scene& sc, lx::GameObject* root, OrvixFeel* levelFeel,
     auto* field = fieldGo->addComponent<AlphabetController>();
     auto* level = root->addComponent<Level>();
     level->targetWord = word;
+    level->language = plan.language;
     level->orvixFeel.reset(levelFeel);
     level->question = plan.question;
     level->image.path = plan.picture;
     level->difficult = plan.difficulty;
 
     field->targetWord = word;
+    field->language = plan.language;
     field->size = plan.size;
     field->space = plan.spacing;
     field->difficult = plan.difficulty;
@@ -505,7 +510,7 @@ void addFieldAndLevel(lx::Scene& sc, lx::GameObject* root, OrvixFeel* levelFeel,
     field->GenerateTargetAlphabet();
     for (int k = 0; k < plan.randomLetters; ++k)
         field->AddRandomLetter();
-    drawFillers(field->targetAlphabet, upperUnits(word).size(), field->alphabet, plan.decoys,
+    drawFillers(field->targetAlphabet, upperUnits(word, plan.language).size(), field->alphabet, plan.decoys,
                 plan.maxLetterShare);
     field->ClearLetterBlocks();
     field->UpdateTargetWord();
@@ -617,9 +622,9 @@ void drawFillers(std::vector<std::string>& pool, size_t wordLetters, const std::
 
 lx::Json buildLevel(const LevelPlan& plan) {
     validate(plan);
-    const std::string word = checkedWord(plan.word);
+    const std::string word = checkedWord(plan.word, plan.language);
     std::string upper;
-    for (auto& u : upperUnits(word))
+    for (auto& u : upperUnits(word, plan.language))
         upper += u;
     const bool carrierTemplate = lx::Content::get().exists(kCarrierTemplate);
 
@@ -632,7 +637,7 @@ lx::Json buildLevel(const LevelPlan& plan) {
         auto* levelFeel = root->addComponent<OrvixFeel>();
         Orvix::SOCodes::Config& config = levelFeel->Data().config;
         const auto& bounds = config.characterMovementBounds;
-        layout = layOut(plan, static_cast<int>(Text::unitLength(word)), bounds);
+        layout = layOut(plan, static_cast<int>(lx::text::unitLength(word)), bounds);
         addGround(sc, root, layout, bounds);
         addCameraFrame(sc, root, layout);
         lx::GameObject* feelRoot = sc.createObject("Feel", &root->transform());
@@ -710,6 +715,7 @@ struct LevelReader {
         const std::string type = ty->get<std::string>();
         if (type == "Level") {
             text(comp, "targetWord", s.word, where);
+            text(comp, "language", s.language, where);
             text(comp, "question", s.question, where);
             if (comp.contains("image") && !comp["image"].is_null()) text(comp, "image", s.picture, where);
             integer(comp, "difficult", s.difficulty, where);
@@ -790,7 +796,7 @@ LevelPlan readLevel(const lx::Json& doc) {
     LevelReader r{s};
     LevelReader::text(doc, "name", s.name, "");
     r.node(doc, "", 0);
-    long long wordPool = static_cast<long long>(Text::unitLength(s.word)) * s.difficulty;
+    long long wordPool = static_cast<long long>(lx::text::unitLength(s.word)) * s.difficulty;
     if (r.poolSize > wordPool) s.randomLetters = static_cast<int>(r.poolSize - wordPool);
     return s;
 }

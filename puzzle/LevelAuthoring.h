@@ -34,6 +34,8 @@ struct LevelPlan {
     /// Name of the level's root object.
     std::string name = "Level";
     std::string word;
+    /// The word's language ("en", "tr"...): it decides the capitals on the cubes and slots.
+    std::string language = "en";
     std::string question;
     /// PNG inside the content root, or "emoji:<character>".
     std::string picture;
@@ -64,8 +66,9 @@ std::vector<std::string> shapeMask(const std::string& shape, glm::ivec2 size);
 void drawFillers(std::vector<std::string>& pool, size_t wordLetters, const std::vector<std::string>& alphabet,
                  int decoys, double maxShare);
 
-/// The word in composed form, checked: letters only, not empty. Throws AuthoringError.
-std::string checkedWord(const std::string& word);
+/// The word in composed form, checked: letters only, not empty, each letter's capital in
+/// `language` one letter. Throws AuthoringError.
+std::string checkedWord(const std::string& word, const std::string& language = "en");
 /// Throws AuthoringError naming the first problem of the description.
 void validate(const LevelPlan& plan);
 /// The colour of the i-th runner (its figure, board frame and trash pile): the first runner, the

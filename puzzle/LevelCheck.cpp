@@ -4,11 +4,11 @@
 #include "flow/LevelLoader.h"
 #include "flow/OrvixConsts.h"
 #include "platform/content/Content.h"
+#include "platform/text/Unicode.h"
 #include "puzzle/AlphabetController.h"
 #include "puzzle/LetterArea.h"
 #include "puzzle/Level.h"
 #include "puzzle/LevelLimits.h"
-#include "puzzle/TextUnits.h"
 #include "puzzle/Trash.h"
 #include "puzzle/WordArea.h"
 
@@ -221,9 +221,11 @@ struct Checking {
 void checkTheWord(Checking& c) {
     auto levels = c.ofType("Level");
     auto fields = c.ofType("AlphabetController");
-    std::string word, wordWhere;
+    std::string word, wordWhere, language;
     if (!levels.empty()) {
-        word = static_cast<const Level*>(levels[0]->type->componentObject(levels[0]->component))->targetWord;
+        const auto* level = static_cast<const Level*>(levels[0]->type->componentObject(levels[0]->component));
+        word = level->targetWord;
+        language = level->language;
         wordWhere = levels[0]->where + ".targetWord";
     } else {
         c.problem("", "no level record (a Level component with the answer word, question and picture)");
@@ -232,12 +234,12 @@ void checkTheWord(Checking& c) {
                    ->targetWord;
         wordWhere = fields[0]->where + ".targetWord";
     }
-    std::u16string units = Text::toUnits(word);
+    std::u16string units = lx::text::toUnits(word);
     if (units.empty()) {
         c.problem(wordWhere, "the answer word is empty");
         return;
     }
-    if (!Text::allLetters(word)) {
+    if (!lx::text::allLetters(word)) {
         c.problem(wordWhere,
                   "the answer word " + inQuotes(word) +
                       " holds characters that are not letters (blanks, digits, punctuation or symbols)");
@@ -245,12 +247,12 @@ void checkTheWord(Checking& c) {
     }
     c.wordOk = true;
     for (char16_t u : units) {
-        std::string up = Text::toUpper(Text::fromUnits(std::u16string_view(&u, 1)));
-        std::u16string upUnits = Text::toUnits(up);
+        std::string up = lx::text::toUpper(lx::text::fromUnits(std::u16string_view(&u, 1)), language);
+        std::u16string upUnits = lx::text::toUnits(up);
         if (upUnits.size() != 1 || !drawable(u) || !drawable(upUnits[0])) {
             c.problem(wordWhere, "the answer word " + inQuotes(word) +
                                      " has a letter the game cannot draw (" +
-                                     inQuotes(Text::fromUnits(std::u16string_view(&u, 1))) +
+                                     inQuotes(lx::text::fromUnits(std::u16string_view(&u, 1))) +
                                      "); a cube shows one letter of the game's font");
             c.wordOk = false;
             return;

@@ -1,8 +1,27 @@
 #include "puzzle/LevelLimits.h"
 
-#include "puzzle/TextUnits.h"
+#include "platform/text/Unicode.h"
+
+#include <algorithm>
 
 namespace Code::Limits {
+
+bool isLanguageTag(const std::string& tag) {
+    if (tag.size() > 35) return false;
+    size_t start = 0;
+    for (size_t part = 0;; ++part) {
+        const size_t end = std::min(tag.find_first_of("-_", start), tag.size());
+        const size_t n = end - start;
+        for (size_t k = start; k < end; ++k) {
+            const char ch = tag[k];
+            const bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+            if (!letter && (part == 0 || ch < '0' || ch > '9')) return false;
+        }
+        if (part == 0 ? (n < 2 || n > 3) : (n < 1 || n > 8)) return false;
+        if (end == tag.size()) return true;
+        start = end + 1;
+    }
+}
 
 void checkFieldSize(const glm::ivec2& size, lx::LoadContext& c) {
     if (size.x > kFieldSide || size.y > kFieldSide)
@@ -15,8 +34,13 @@ void checkFieldSize(const glm::ivec2& size, lx::LoadContext& c) {
 
 void checkWord(const std::string& word, lx::LoadContext& c) {
     // Counted in bytes first: a huge text need not be decoded to be refused.
-    if (word.size() > kWordLetters * 4 || Text::unitLength(word) > kWordLetters)
+    if (word.size() > kWordLetters * 4 || lx::text::unitLength(word) > kWordLetters)
         c.fail("the word is longer than the limit of " + std::to_string(kWordLetters) + " letters");
+}
+
+void checkLanguage(const std::string& language, lx::LoadContext& c) {
+    if (!isLanguageTag(language))
+        c.fail("\"" + language + "\" is not a language tag such as \"en\", \"tr\" or \"az-Latn\"");
 }
 
 void checkPool(const std::vector<std::string>& pool, lx::LoadContext& c) {

@@ -39,6 +39,10 @@ void checkPool(const std::vector<std::string>& pool, lx::LoadContext& c);
 void checkDifficulty(const std::int32_t& difficult, lx::LoadContext& c);
 /// The field's spacing: 1 (cubes side by side) to 8 world units along x and z.
 void checkSpacing(const lx::Vec2& space, lx::LoadContext& c);
+/// Whether a text is a language tag: two or three letters, then subtags of letters and digits ("en", "tr",
+/// "az-Latn").
+bool isLanguageTag(const std::string& tag);
+void checkLanguage(const std::string& language, lx::LoadContext& c);
 /// A runner's or a board's name.
 void checkName(const std::string& name, lx::LoadContext& c);
 

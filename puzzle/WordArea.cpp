@@ -11,12 +11,12 @@
 #include "platform/graphics/MeshRenderer.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/text/Unicode.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/MaterialColor.h"
 #include "puzzle/BoardLinks.h"
 #include "puzzle/LetterArea.h"
 #include "puzzle/LetterBlock.h"
-#include "puzzle/TextUnits.h"
 #include "puzzle/Transporter.h"
 #include "puzzle/Trash.h"
 
@@ -330,7 +330,7 @@ std::function<void(lx::GameObject&, int)>& BoardLinks::showPoints() {
 }
 
 bool WordArea::IsCompleteCheck() const {
-    return static_cast<size_t>(CompleteCount()) == Text::unitLength(targetWord);
+    return static_cast<size_t>(CompleteCount()) == lx::text::unitLength(targetWord);
 }
 
 lx::Vec3 WordArea::FindCenterOfTransforms(const std::vector<LetterArea*>& transforms) {
@@ -348,9 +348,9 @@ lx::Vec3 WordArea::FindCenterOfTransforms(const std::vector<LetterArea*>& transf
 void WordArea::Generate(const std::string& target) {
     while (transform().childCount() > 0)
         lx::scene().destroyImmediate(&transform().child(0)->gameObject());
-    std::u16string units = Text::toUnits(target);
+    std::u16string units = lx::text::toUnits(target);
     for (size_t i = 0; i < units.size(); ++i)
-        SpawnLetterArea(Text::fromUnits(std::u16string_view(&units[i], 1)), static_cast<int>(i),
+        SpawnLetterArea(lx::text::fromUnits(std::u16string_view(&units[i], 1)), static_cast<int>(i),
                         static_cast<int>(units.size()));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/render/TextAtlas.h"
 
 #include "platform/core/RichText.h"
+#include "platform/text/Unicode.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -10,29 +11,6 @@
 #include <stdexcept>
 
 namespace lx::render {
-
-std::u32string decodeUtf8(std::string_view s) {
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + size_t(n) > s.size()) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-        bool ok = true;
-        for (int k = 1; k < n; ++k) {
-            auto cc = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((cc >> 6) != 2) ok = false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        out.push_back(ok ? cp : char32_t(0xFFFD));
-        i += ok ? size_t(n) : 1;
-    }
-    return out;
-}
 
 TextAtlas::TextAtlas(const std::string& fontFile, int basePixels) : base_(basePixels) {
     if (!TTF_WasInit() && TTF_Init() != 0)
@@ -147,7 +125,7 @@ std::vector<PlacedGlyph> TextAtlas::layout(std::string_view utf8, HAlign h, VAli
                                            bool rich) {
     const int grownBefore = grown_;
     std::vector<Vec4> colors;
-    std::u32string text = decodeUtf8(utf8);
+    std::u32string text = text::toCodePoints(utf8);
     if (rich) text = richtext::strip(text, &colors);
     colors.resize(text.size(), Vec4(1));
     // Each line keeps where its characters started in `text`, for their colours.

@@ -73,7 +73,4 @@ class TextAtlas {
     GLuint tex_ = 0;
 };
 
-/// Decodes UTF-8 into code points; bad bytes become U+FFFD.
-std::u32string decodeUtf8(std::string_view s);
-
 } // namespace lx::render

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RichText.h"
 #include "platform/core/Transform.h"
+#include "platform/text/Unicode.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/MaterialColor.h"
 #include "platform/ui/SpriteRenderer.h"
@@ -746,10 +747,9 @@ std::string groupThousands(long long v) {
 
 namespace {
 size_t codePointLength(std::string_view s, size_t i) {
-    size_t n = 1;
-    while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80)
-        ++n;
-    return n;
+    size_t j = i;
+    text::next(s, j);
+    return j - i;
 }
 // The markup tag at s[i], as text drawing reads it; length 0 when s[i] is a plain character.
 richtext::Tag<char> tagAt(std::string_view s, size_t i, bool richText) {

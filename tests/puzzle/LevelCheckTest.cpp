@@ -4,10 +4,12 @@
 #include "flow/LevelLoader.h"
 #include "platform/content/Content.h"
 #include "puzzle/LevelAuthoring.h"
+#include "puzzle/LevelLimits.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -171,4 +173,83 @@ TEST(LevelCheck, OnlyUnitsTheGamesFontHoldsCountAsDrawable) {
     // A CJK letter and half of a surrogate pair (a cube shows one unit).
     for (char16_t u : {u'猫', char16_t(0xD83D)})
         EXPECT_FALSE(Code::LevelCheck::drawable(u)) << static_cast<int>(u);
+}
+
+// The level's language decides the capitals on the slots and cubes, and the check reads it the same
+// way: "fish" is FİSH in Turkish and FISH in English, and a level whose slots follow the other
+// language is refused.
+TEST(LevelCheck, TheLevelsLanguageDecidesItsCapitals) {
+    lxtest::TestWorld tw;
+    auto build = [](const std::string& language) {
+        au::LevelPlan plan;
+        plan.name = "Case";
+        plan.word = "fish";
+        plan.language = language;
+        plan.size = {4, 4};
+        plan.difficulty = 1;
+        plan.runners = {{"player", ""}, {"enemy", ""}};
+        return au::buildLevel(plan);
+    };
+    auto slots = [](Json& doc) {
+        std::string s;
+        for (auto& slot : boardOf(doc, "player")["children"])
+            if (slot.value("name", "") != "Base") s += slot.value("name", ""); // the board's plate
+        return s;
+    };
+    auto pool = [](Json& doc) { return (*componentOf(doc, "AlphabetController"))["targetAlphabet"]; };
+    struct Case {
+        const char* language;
+        std::string capitals, i;
+    };
+    for (const Case& c : {Case{"tr", "F\u0130SH", "\u0130"}, Case{"az", "F\u0130SH", "\u0130"},
+                          Case{"en", "FISH", "I"}, Case{"de-AT", "FISH", "I"}}) {
+        SCOPED_TRACE(c.language);
+        Json doc = build(c.language);
+        EXPECT_EQ(slots(doc), c.capitals);
+        const Json letters = pool(doc);
+        EXPECT_NE(std::find(letters.begin(), letters.end(), Json(c.i)), letters.end());
+        EXPECT_EQ((*componentOf(doc, "Level"))["language"], c.language);
+        auto problems = checkDoc(doc);
+        EXPECT_TRUE(problems.empty()) << problems.front();
+    }
+    // A Turkish level's slots under an English record: the check names both spellings.
+    Json doc = build("tr");
+    (*componentOf(doc, "Level"))["language"] = "en";
+    auto problems = checkDoc(doc);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_NE(problems.front().find("slots for \"F\u0130SH\" but the answer word is \"FISH\""),
+              std::string::npos)
+        << problems.front();
+    // Without a language the level is English.
+    doc = build("en");
+    componentOf(doc, "Level")->erase("language");
+    EXPECT_TRUE(checkDoc(doc).empty());
+}
+
+// A language that is not a tag is a load error naming the field, and the authoring tool refuses it.
+TEST(LevelCheck, ALanguageThatIsNoTagIsRefused) {
+    lxtest::TestWorld tw;
+    au::LevelPlan plan;
+    plan.name = "Case";
+    plan.word = "fish";
+    plan.size = {4, 4};
+    plan.difficulty = 1;
+    plan.runners = {{"player", ""}};
+    Json doc = au::buildLevel(plan);
+    for (const char* bad : {"", "t", "turkish", "tr-", "tr--x", "1r", "tr-TR-überlongsubtag"}) {
+        SCOPED_TRACE(bad);
+        Json broken = doc;
+        (*componentOf(broken, "Level"))["language"] = bad;
+        try {
+            checkDoc(broken);
+            ADD_FAILURE() << "loaded";
+        } catch (const lx::ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find("language"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("is not a language tag"), std::string::npos) << e.what();
+        }
+        plan.language = bad;
+        EXPECT_THROW(au::buildLevel(plan), au::AuthoringError);
+    }
+    for (const char* good : {"en", "TR", "az-Latn", "zh_Hant_TW", "sr-Latn-RS"})
+        EXPECT_TRUE(Code::Limits::isLanguageTag(good)) << good;
 }

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/text/Unicode.h"
 #include "platform/ui/SpriteRenderer.h"
 #include "platform/ui/Text.h"
 #include "presentation/InGameUI.h"
@@ -14,7 +15,6 @@
 #include "puzzle/LetterArea.h"
 #include "puzzle/LetterBlock.h"
 #include "puzzle/LevelAuthoring.h"
-#include "puzzle/TextUnits.h"
 #include "puzzle/Transporter.h"
 #include "puzzle/Trash.h"
 #include "puzzle/WordArea.h"
@@ -78,9 +78,9 @@ class PuzzleTest : public ::testing::Test {
         go->transform().setPosition(pos);
         auto* w = go->addComponent<Code::WordArea>();
         w->playerName = player;
-        std::u16string u = Code::Text::toUnits(letters);
+        std::u16string u = lx::text::toUnits(letters);
         for (size_t i = 0; i < u.size(); ++i) {
-            std::string l = Code::Text::fromUnits(std::u16string_view(&u[i], 1));
+            std::string l = lx::text::fromUnits(std::u16string_view(&u[i], 1));
             lx::GameObject* s = scene().createObject("Slot" + std::to_string(i), &go->transform());
             s->transform().setLocalPosition({static_cast<float>(i), 0, 0});
             auto* out = scene().createObject("Out", &s->transform())->addComponent<lx::SpriteRenderer>();

@@ -9,6 +9,7 @@
 #include "platform/input/Touch.h"
 #include "platform/render/Offscreen.h"
 #include "platform/render/Renderer.h"
+#include "platform/text/Unicode.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -178,7 +179,7 @@ TEST(ReadableScreens, TextAndButtonsStandOutAndButtonsAreBigEnoughOnEveryScreen)
                         widest = std::max(widest, g.max.x);
                     }
                     EXPECT_EQ(lines.size(), 1u) << "\"" << t->text << "\" wraps, scale " << pressed;
-                    EXPECT_LE(atlas.lineWidth(render::decodeUtf8(t->text)) * scale, lr.size.x)
+                    EXPECT_LE(atlas.lineWidth(lx::text::toCodePoints(t->text)) * scale, lr.size.x)
                         << "\"" << t->text << "\" runs out of its button, scale " << pressed;
                     if (!shown(t->gameObject()) || t->text.empty()) continue;
                     // As drawn: the label's pixels (where the frame changes without it) stay inside
