@@ -281,6 +281,37 @@ bool takeable(LetterBlock& cube, const Orvix::Utils::Boundaries& b) {
     return c.x >= b.xmin - 0.5f && c.x <= b.xmax + 0.5f && c.z >= b.zmin - 0.5f && c.z <= b.zmax + 0.5f;
 }
 
+// What a board still lacks, less the right letters on the stack (their slots light up).
+struct Needs {
+    std::map<std::string, int> letters;
+    int useful = 0;  // cubes on the stack that the board takes
+    int missing = 0; // letters neither on the board nor on the stack
+};
+
+Needs needsOf(WordArea& board, Transporter& carrier) {
+    Needs n;
+    for (auto& slot : board.slots())
+        if (slot && !slot->isComplete) ++n.letters[slot->neededLetter];
+    for (auto& part : carrier.partList) {
+        if (!part) continue;
+        auto* cube = part->gameObject().getComponent<LetterBlock>();
+        if (cube && n.letters[cube->letter] > 0) --n.letters[cube->letter], ++n.useful;
+    }
+    for (auto& [letter, k] : n.letters)
+        n.missing += std::max(k, 0);
+    return n;
+}
+
+// Wanted: a letter the board needs, or now and then a look-alike of one; without the word, any
+// cube (the board's lights will tell).
+bool wanted(const std::string& letter, const std::map<std::string, int>& needed, bool knowsWord,
+            bool confuse) {
+    if (!knowsWord) return true;
+    for (auto& [need, n] : needed)
+        if (n > 0 && (letter == need || (confuse && lookAlike(letter, need)))) return true;
+    return false;
+}
+
 } // namespace
 
 bool Autoplay::inView(Character& runner, lx::Vec3 p) const {
@@ -378,6 +409,23 @@ bool Autoplay::goalValid(Character& runner, const Goal& g) const {
     return remembered(cube) != nullptr;
 }
 
+Autoplay::Sightings Autoplay::nearestCubes(lx::Vec3 from, const std::map<std::string, int>& needed,
+                                           bool known, bool confuse) const {
+    Sightings out;
+    float bestD = std::numeric_limits<float>::max(), otherD = bestD;
+    for (auto& e : seen_) {
+        LetterBlock* c = e.cube.get();
+        if (!c) continue;
+        float d = glm::distance(lx::Vec2(e.position.x, e.position.z), lx::Vec2(from.x, from.z));
+        bool w = wanted(c->letter, needed, known, confuse);
+        out.inView += e.inView ? 1 : 0;
+        out.wantedInView += e.inView && w ? 1 : 0;
+        if (w && d < bestD) bestD = d, out.best = &e;
+        if (!w && d < otherD) otherD = d, out.other = &e;
+    }
+    return out;
+}
+
 Autoplay::Goal Autoplay::decide(Character& runner, double now, double& searchSeconds) {
     Goal g;
     searchSeconds = 0;
@@ -386,56 +434,22 @@ Autoplay::Goal Autoplay::decide(Character& runner, double now, double& searchSec
     WordArea* board = field ? field->GetWordAreaByName(runner.playerName) : nullptr;
     if (!carrier || !board) return g;
     const bool known = knowsWord(runner, now);
-
-    // What the board still lacks, less the right letters on the stack (their slots light up).
-    std::map<std::string, int> needed;
-    for (auto& slot : board->slots())
-        if (slot && !slot->isComplete) ++needed[slot->neededLetter];
-    int useful = 0;
-    for (auto& part : carrier->partList) {
-        if (!part) continue;
-        auto* cube = part->gameObject().getComponent<LetterBlock>();
-        if (cube && needed[cube->letter] > 0) --needed[cube->letter], ++useful;
-    }
-    int stillNeeded = 0;
-    for (auto& [letter, n] : needed)
-        stillNeeded += std::max(n, 0);
+    const Needs needs = needsOf(*board, *carrier);
     const bool full = carrier->stackIndex >= int(carrier->transporterChilds.size());
-
-    // Wanted: a letter the board needs, or now and then a look-alike of one; without the word,
-    // any cube (the board's lights will tell).
     const bool confuse = uniform() < skill.lookAlikeChance;
-    auto wanted = [&](const std::string& letter) {
-        if (!known) return true;
-        for (auto& [need, n] : needed)
-            if (n > 0 && (letter == need || (confuse && lookAlike(letter, need)))) return true;
-        return false;
-    };
-    lx::Vec3 pos = runner.transform().position();
-    const Seen *best = nullptr, *other = nullptr;
-    float bestD = std::numeric_limits<float>::max(), otherD = bestD;
-    int onScreen = 0, wantedOnScreen = 0;
-    if (!full && stillNeeded > 0)
-        for (auto& e : seen_) {
-            LetterBlock* c = e.cube.get();
-            if (!c) continue;
-            float d = glm::distance(lx::Vec2(e.position.x, e.position.z), lx::Vec2(pos.x, pos.z));
-            bool w = wanted(c->letter);
-            onScreen += e.inView ? 1 : 0;
-            wantedOnScreen += e.inView && w ? 1 : 0;
-            if (w && d < bestD) bestD = d, best = &e;
-            if (!w && d < otherD) otherD = d, other = &e;
-        }
-    if (!full && stillNeeded > 0)
-        searchSeconds = skill.searchSecondsPerCube * (onScreen + 1.0) / (wantedOnScreen + 1.0);
+    Sightings seen;
+    if (!full && needs.missing > 0) {
+        seen = nearestCubes(runner.transform().position(), needs.letters, known, confuse);
+        searchSeconds = skill.searchSecondsPerCube * (seen.inView + 1.0) / (seen.wantedInView + 1.0);
+    }
     const int enough = known ? 3 : 2;
-    if (carrier->stackIndex > 0 &&
-        (stillNeeded == 0 || full || !best || useful >= enough || (!known && carrier->stackIndex >= 3))) {
+    if (carrier->stackIndex > 0 && (needs.missing == 0 || full || !seen.best || needs.useful >= enough ||
+                                    (!known && carrier->stackIndex >= 3))) {
         g.board = true;
-    } else if (other && uniform() < skill.wrongTargetChance) {
-        g.cube.reset(other->cube.get());
-    } else if (best) {
-        g.cube.reset(best->cube.get());
+    } else if (seen.other && uniform() < skill.wrongTargetChance) {
+        g.cube.reset(seen.other->cube.get());
+    } else if (seen.best) {
+        g.cube.reset(seen.best->cube.get());
     }
     return g;
 }
