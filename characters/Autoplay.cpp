@@ -125,6 +125,34 @@ lx::Vec2 toward(lx::Vec3 from, lx::Vec3 to) {
 
 namespace {
 
+// Whether a cube lies still on the field, where a runner can take it.
+bool takeable(LetterBlock& cube, const Orvix::Utils::Boundaries& b) {
+    if (cube.stacked || !cube.liesStill()) return false;
+    lx::Vec3 c = cube.transform().position();
+    return c.x >= b.xmin - 0.5f && c.x <= b.xmax + 0.5f && c.z >= b.zmin - 0.5f && c.z <= b.zmax + 0.5f;
+}
+
+// What a board still lacks, less the right letters on the stack (their slots light up).
+struct Needs {
+    std::map<std::string, int> letters;
+    int useful = 0;  // cubes on the stack that the board takes
+    int missing = 0; // letters neither on the board nor on the stack
+};
+
+Needs needsOf(WordArea& board, Transporter& carrier) {
+    Needs n;
+    for (auto& slot : board.slots())
+        if (slot && !slot->isComplete) ++n.letters[slot->neededLetter];
+    for (auto& part : carrier.partList) {
+        if (!part) continue;
+        auto* cube = part->gameObject().getComponent<LetterBlock>();
+        if (cube && n.letters[cube->letter] > 0) --n.letters[cube->letter], ++n.useful;
+    }
+    for (auto& [letter, k] : n.letters)
+        n.missing += std::max(k, 0);
+    return n;
+}
+
 // What the perfect bot would do now: the nearest cube the board still needs, or the board itself.
 struct Plan {
     bool deliver = false;
@@ -141,38 +169,20 @@ Plan makePlan(Character& runner) {
     p.board = field ? field->GetWordAreaByName(runner.playerName) : nullptr;
     if (!carrier || !p.board) return p;
 
-    // Letters the board still needs, less those already on the stack.
-    std::map<std::string, int> needed;
-    for (auto& slot : p.board->slots())
-        if (slot && !slot->isComplete) ++needed[slot->neededLetter];
-    int useful = 0;
-    for (auto& part : carrier->partList) {
-        if (!part) continue;
-        auto* cube = part->gameObject().getComponent<LetterBlock>();
-        if (cube && needed[cube->letter] > 0) {
-            --needed[cube->letter];
-            ++useful;
-        }
-    }
-    int stillNeeded = 0;
-    for (auto& [letter, n] : needed)
-        stillNeeded += std::max(n, 0);
+    const Needs needs = needsOf(*p.board, *carrier);
 
     lx::Vec3 pos = runner.transform().position();
     bool full = carrier->stackIndex >= int(carrier->transporterChilds.size());
     const auto bounds = AlphabetController::LevelBounds(runner.Data().config.characterMovementBounds);
 
     float bestDistance = std::numeric_limits<float>::max(), otherDistance = bestDistance;
-    if (!full && stillNeeded > 0) {
+    if (!full && needs.missing > 0) {
         for (LetterBlock* cube : lx::scene().findObjectsOfType<LetterBlock>()) {
-            if (cube->stacked || !cube->liesStill()) continue;
+            if (!takeable(*cube, bounds)) continue;
             lx::Vec3 c = cube->transform().position();
-            if (c.x < bounds.xmin - 0.5f || c.x > bounds.xmax + 0.5f || c.z < bounds.zmin - 0.5f ||
-                c.z > bounds.zmax + 0.5f)
-                continue;
             float d = glm::distance(lx::Vec2(c.x, c.z), lx::Vec2(pos.x, pos.z));
-            auto it = needed.find(cube->letter);
-            if (it != needed.end() && it->second > 0) {
+            auto it = needs.letters.find(cube->letter);
+            if (it != needs.letters.end() && it->second > 0) {
                 if (d < bestDistance) bestDistance = d, p.best = cube;
             } else if (d < otherDistance) {
                 otherDistance = d, p.unneeded = cube;
@@ -181,7 +191,7 @@ Plan makePlan(Character& runner) {
     }
     // Deliver when the stack holds all the board still lacks, when it is full, or when nothing useful is
     // left.
-    p.deliver = carrier->stackIndex > 0 && (stillNeeded == 0 || full || !p.best || useful >= 3);
+    p.deliver = carrier->stackIndex > 0 && (needs.missing == 0 || full || !p.best || needs.useful >= 3);
     return p;
 }
 
@@ -272,34 +282,6 @@ bool lookAlike(const std::string& a, const std::string& b) {
         if (std::find(g.begin(), g.end(), a) != g.end() && std::find(g.begin(), g.end(), b) != g.end())
             return true;
     return false;
-}
-
-// Whether a cube lies still on the field, where a runner can take it.
-bool takeable(LetterBlock& cube, const Orvix::Utils::Boundaries& b) {
-    if (cube.stacked || cube.speed() >= 1) return false;
-    lx::Vec3 c = cube.transform().position();
-    return c.x >= b.xmin - 0.5f && c.x <= b.xmax + 0.5f && c.z >= b.zmin - 0.5f && c.z <= b.zmax + 0.5f;
-}
-
-// What a board still lacks, less the right letters on the stack (their slots light up).
-struct Needs {
-    std::map<std::string, int> letters;
-    int useful = 0;  // cubes on the stack that the board takes
-    int missing = 0; // letters neither on the board nor on the stack
-};
-
-Needs needsOf(WordArea& board, Transporter& carrier) {
-    Needs n;
-    for (auto& slot : board.slots())
-        if (slot && !slot->isComplete) ++n.letters[slot->neededLetter];
-    for (auto& part : carrier.partList) {
-        if (!part) continue;
-        auto* cube = part->gameObject().getComponent<LetterBlock>();
-        if (cube && n.letters[cube->letter] > 0) --n.letters[cube->letter], ++n.useful;
-    }
-    for (auto& [letter, k] : n.letters)
-        n.missing += std::max(k, 0);
-    return n;
 }
 
 // Wanted: a letter the board needs, or now and then a look-alike of one; without the word, any
