@@ -50,11 +50,12 @@ int runCheck(std::vector<std::string> args) {
     std::set<std::string> listed;
     if (config) {
         const std::string gd = "data/" + config->assetName() + ".json";
-        if (!config->config.letterBlockPrefab)
-            problems.push_back(gd +
-                               ": config.letterBlockPrefab: no letter cube template, so no field has cubes");
+        // The game data's own checks run with the level list's (the boot's order), and without a
+        // list on their own: each problem is said once.
         if (!config->levelsData) {
             problems.push_back(gd + ": levelsData: no level list");
+            for (auto& p : Code::Base::LevelLoader::CheckGameData())
+                problems.push_back(p);
         } else {
             const auto& list = *config->levelsData;
             for (auto& p : Code::Base::LevelLoader::CheckLevelList(list))

@@ -24,6 +24,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -35,6 +36,8 @@
 #include <functional>
 #include <poll.h>
 #include <set>
+#include <string_view>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <tuple>
@@ -164,11 +167,67 @@ sim::RoundRecord playRound(const Unit& u, const Code::SkillModel& skill, uint64_
     return rec;
 }
 
+// A worker's temporary folder is named after its process, "lexirun-sim-<pid>-XXXXXX", so that a
+// later run can tell a folder whose worker was killed outright from one still in use.
+constexpr std::string_view kWorkerDirPrefix = "lexirun-sim-";
+
+// The worker process a folder name of that form names; 0 for any other name.
+pid_t workerDirOwner(std::string_view name) {
+    if (name.substr(0, kWorkerDirPrefix.size()) != kWorkerDirPrefix) return 0;
+    name.remove_prefix(kWorkerDirPrefix.size());
+    const size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9) return 0;
+    long long pid = 0;
+    for (char c : name.substr(0, dash)) {
+        if (c < '0' || c > '9') return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    const std::string_view suffix = name.substr(dash + 1);
+    if (suffix.size() != 6) return 0; // mkdtemp's six characters
+    for (char c : suffix)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return 0;
+    return pid > 1 ? static_cast<pid_t>(pid) : 0;
+}
+
+// Whether process `pid` has ended: there is none, or it is a zombie that nothing reaps (a worker
+// whose study was killed too is handed to an init that may never wait for it).
+bool processGone(pid_t pid) {
+    if (::kill(pid, 0) != 0) return errno == ESRCH; // EPERM: someone else's, alive
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const size_t name = line.rfind(')'); // the state follows the command name, which may hold blanks
+    return name != std::string::npos && name + 2 < line.size() &&
+           (line[name + 2] == 'Z' || line[name + 2] == 'X');
+}
+
+// Removes the folders that workers killed outright (SIGKILL, a crash, power loss) left in the
+// temporary folder: only folders of the workers' naming, this user's own and no link, whose
+// worker process is gone. A folder whose pid has been taken by another process stays for later.
+void removeStaleWorkerDirs() {
+    std::error_code ec;
+    const fs::path tmp = fs::temp_directory_path(ec);
+    if (ec) return;
+    for (fs::directory_iterator it(tmp, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const pid_t pid = workerDirOwner(name);
+        if (pid == 0) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (!processGone(pid)) continue; // in use
+        std::error_code rm;
+        fs::remove_all(it->path(), rm);
+    }
+}
+
 // Runs units i where i % jobs == worker and writes one JSON line per round to `fd`.
 void worker(const std::vector<Unit>& units, const std::vector<Code::SkillModel>& skills, size_t workerIndex,
             size_t jobs, uint64_t seed, float frameDt, int fd) {
     // A private, freshly made directory: a guessable name in the shared temp dir could be planted.
-    std::string tmpl = (fs::temp_directory_path() / "lexirun-sim-XXXXXX").string();
+    std::string tmpl =
+        (fs::temp_directory_path() / (std::string(kWorkerDirPrefix) + std::to_string(::getpid()) + "-XXXXXX"))
+            .string();
     if (!::mkdtemp(tmpl.data())) {
         std::fprintf(stderr, "lexirun sim: cannot make a temporary directory: %s\n", std::strerror(errno));
         ::_exit(1);
@@ -509,6 +568,7 @@ int runSim(std::vector<std::string> args) {
     }
     jobs = std::min<unsigned>(jobs, std::max<size_t>(1, units.size()));
     catchStopSignals();
+    removeStaleWorkerDirs();
     Workers workers;
     if (!startWorkers(units, skills, jobs, seed, frameDt, workers)) return 1;
     std::vector<int> unitLevels;

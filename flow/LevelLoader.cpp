@@ -36,6 +36,15 @@ LevelLoader::GameDataChecker LevelLoader::SetGameDataChecker(GameDataChecker c, 
     return std::exchange(dataCheckers()[part], std::move(c));
 }
 
+std::vector<std::string> LevelLoader::CheckGameData() {
+    std::vector<std::string> problems;
+    for (auto& [part, checker] : dataCheckers())
+        if (checker)
+            for (auto& p : checker())
+                problems.push_back(p);
+    return problems;
+}
+
 std::vector<std::string> LevelLoader::CheckLevel(const std::string& name) {
     lx::PrefabRef prefab;
     try {
@@ -55,10 +64,8 @@ std::vector<std::string> LevelLoader::CheckLevelList(const Orvix::SOCodes::Level
     const std::string file = "data/" + list.assetName() + ".json";
     const long long count = static_cast<long long>(list.levels.size());
     if (count == 0) problems.push_back(file + ": the level list is empty");
-    for (auto& [part, checker] : dataCheckers())
-        if (checker)
-            for (auto& p : checker())
-                problems.push_back(p);
+    for (auto& p : CheckGameData())
+        problems.push_back(p);
     // One level is played again and again; with more, play repeats from loopLevel to the end.
     if (count >= 2 && (list.loopLevel < 0 || list.loopLevel > count - 2))
         problems.push_back(file + ": loopLevel: " + std::to_string(list.loopLevel) + " is outside 0.." +

@@ -41,8 +41,11 @@ class LevelLoader : public Orvix::DataBehaviour<> {
     /// (the puzzle layer "cubes", the characters "skills"); returns the one installed before.
     using GameDataChecker = std::function<std::vector<std::string>()>;
     static GameDataChecker SetGameDataChecker(GameDataChecker checker, const std::string& part = "cubes");
-    /// Loads and checks every level of the list (parsed and checked, not played): one line per
-    /// problem, each naming the level; empty when every level can be played.
+    /// Runs every installed game data checker, in one order: one line per problem.
+    static std::vector<std::string> CheckGameData();
+    /// Loads and checks every level of the list (parsed and checked, not played), after the game
+    /// data (CheckGameData): one line per problem, each naming the level; empty when every level
+    /// can be played.
     static std::vector<std::string> CheckLevelList(const Orvix::SOCodes::LevelsData& list);
     /// Loads and checks one level by its name in the list; one line per problem, starting with
     /// "cannot be loaded: " or "cannot be played: ".

@@ -30,21 +30,25 @@ void PlayerFraming::aim() {
         if (!runner_) return;
         if (Transporter* carrier = Transporter::FindByPlayerName(board->playerName))
             stackTop_.reset(carrier->transform().find("FrameTop"));
-        const auto& slots = board->slots();
-        if (!slots.empty() && slots.front() && slots.back()) {
-            boardStart_.reset(&slots.front()->transform());
-            boardEnd_.reset(&slots.back()->transform());
-        } else {
-            boardStart_.reset(&board->transform());
-        }
+        board_.reset(board);
         trash_ = board->trashHolder;
     }
     rig->targets.clear();
     rig->targets.emplace_back(runner_.get());
     if (stackTop_) rig->targets.emplace_back(stackTop_.get());
+    // Every slot: the player sees where to unload and which letters are still missing. The board lays
+    // its slots out when the level starts, after the first framing: they are looked up every frame.
+    if (WordArea* board = board_.get()) {
+        bool any = false;
+        for (const auto& slot : board->slots())
+            if (slot) {
+                rig->targets.emplace_back(&slot->transform());
+                any = true;
+            }
+        if (!any) rig->targets.emplace_back(&board->transform());
+    }
     const int keep = static_cast<int>(rig->targets.size());
-    for (auto* t : {boardStart_.get(), boardEnd_.get(), trash_.get()})
-        if (t) rig->targets.emplace_back(t);
+    if (trash_) rig->targets.emplace_back(trash_.get());
     rig->keepInView = keep;
     rig->preferInView = static_cast<int>(rig->targets.size()) - keep;
     const float h = static_cast<float>(lx::Screen::get().height);

@@ -1,12 +1,14 @@
 #pragma once
-// Points the camera rig at the player: its runner and stack always, its board where there is room,
-// and the whole layout when it fits close enough for the cubes' letters to read.
+// Points the camera rig at the player: its runner, stack and board always, its trash pile where there
+// is room, and the whole layout when it fits close enough for the cubes' letters to read.
 #include "platform/content/Content.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
 
 namespace Code {
+
+class WordArea;
 
 class PlayerFraming : public lx::Component {
   public:
@@ -29,7 +31,8 @@ class PlayerFraming : public lx::Component {
 
   private:
     void aim();
-    lx::Ref<lx::Transform> runner_, stackTop_, boardStart_, boardEnd_, trash_;
+    lx::Ref<lx::Transform> runner_, stackTop_, trash_;
+    lx::Ref<WordArea> board_;
 };
 
 } // namespace Code

@@ -9,12 +9,14 @@
 #include "puzzle/Level.h"
 #include "puzzle/LevelLimits.h"
 #include "puzzle/TextUnits.h"
+#include "puzzle/Trash.h"
 #include "puzzle/WordArea.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace Code::LevelCheck {
@@ -86,10 +88,13 @@ std::string listed(const std::vector<std::string>& units) {
 
 // How far past its bounds a runner reaches for a cube or a slot: about a cube's width.
 constexpr float kReach = 1.5f;
+// Half the width of a runner's trigger: how far past its bounds it touches an area.
+constexpr float kRunnerHalf = 0.7f;
 
 // The field's cubes and the boards' slots must lie where runners can get to them.
 template <class Problem>
-void checkReach(const Found* field, const std::vector<const Found*>& boards, const Problem& problem) {
+void checkReach(const Found* field, const std::vector<const Found*>& boards,
+                const std::vector<const Found*>& piles, const Problem& problem) {
     std::shared_ptr<Orvix::SOCodes::GameConfig> config;
     try {
         config = lx::Content::get().load<Orvix::SOCodes::GameConfig>(
@@ -130,6 +135,50 @@ void checkReach(const Found* field, const std::vector<const Found*>& boards, con
                         "a slot at " + at(p) + " is out of the runners' reach, outside " + bounds);
                 break;
             }
+        }
+
+    // The level's runners keep to its field and boards (as the game narrows the bounds): each
+    // runner must still be able to step into its board's area.
+    AlphabetController::Extent extent;
+    if (field) {
+        auto* ac = static_cast<const AlphabetController*>(field->type->componentObject(field->component));
+        if (ac->size.x > 0 && ac->size.y > 0) {
+            lx::Vec3 p = field->component->gameObject().transform().position();
+            float x1 = p.x + ac->space.x * float(ac->size.x - 1),
+                  z1 = p.z + ac->space.y * float(ac->size.y - 1);
+            extent.field =
+                glm::vec4(std::min(p.x, x1), std::max(p.x, x1), std::min(p.z, z1), std::max(p.z, z1));
+        }
+    }
+    std::vector<std::pair<const Found*, float>> areas; // a board with a trigger, its near z
+    for (const Found* board : boards) {
+        auto* w = static_cast<const WordArea*>(board->type->componentObject(board->component));
+        auto x = w->AreaX();
+        auto nearZ = w->AreaNearZ();
+        if (!x || !nearZ) continue;
+        std::optional<float> far;
+        for (const LetterArea* a : board->component->gameObject().getComponentsInChildren<LetterArea>())
+            far = std::max(far.value_or(a->transform().position().z), a->transform().position().z);
+        for (const Found* pile : piles) {
+            auto* t = static_cast<const Trash*>(pile->type->componentObject(pile->component));
+            if (t->playerName != w->playerName) continue;
+            float z = pile->component->gameObject().transform().position().z + WordArea::kTrashPlateHalf;
+            far = std::max(far.value_or(z), z);
+            break;
+        }
+        if (!far) continue;
+        extent.boards.emplace_back(x->x, x->y, *far);
+        areas.emplace_back(board, *nearZ);
+    }
+    const Orvix::Utils::Boundaries level = AlphabetController::Narrowed(b, extent);
+    for (auto& [board, nearZ] : areas)
+        if (nearZ > level.zmax + kRunnerHalf) {
+            char buf[256];
+            std::snprintf(buf, sizeof buf,
+                          "its area begins at z %g, past where this level's runners may go (z up to %g: "
+                          "the farthest slot or trash pile and %g beyond), so its runner never unloads",
+                          double(nearZ), double(level.zmax), double(AlphabetController::kPastEdge));
+            problem(board->where, buf);
         }
 }
 
@@ -296,7 +345,7 @@ std::vector<std::string> check(const lx::Prefab& prefab, const std::string& file
     checkTheField(c);
     checkTheBoards(c);
     checkTheRunners(c);
-    checkReach(c.field, c.boards,
+    checkReach(c.field, c.boards, c.ofType("Trash"),
                [&](const std::string& where, const std::string& what) { c.problem(where, what); });
     return c.problems;
 }

@@ -116,6 +116,9 @@ Vec3 CameraRig::framedPosition(const std::vector<Vec3>& points, float fovDegrees
         // Too far to read: come closer (never past the nearest kept target) and slide the view so
         // what must stay in view does, then what should, centred on everything where there is room.
         w = std::min(farthestKept - maxDepth, nearestKept - 0.5f);
+        // What must stay in view outranks the reading distance: where it does not fit that close, the
+        // rig stays as far back as it needs.
+        if (keep > 0) w = std::min(w, std::min(keepX.depth(), keepY.depth()));
         auto place = [w](const AxisFit& all, const AxisFit& must, const AxisFit& should) {
             float lo = must.A + must.hi * w, hi = must.B + must.lo * w;
             if (lo > hi) return 0.5f * (lo + hi);

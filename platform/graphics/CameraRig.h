@@ -45,7 +45,8 @@ class CameraRig : public Component {
     float viewBottom = 0;
     /// Farthest a kept target may lie in front of the camera, metres (0: no limit). Where the targets
     /// do not fit that close, the rig comes closer and keeps the first `keepInView` points in view,
-    /// then as many of the next `preferInView` as it can, centred on the rest.
+    /// then as many of the next `preferInView` as it can, centred on the rest. The kept points stay in
+    /// view even where they do not fit that close: the rig then stays as far back as they need.
     float maxDepth = 0;
     int keepInView = 0;
     int preferInView = 0;

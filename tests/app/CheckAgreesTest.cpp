@@ -157,6 +157,15 @@ std::vector<Case> catalogue() {
              });
          },
          "the runners' bounds are inverted"},
+        {"a board whose area begins past where the level's runners may go",
+         [](const fs::path& r) {
+             // APPLE's boards end 8.25 units out; a thin area at the board's own z starts past that.
+             edit(r / "LevelPrefabs/Level7.json", [](json& l) {
+                 for (auto& k : l["children"])
+                     if (k.value("name", "") == "Board_player") component(k, "BoxCollider")["size"][2] = 0.5;
+             });
+         },
+         "past where this level's runners may go"},
         {"runner bounds shrunk under the boards",
          [](const fs::path& r) { gameData(r, [](json& c) { c["characterMovementBounds"]["zmax"] = 8; }); },
          "a slot at"},

@@ -91,3 +91,41 @@ TEST(CheckCommand, EveryProblemOfAContentRootIsOneLineAndTheStatusIsTwo) {
     EXPECT_NE(r.err.find(std::to_string(r.lines.size()) + " problems"), std::string::npos) << r.err;
     fs::remove_all(tmpl);
 }
+
+TEST(CheckCommand, AProblemOfTheGameDataIsSaidOnceWithOrWithoutALevelList) {
+    struct Case {
+        const char* name;
+        std::function<void(json&)> edit;
+        std::vector<std::string> says; // each on exactly one line
+    };
+    const Case cases[] = {
+        {"no cube template",
+         [](json& j) { j["config"].erase("letterBlockPrefab"); },
+         {"no letter cube template"}},
+        {"no cube template and no level list",
+         [](json& j) {
+             j["config"].erase("letterBlockPrefab");
+             j.erase("levelsData");
+         },
+         {"no letter cube template", "levelsData: no level list"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tmpl = lxtest::makeTempDir("check").string();
+        fs::path root = fs::path(tmpl) / "content";
+        fs::copy(LEXIRUN_SOURCE_DIR "/assets", root, fs::copy_options::recursive);
+        edit(root / "data/GameData.json", c.edit);
+        auto r = check("--content '" + root.string() + "'", tmpl);
+        EXPECT_EQ(r.status, 2);
+        std::string all;
+        for (auto& l : r.lines)
+            all += l + "\n";
+        for (const std::string& s : c.says) {
+            int lines = 0;
+            for (auto& l : r.lines)
+                lines += l.find(s) != std::string::npos;
+            EXPECT_EQ(lines, 1) << s << "\noutput:\n" << all;
+        }
+        fs::remove_all(tmpl);
+    }
+}

@@ -489,3 +489,82 @@ TEST(SimCommandLine, ALevelThatCannotBeLoadedOrAnEmptyListIsAnErrorBeforeAnyRoun
     EXPECT_NE(empty.out.find("the level list is empty"), std::string::npos) << empty.out;
     fs::remove_all(tmpl);
 }
+
+TEST_F(Sim, AFolderAWorkerKilledOutrightLeftIsClearedByTheNextRunAndNothingElseIs) {
+    ASSERT_EQ(whole_->status, 0) << whole_->out;
+    const fs::path tmp = path("stale-tmp");
+    fs::create_directories(tmp);
+    auto workerDirs = [&] {
+        std::set<std::string> names;
+        for (auto& e : fs::directory_iterator(tmp))
+            names.insert(e.path().filename());
+        return names;
+    };
+    // A study killed outright, workers and all: nothing of it runs to tidy up.
+    const std::string cmd = std::string(LEXIRUN_BINARY) + " " + kStudy + " --jobs 1";
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        ::execl("/bin/sh", "sh", "-c", ("exec " + cmd + " >/dev/null 2>&1").c_str(), (char*)nullptr);
+        ::_exit(127);
+    }
+    for (int i = 0; i < 1200 && workerDirs().empty(); ++i)
+        ::usleep(10000);
+    ::kill(-pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::set<std::string> killed = workerDirs();
+    ASSERT_EQ(killed.size(), 1u) << "the killed worker's folder should be there to clear";
+
+    // A pid no process has now, and one that is alive (ours).
+    pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, &status, 0), gone);
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+    const fs::path elsewhere = path("not-a-worker-folder");
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "keep") << "kept";
+    struct Plant {
+        std::string name;
+        enum { Dir, File, Link, OthersDir } kind;
+        bool cleared;
+    };
+    std::vector<Plant> plants = {
+        {"lexirun-sim-" + dead + "-a1B2c3", Plant::Dir, true},
+        {"lexirun-sim-" + alive + "-a1B2c3", Plant::Dir, false}, // still in use
+        {"lexirun-sim-a1B2c3", Plant::Dir, false},               // no owner to ask
+        {"lexirun-sim-" + dead + "-a1B2c3d", Plant::Dir, false}, // not of the workers' naming
+        {"lexirun-simx" + dead + "-a1B2c3", Plant::Dir, false},  // nor this
+        {"lexirun-sim-" + dead + "-f1l2e3", Plant::File, false}, // not a folder
+        {"lexirun-sim-" + dead + "-l1n2k3", Plant::Link, false}, // a link is never followed
+    };
+    if (::geteuid() == 0) plants.push_back({"lexirun-sim-" + dead + "-o1t2h3", Plant::OthersDir, false});
+    for (const Plant& p : plants) {
+        const fs::path at = tmp / p.name;
+        if (p.kind == Plant::File) {
+            std::ofstream(at) << "a file";
+        } else if (p.kind == Plant::Link) {
+            fs::create_directory_symlink(elsewhere, at);
+        } else {
+            fs::create_directories(at);
+            std::ofstream(at / "round.json") << "{}";
+            if (p.kind == Plant::OthersDir) {
+                ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0);
+            }
+        }
+    }
+
+    lxtest::RunSettings env;
+    env.env = "TMPDIR=" + lxtest::shellQuote(tmp.string());
+    lxtest::GameRun again = lxtest::runGame("sim --levels 0 --rounds 1 --seed 11 --jobs 1", env);
+    ASSERT_EQ(again.status, 0) << again.err;
+    const std::set<std::string> after = workerDirs();
+    EXPECT_FALSE(after.count(*killed.begin())) << "the killed worker's folder is still there";
+    for (const Plant& p : plants)
+        EXPECT_EQ(after.count(p.name), p.cleared ? 0u : 1u) << p.name;
+    EXPECT_TRUE(fs::exists(elsewhere / "keep")) << "a link's target was removed";
+    EXPECT_EQ(after.size(), plants.size() - 1) << "the new run left a folder of its own";
+}

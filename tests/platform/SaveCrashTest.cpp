@@ -186,6 +186,48 @@ void writeSave(const fs::path& dir, std::int32_t level) {
     std::ofstream(dir / "save.json") << nlohmann::json{{"UserData", {{"levelNo", level}}}}.dump();
 }
 
+// The unprivileged user a root run drops to, so that permissions apply.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNobodyGroup = 65534;
+
+bool dropRoot() {
+    return ::geteuid() != 0 || (::setgid(kNobodyGroup) == 0 && ::setuid(kNobody) == 0);
+}
+
+// Whether the unprivileged user can get into `dir` and read the game's content.
+bool nobodyReaches(const fs::path& dir) {
+    return inChild([&] {
+               if (!dropRoot()) return std::string("cannot drop root");
+               if (::access(dir.c_str(), X_OK) != 0) return std::string("no way in");
+               const fs::path data = fs::path(LEXIRUN_CONTENT_DIR) / "data/GameData.json";
+               if (::access(data.c_str(), R_OK) != 0) return std::string("content unreadable");
+               return std::string();
+           }) == "";
+}
+
+// A scratch folder of our own the unprivileged user can get into, with a temporary folder of its
+// own inside: TMPDIR may be one only root can enter, so /tmp and /var/tmp are tried after it.
+// Empty, with `why` said, when there is none.
+fs::path scratchForNobody(std::string& why) {
+    std::vector<fs::path> places{fs::temp_directory_path(), "/tmp", "/var/tmp"};
+    for (const fs::path& place : places) {
+        std::string tmpl = (place / "lexirun-nobody-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) continue;
+        fs::path dir = tmpl;
+        fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        fs::create_directories(dir / "tmp");
+        if (::geteuid() == 0 && ::chown((dir / "tmp").c_str(), kNobody, kNobodyGroup) != 0) {
+            fs::remove_all(dir);
+            continue;
+        }
+        if (nobodyReaches(dir)) return dir;
+        fs::remove_all(dir);
+    }
+    why = "no temporary folder (TMPDIR, /tmp, /var/tmp) or no content the unprivileged user (uid " +
+          std::to_string(kNobody) + ") can reach";
+    return {};
+}
+
 } // namespace
 
 TEST(SaveCrash, WithoutAWritableDataDirectoryTheGameGoesOnWarnsOnceAndKeepsProgressForTheSession) {
@@ -199,21 +241,27 @@ TEST(SaveCrash, WithoutAWritableDataDirectoryTheGameGoesOnWarnsOnceAndKeepsProgr
     std::ofstream(notADir) << "not a directory";
     EXPECT_EQ(inChild([&] { return playWithoutSaving(notADir, 0); }), "") << "data directory is a file";
 
-    // Read-only, with progress already in it (root ignores permissions, so the child drops them).
-    fs::path ro = base / "readonly";
-    fs::create_directories(ro);
-    writeSave(ro, 4);
-    fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    EXPECT_EQ(inChild([&] {
-                  if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-                      return std::string("cannot drop root");
-                  return playWithoutSaving(ro, 4);
-              }),
-              "")
-        << "read-only data directory";
-    fs::permissions(ro, fs::perms::owner_all);
-    EXPECT_EQ(storedLevel(ro), 4);
+    // Read-only, with progress already in it (root ignores permissions, so the child drops them
+    // and needs a folder it can reach).
+    std::string why;
+    fs::path reachable = ::geteuid() == 0 ? scratchForNobody(why) : base;
+    if (!reachable.empty()) {
+        fs::path ro = reachable / "readonly";
+        fs::create_directories(ro);
+        writeSave(ro, 4);
+        fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        EXPECT_EQ(inChild([&] {
+                      if (!dropRoot()) return std::string("cannot drop root");
+                      if (reachable != base) ::setenv("TMPDIR", (reachable / "tmp").c_str(), 1);
+                      return playWithoutSaving(ro, 4);
+                  }),
+                  "")
+            << "read-only data directory";
+        fs::permissions(ro, fs::perms::owner_all);
+        EXPECT_EQ(storedLevel(ro), 4);
+        if (reachable != base) fs::remove_all(reachable);
+    }
 
     // Full: no file may grow past a few bytes (the signal would kill us; the write fails instead).
     fs::path full = base / "full";
@@ -231,4 +279,5 @@ TEST(SaveCrash, WithoutAWritableDataDirectoryTheGameGoesOnWarnsOnceAndKeepsProgr
     EXPECT_EQ(filesStartingWith(full, "save.json.tmp-"), 0) << "a failed write left its temporary file";
 
     fs::remove_all(base);
+    if (reachable.empty()) GTEST_SKIP() << "the read-only data directory case was not run: " << why;
 }

@@ -1,5 +1,6 @@
-// The shipped levels on small phones, after 20 s of the computer playing: the interface at the top
-// shows nothing of the world, and every cube's letter on screen is big enough to read.
+// The shipped levels on small phones, through 20 s of the computer playing: the interface at the top
+// shows nothing of the world, the player's runner and board stay in view, the cubes around the runner
+// show letters 12 px tall and the far ones, up to the board at the far end, still read.
 #include "tests/render/RenderFixture.h"
 #include "tests/support/TestWorld.h"
 
@@ -16,7 +17,9 @@
 #include "platform/services/SaveStore.h"
 #include "platform/ui/RectTransform.h"
 #include "presentation/ReadableLetter.h"
+#include "puzzle/LetterArea.h"
 #include "puzzle/LetterBlock.h"
+#include "puzzle/WordArea.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +50,16 @@ float letterPixels(const Camera& cam, const Code::ReadableLetter& r, float viewT
     return glm::length(Vec2(a) - Vec2(b));
 }
 
-// Smallest letter on screen, with the cube it is on.
-std::pair<float, std::string> smallestLetter(Scene& scene, int w, int h, bool stacked = false) {
+// Cubes within this distance of the player's runner, seen from above, are the ones it reaches next:
+// their letters read at full size. Farther ones, towards the board at the far end, look smaller in
+// perspective and need only stay legible.
+constexpr float kNearRunner = 8;
+constexpr float kNearLetter = 12, kFarLetter = 9;
+
+// Smallest letter on screen (of the cubes within `within` metres of `around` when given), with the
+// cube it is on.
+std::pair<float, std::string> smallestLetter(Scene& scene, int w, int h, bool stacked = false,
+                                             const Transform* around = nullptr, float within = 0) {
     Camera* cam = Camera::main();
     auto* rig = scene.findObjectOfType<CameraRig>();
     std::pair<float, std::string> least{std::numeric_limits<float>::infinity(), ""};
@@ -58,6 +69,10 @@ std::pair<float, std::string> smallestLetter(Scene& scene, int w, int h, bool st
         if (block && block->stacked != stacked) continue;
         // A cube that went over the field's edge falls out of play; it is not read.
         if (r->transform().position().y < -1.0f) continue;
+        if (around) {
+            Vec3 d = r->transform().position() - around->position();
+            if (std::hypot(d.x, d.z) > within) continue;
+        }
         float px = letterPixels(*cam, *r, rig ? rig->viewTop : 1.0f, w, h);
         if (px < least.first)
             least = {px, r->gameObject().name() + " scale " + std::to_string(r->transform().lossyScale().x) +
@@ -130,8 +145,12 @@ void playOnAPhone(const int W, const int H, const std::vector<int>& levels) {
             return !saved;
         };
         float nearestEdge = std::numeric_limits<float>::infinity();
-        float least = std::numeric_limits<float>::infinity();
-        std::string leastWhere;
+        // How far the farthest of the player's board's slots lay outside the world's view, pixels (0
+        // while every slot showed), and when.
+        float boardOut = 0;
+        std::string boardOutWhen;
+        float least = std::numeric_limits<float>::infinity(), leastNear = least;
+        std::string leastWhere, leastNearWhere;
         bool clear = true;
         int seconds = 0;
         const int frames = 20 * 140;
@@ -141,24 +160,46 @@ void playOnAPhone(const int W, const int H, const std::vector<int>& levels) {
             // Every second of the round: the widest framing of the round is among these.
             if (i % 140 == 0 && Orvix::OrvixEvents::gameState == GameState::Game) {
                 ++seconds;
+                const std::string when = " at " + std::to_string(i / 140) + " s";
+                auto* runner = tw.scene().findObjectOfType<Code::UserController>();
+                ASSERT_TRUE(runner);
                 auto [px, where] = smallestLetter(tw.scene(), W, H);
                 if (px < least) {
                     least = px;
-                    leastWhere = where + " at " + std::to_string(i / 140) + " s";
+                    leastWhere = where + when;
                 }
-                if (clear) clear = checkPanels("at " + std::to_string(i / 140) + " s");
+                auto [nearPx, nearWhere] =
+                    smallestLetter(tw.scene(), W, H, false, &runner->transform(), kNearRunner);
+                if (nearPx < leastNear) {
+                    leastNear = nearPx;
+                    leastNearWhere = nearWhere + when;
+                }
+                if (clear) clear = checkPanels(when);
                 // The player's runner stands clear of the edges of the world's view, its ring and some of
                 // the way ahead in sight.
-                auto* runner = tw.scene().findObjectOfType<Code::UserController>();
-                ASSERT_TRUE(runner);
                 Vec3 at = cam->worldToScreenPoint(runner->transform().position());
                 const float top = tw.scene().findObjectOfType<CameraRig>()->viewTop * float(H);
                 nearestEdge = std::min({nearestEdge, at.x, float(W) - at.x, at.y, top - at.y});
+                // Every slot of the player's board shows: where to unload and which letters are missing.
+                Code::WordArea* board = Code::WordArea::PlayerBoard();
+                ASSERT_TRUE(board);
+                ASSERT_FALSE(board->slots().empty());
+                for (auto& slot : board->slots()) {
+                    Vec3 s = cam->worldToScreenPoint(slot->transform().position());
+                    float out = s.z <= 0 ? float(H) : std::max({-s.x, s.x - float(W), -s.y, s.y - top, 0.0f});
+                    if (out > boardOut) {
+                        boardOut = out;
+                        boardOutWhen = slot->gameObject().name() + when;
+                    }
+                }
             }
         }
         EXPECT_GE(nearestEdge, 40.0f) << "the player's runner near the edge of the view";
         EXPECT_GE(seconds, 3) << "the round hardly ran";
-        EXPECT_GE(least, 12.0f) << "smallest letter: cube " << leastWhere;
+        EXPECT_EQ(boardOut, 0.0f) << "the player's board off the view by so many pixels: slot "
+                                  << boardOutWhen;
+        EXPECT_GE(leastNear, kNearLetter) << "smallest letter near the runner: cube " << leastNearWhere;
+        EXPECT_GE(least, kFarLetter) << "smallest letter: cube " << leastWhere;
         // And the last frame, whatever screen it shows.
         if (clear) checkPanels("after 20 s");
     }
@@ -172,25 +213,28 @@ constexpr bool kSampleLevels = true;
 constexpr bool kSampleLevels = false;
 #endif
 
-} // namespace
-
-TEST(PhoneView, TheInterfaceShowsNoWorldAndEveryLetterReadsOnEveryLevelAt360x640) {
+std::vector<int> shippedLevels() {
     std::vector<int> every;
     int shipped = 0;
     for (auto& f : std::filesystem::directory_iterator(std::string(LEXIRUN_CONTENT_DIR) + "/LevelPrefabs"))
         shipped += f.path().extension() == ".json";
-    ASSERT_GE(shipped, 32);
+    EXPECT_GE(shipped, 32);
     for (int level = 1; level <= shipped; ++level)
         every.push_back(level);
-    if (kSampleLevels) every = {1, 16, shipped};
+    return every;
+}
+
+} // namespace
+
+TEST(PhoneView, TheInterfaceShowsNoWorldAndThePlayersPiecesAndLettersReadOnEveryLevelAt360x640) {
+    auto every = shippedLevels();
+    if (kSampleLevels) every = {1, 16, every.back()};
     playOnAPhone(360, 640, every);
 }
 
-TEST(PhoneView, TheInterfaceShowsNoWorldAndEveryLetterReadsAt405x720) {
-    // The first, the first with three runners, the first long word, the first with four runners,
-    // the longest word, and the last.
-    if (kSampleLevels)
-        playOnAPhone(405, 720, {8, 19});
-    else
-        playOnAPhone(405, 720, {1, 8, 12, 16, 19, 24, 32});
+TEST(PhoneView, TheInterfaceShowsNoWorldAndThePlayersPiecesAndLettersReadOnEveryLevelAt405x720) {
+    auto every = shippedLevels();
+    // The longest field with two runners and the first long word.
+    if (kSampleLevels) every = {1, 19};
+    playOnAPhone(405, 720, every);
 }
