@@ -160,7 +160,7 @@ std::vector<Case> catalogue() {
         {"a board whose area begins past where the level's runners may go",
          [](const fs::path& r) {
              // APPLE's boards end 8.25 units out; a thin area at the board's own z starts past that.
-             edit(r / "LevelPrefabs/Level7.json", [](json& l) {
+             editJson(r / "LevelPrefabs/Level7.json", [](json& l) {
                  for (auto& k : l["children"])
                      if (k.value("name", "") == "Board_player") component(k, "BoxCollider")["size"][2] = 0.5;
              });

@@ -114,7 +114,7 @@ TEST(CheckCommand, AProblemOfTheGameDataIsSaidOnceWithOrWithoutALevelList) {
         const std::string tmpl = lxtest::makeTempDir("check").string();
         fs::path root = fs::path(tmpl) / "content";
         fs::copy(LEXIRUN_SOURCE_DIR "/assets", root, fs::copy_options::recursive);
-        edit(root / "data/GameData.json", c.edit);
+        editJson(root / "data/GameData.json", c.edit);
         auto r = check("--content '" + root.string() + "'", tmpl);
         EXPECT_EQ(r.status, 2);
         std::string all;
