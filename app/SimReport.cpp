@@ -748,6 +748,106 @@ bool writeStudy(const std::string& file, const Study& s, bool finished, std::str
     return lx::disk::replaceFile(file, text, text.size(), why);
 }
 
+namespace {
+
+// Why a shard's file is not of the study the first file began, or nothing when it is.
+const char* otherStudy(const Study& merged, const Study& s) {
+    if (s.seed != merged.seed || s.roundsPerLevel != merged.roundsPerLevel) return "seed or rounds differ";
+    if (s.skills != merged.skills) return "skills differ";
+    if (s.frameDt != merged.frameDt) return "frame time differs";
+    if (s.levelList != merged.levelList) return "the level list differs";
+    return nullptr;
+}
+
+// Shard files folded into one study; each step says what is wrong, or nothing.
+class Merge {
+  public:
+    explicit Merge(bool keepRounds) : keepRounds_(keepRounds) {}
+
+    std::string add(const std::string& in) {
+        Study s;
+        std::string why;
+        if (!readStudy(in, s, why)) return printable(in) + ": " + why;
+        if (first_) {
+            first_ = false;
+            study_.seed = s.seed;
+            study_.roundsPerLevel = s.roundsPerLevel;
+            study_.skills = s.skills;
+            study_.frameDt = s.frameDt;
+            study_.levelList = s.levelList;
+        } else if (const char* differs = otherStudy(study_, s)) {
+            return printable(in) + " comes from another study (" + differs + ")";
+        }
+        if (why = noteShard(in, s.shard); !why.empty()) return why;
+        if (!tally_) tally_.emplace(study_.skills);
+        for (auto& r : s.rounds)
+            if (why = addRound(in, r); !why.empty()) return why;
+        return {};
+    }
+
+    // The merged study, once every file is in; a shard of the split that never came is an error.
+    std::string finish() {
+        study_.shard = "merged";
+        if (keepRounds_) study_.sort();
+        if (!complete_)
+            for (int k = 1; k <= splitN_; ++k)
+                if (!shardsSeen_.count(k))
+                    return "shard " + std::to_string(k) + "/" + std::to_string(splitN_) + " is missing";
+        if (!tally_) tally_.emplace(study_.skills);
+        return {};
+    }
+
+    const Study& study() const { return study_; }
+    const Tally& tally() const { return *tally_; }
+
+  private:
+    // Which shards of which split came in, so a missing one is not taken for the whole study.
+    std::string noteShard(const std::string& in, const std::string& shard) {
+        int k = 0, n = 0;
+        if (!parseShard(shard, k, n) || n == 1) {
+            complete_ = true; // an earlier merge, or a study run whole
+        } else if (splitN_ != 0 && n != splitN_) {
+            return printable(in) + " is shard " + shard + ", the others are of " + std::to_string(splitN_) +
+                   " shards";
+        } else {
+            splitN_ = n;
+            shardsSeen_.insert(k);
+        }
+        return {};
+    }
+
+    // One bit per round of the study, by skill and level: a round given twice is found without
+    // sorting or keeping the rounds.
+    std::string addRound(const std::string& in, RoundRecord& r) {
+        std::vector<bool>& bits = seen_[{skillRank(study_.skills, r.skill), r.level}];
+        if (bits.empty()) {
+            if (static_cast<long long>(seen_.size()) * study_.roundsPerLevel > kMaxStudyRounds)
+                return printable(in) + ": more than " + std::to_string(kMaxStudyRounds) +
+                       " rounds, past what a study holds";
+            bits.assign(static_cast<size_t>(study_.roundsPerLevel), false);
+        }
+        if (bits[static_cast<size_t>(r.round)])
+            return "round " + std::to_string(r.round) + " of level " + std::to_string(r.level) + " (" +
+                   printable(r.skill) + ") appears twice";
+        bits[static_cast<size_t>(r.round)] = true;
+        tally_->add(r);
+        // The rounds themselves only for the JSON output, which lists them.
+        if (keepRounds_) study_.rounds.push_back(std::move(r));
+        return {};
+    }
+
+    const bool keepRounds_;
+    bool first_ = true;
+    Study study_;
+    std::optional<Tally> tally_;
+    std::map<std::pair<size_t, int>, std::vector<bool>> seen_;
+    int splitN_ = 0;
+    bool complete_ = false;
+    std::set<int> shardsSeen_;
+};
+
+} // namespace
+
 int runMerge(const std::vector<std::string>& args) {
     CLI::App cli{"lexirun sim merge: combine the JSON results of shards"};
     std::vector<std::string> inputs;
@@ -756,94 +856,15 @@ int runMerge(const std::vector<std::string>& args) {
     cli.add_option("--json", jsonOut, "write the merged results as JSON to FILE");
     cli.add_option("--html", htmlOut, "write a self-contained HTML report to FILE");
     if (auto status = app::parseCommandLine(cli, args, "lexirun sim merge")) return *status;
-    Study merged;
-    const bool keepRounds = !jsonOut.empty();
-    std::optional<Tally> tally;
-    std::map<std::pair<size_t, int>, std::vector<bool>> seen;
-    bool first = true;
-    // Which shards of which split came in, so a missing one is not taken for the whole study.
-    int splitN = 0;
-    bool complete = false;
-    std::set<int> shardsSeen;
-    for (auto& in : inputs) {
-        Study s;
-        std::string why;
-        if (!readStudy(in, s, why)) {
-            std::fprintf(stderr, "lexirun sim merge: %s: %s\n", printable(in).c_str(), why.c_str());
-            return 2;
-        }
-        if (first) {
-            merged.seed = s.seed;
-            merged.roundsPerLevel = s.roundsPerLevel;
-            merged.skills = s.skills;
-            merged.frameDt = s.frameDt;
-            merged.levelList = s.levelList;
-            first = false;
-        } else if (s.seed != merged.seed || s.roundsPerLevel != merged.roundsPerLevel) {
-            std::fprintf(stderr, "lexirun sim merge: %s comes from another study (seed or rounds differ)\n",
-                         printable(in).c_str());
-            return 2;
-        } else if (s.skills != merged.skills) {
-            std::fprintf(stderr, "lexirun sim merge: %s comes from another study (skills differ)\n",
-                         printable(in).c_str());
-            return 2;
-        } else if (s.frameDt != merged.frameDt) {
-            std::fprintf(stderr, "lexirun sim merge: %s comes from another study (frame time differs)\n",
-                         printable(in).c_str());
-            return 2;
-        } else if (s.levelList != merged.levelList) {
-            std::fprintf(stderr, "lexirun sim merge: %s comes from another study (the level list differs)\n",
-                         printable(in).c_str());
-            return 2;
-        }
-        int k = 0, n = 0;
-        if (!parseShard(s.shard, k, n)) {
-            complete = true; // an earlier merge
-        } else if (n == 1) {
-            complete = true;
-        } else if (splitN != 0 && n != splitN) {
-            std::fprintf(stderr, "lexirun sim merge: %s is shard %s, the others are of %d shards\n",
-                         printable(in).c_str(), s.shard.c_str(), splitN);
-            return 2;
-        } else {
-            splitN = n;
-            shardsSeen.insert(k);
-        }
-        if (!tally) tally.emplace(merged.skills);
-        for (auto& r : s.rounds) {
-            // One bit per round of the study, by skill and level: a round given twice is found
-            // without sorting or keeping the rounds.
-            std::vector<bool>& bits = seen[{skillRank(merged.skills, r.skill), r.level}];
-            if (bits.empty()) {
-                if (static_cast<long long>(seen.size()) * merged.roundsPerLevel > kMaxStudyRounds) {
-                    std::fprintf(stderr,
-                                 "lexirun sim merge: %s: more than %lld rounds, past what a study holds\n",
-                                 printable(in).c_str(), kMaxStudyRounds);
-                    return 2;
-                }
-                bits.assign(static_cast<size_t>(merged.roundsPerLevel), false);
-            }
-            if (bits[static_cast<size_t>(r.round)]) {
-                std::fprintf(stderr, "lexirun sim merge: round %d of level %d (%s) appears twice\n", r.round,
-                             r.level, printable(r.skill).c_str());
-                return 2;
-            }
-            bits[static_cast<size_t>(r.round)] = true;
-            tally->add(r);
-            // The rounds themselves only for the JSON output, which lists them.
-            if (keepRounds) merged.rounds.push_back(std::move(r));
-        }
-    }
-    merged.shard = "merged";
-    if (keepRounds) merged.sort();
-    if (!complete)
-        for (int k = 1; k <= splitN; ++k)
-            if (!shardsSeen.count(k)) {
-                std::fprintf(stderr, "lexirun sim merge: shard %d/%d is missing\n", k, splitN);
-                return 2;
-            }
-    if (!tally) tally.emplace(merged.skills);
-    return report(merged, *tally, jsonOut, htmlOut);
+    auto refuse = [](const std::string& why) {
+        std::fprintf(stderr, "lexirun sim merge: %s\n", why.c_str());
+        return 2;
+    };
+    Merge merge(!jsonOut.empty());
+    for (auto& in : inputs)
+        if (std::string why = merge.add(in); !why.empty()) return refuse(why);
+    if (std::string why = merge.finish(); !why.empty()) return refuse(why);
+    return report(merge.study(), merge.tally(), jsonOut, htmlOut);
 }
 
 Progress::Progress(const std::vector<int>& unitLevels) : total_(unitLevels.size()), tty_(::isatty(2)) {

@@ -126,6 +126,34 @@ lx::Vec2 toward(lx::Vec3 from, lx::Vec3 to) {
 
 namespace {
 
+// Whether a cube lies still on the field, where a runner can take it.
+bool takeable(LetterBlock& cube, const Orvix::Utils::Boundaries& b) {
+    if (cube.stacked || !cube.liesStill()) return false;
+    lx::Vec3 c = cube.transform().position();
+    return c.x >= b.xmin - 0.5f && c.x <= b.xmax + 0.5f && c.z >= b.zmin - 0.5f && c.z <= b.zmax + 0.5f;
+}
+
+// What a board still lacks, less the right letters on the stack (their slots light up).
+struct Needs {
+    std::map<std::string, int> letters;
+    int useful = 0;  // cubes on the stack that the board takes
+    int missing = 0; // letters neither on the board nor on the stack
+};
+
+Needs needsOf(WordArea& board, Transporter& carrier) {
+    Needs n;
+    for (auto& slot : board.slots())
+        if (slot && !slot->isComplete) ++n.letters[slot->neededLetter];
+    for (auto& part : carrier.partList) {
+        if (!part) continue;
+        auto* cube = part->gameObject().getComponent<LetterBlock>();
+        if (cube && n.letters[cube->letter] > 0) --n.letters[cube->letter], ++n.useful;
+    }
+    for (auto& [letter, k] : n.letters)
+        n.missing += std::max(k, 0);
+    return n;
+}
+
 // What the perfect bot would do now: the nearest cube the board still needs, or the board itself.
 struct Plan {
     bool deliver = false;
@@ -142,38 +170,20 @@ Plan makePlan(Character& runner) {
     p.board = field ? field->GetWordAreaByName(runner.playerName) : nullptr;
     if (!carrier || !p.board) return p;
 
-    // Letters the board still needs, less those already on the stack.
-    std::map<std::string, int> needed;
-    for (auto& slot : p.board->slots())
-        if (slot && !slot->isComplete) ++needed[slot->neededLetter];
-    int useful = 0;
-    for (auto& part : carrier->partList) {
-        if (!part) continue;
-        auto* cube = part->gameObject().getComponent<LetterBlock>();
-        if (cube && needed[cube->letter] > 0) {
-            --needed[cube->letter];
-            ++useful;
-        }
-    }
-    int stillNeeded = 0;
-    for (auto& [letter, n] : needed)
-        stillNeeded += std::max(n, 0);
+    const Needs needs = needsOf(*p.board, *carrier);
 
     lx::Vec3 pos = runner.transform().position();
     bool full = carrier->stackIndex >= int(carrier->transporterChilds.size());
     const auto bounds = AlphabetController::LevelBounds(runner.Data().config.characterMovementBounds);
 
     float bestDistance = std::numeric_limits<float>::max(), otherDistance = bestDistance;
-    if (!full && stillNeeded > 0) {
+    if (!full && needs.missing > 0) {
         for (LetterBlock* cube : lx::scene().findObjectsOfType<LetterBlock>()) {
-            if (cube->stacked || !cube->liesStill()) continue;
+            if (!takeable(*cube, bounds)) continue;
             lx::Vec3 c = cube->transform().position();
-            if (c.x < bounds.xmin - 0.5f || c.x > bounds.xmax + 0.5f || c.z < bounds.zmin - 0.5f ||
-                c.z > bounds.zmax + 0.5f)
-                continue;
             float d = glm::distance(lx::Vec2(c.x, c.z), lx::Vec2(pos.x, pos.z));
-            auto it = needed.find(cube->letter);
-            if (it != needed.end() && it->second > 0) {
+            auto it = needs.letters.find(cube->letter);
+            if (it != needs.letters.end() && it->second > 0) {
                 if (d < bestDistance) bestDistance = d, p.best = cube;
             } else if (d < otherDistance) {
                 otherDistance = d, p.unneeded = cube;
@@ -182,7 +192,7 @@ Plan makePlan(Character& runner) {
     }
     // Deliver when the stack holds all the board still lacks, when it is full, or when nothing useful is
     // left.
-    p.deliver = carrier->stackIndex > 0 && (stillNeeded == 0 || full || !p.best || useful >= 3);
+    p.deliver = carrier->stackIndex > 0 && (needs.missing == 0 || full || !p.best || needs.useful >= 3);
     return p;
 }
 
@@ -274,11 +284,14 @@ bool lookAlike(const std::string& a, const std::string& b) {
     return false;
 }
 
-// Whether a cube lies still on the field, where a runner can take it.
-bool takeable(LetterBlock& cube, const Orvix::Utils::Boundaries& b) {
-    if (cube.stacked || cube.speed() >= 1) return false;
-    lx::Vec3 c = cube.transform().position();
-    return c.x >= b.xmin - 0.5f && c.x <= b.xmax + 0.5f && c.z >= b.zmin - 0.5f && c.z <= b.zmax + 0.5f;
+// Wanted: a letter the board needs, or now and then a look-alike of one; without the word, any
+// cube (the board's lights will tell).
+bool wanted(const std::string& letter, const std::map<std::string, int>& needed, bool knowsWord,
+            bool confuse) {
+    if (!knowsWord) return true;
+    for (auto& [need, n] : needed)
+        if (n > 0 && (letter == need || (confuse && lookAlike(letter, need)))) return true;
+    return false;
 }
 
 } // namespace
@@ -378,6 +391,23 @@ bool Autoplay::goalValid(Character& runner, const Goal& g) const {
     return remembered(cube) != nullptr;
 }
 
+Autoplay::Sightings Autoplay::nearestCubes(lx::Vec3 from, const std::map<std::string, int>& needed,
+                                           bool known, bool confuse) const {
+    Sightings out;
+    float bestD = std::numeric_limits<float>::max(), otherD = bestD;
+    for (auto& e : seen_) {
+        LetterBlock* c = e.cube.get();
+        if (!c) continue;
+        float d = glm::distance(lx::Vec2(e.position.x, e.position.z), lx::Vec2(from.x, from.z));
+        bool w = wanted(c->letter, needed, known, confuse);
+        out.inView += e.inView ? 1 : 0;
+        out.wantedInView += e.inView && w ? 1 : 0;
+        if (w && d < bestD) bestD = d, out.best = &e;
+        if (!w && d < otherD) otherD = d, out.other = &e;
+    }
+    return out;
+}
+
 Autoplay::Goal Autoplay::decide(Character& runner, double now, double& searchSeconds) {
     Goal g;
     searchSeconds = 0;
@@ -386,56 +416,22 @@ Autoplay::Goal Autoplay::decide(Character& runner, double now, double& searchSec
     WordArea* board = field ? field->GetWordAreaByName(runner.playerName) : nullptr;
     if (!carrier || !board) return g;
     const bool known = knowsWord(runner, now);
-
-    // What the board still lacks, less the right letters on the stack (their slots light up).
-    std::map<std::string, int> needed;
-    for (auto& slot : board->slots())
-        if (slot && !slot->isComplete) ++needed[slot->neededLetter];
-    int useful = 0;
-    for (auto& part : carrier->partList) {
-        if (!part) continue;
-        auto* cube = part->gameObject().getComponent<LetterBlock>();
-        if (cube && needed[cube->letter] > 0) --needed[cube->letter], ++useful;
-    }
-    int stillNeeded = 0;
-    for (auto& [letter, n] : needed)
-        stillNeeded += std::max(n, 0);
+    const Needs needs = needsOf(*board, *carrier);
     const bool full = carrier->stackIndex >= int(carrier->transporterChilds.size());
-
-    // Wanted: a letter the board needs, or now and then a look-alike of one; without the word,
-    // any cube (the board's lights will tell).
     const bool confuse = uniform() < skill.lookAlikeChance;
-    auto wanted = [&](const std::string& letter) {
-        if (!known) return true;
-        for (auto& [need, n] : needed)
-            if (n > 0 && (letter == need || (confuse && lookAlike(letter, need)))) return true;
-        return false;
-    };
-    lx::Vec3 pos = runner.transform().position();
-    const Seen *best = nullptr, *other = nullptr;
-    float bestD = std::numeric_limits<float>::max(), otherD = bestD;
-    int onScreen = 0, wantedOnScreen = 0;
-    if (!full && stillNeeded > 0)
-        for (auto& e : seen_) {
-            LetterBlock* c = e.cube.get();
-            if (!c) continue;
-            float d = glm::distance(lx::Vec2(e.position.x, e.position.z), lx::Vec2(pos.x, pos.z));
-            bool w = wanted(c->letter);
-            onScreen += e.inView ? 1 : 0;
-            wantedOnScreen += e.inView && w ? 1 : 0;
-            if (w && d < bestD) bestD = d, best = &e;
-            if (!w && d < otherD) otherD = d, other = &e;
-        }
-    if (!full && stillNeeded > 0)
-        searchSeconds = skill.searchSecondsPerCube * (onScreen + 1.0) / (wantedOnScreen + 1.0);
+    Sightings seen;
+    if (!full && needs.missing > 0) {
+        seen = nearestCubes(runner.transform().position(), needs.letters, known, confuse);
+        searchSeconds = skill.searchSecondsPerCube * (seen.inView + 1.0) / (seen.wantedInView + 1.0);
+    }
     const int enough = known ? 3 : 2;
-    if (carrier->stackIndex > 0 &&
-        (stillNeeded == 0 || full || !best || useful >= enough || (!known && carrier->stackIndex >= 3))) {
+    if (carrier->stackIndex > 0 && (needs.missing == 0 || full || !seen.best || needs.useful >= enough ||
+                                    (!known && carrier->stackIndex >= 3))) {
         g.board = true;
-    } else if (other && uniform() < skill.wrongTargetChance) {
-        g.cube.reset(other->cube.get());
-    } else if (best) {
-        g.cube.reset(best->cube.get());
+    } else if (seen.other && uniform() < skill.wrongTargetChance) {
+        g.cube.reset(seen.other->cube.get());
+    } else if (seen.best) {
+        g.cube.reset(seen.best->cube.get());
     }
     return g;
 }

@@ -8,6 +8,7 @@
 #include "platform/core/World.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,15 @@ class Autoplay {
     lx::Vec2 humanSteer(Character& runner, double now);
     bool goalValid(Character& runner, const Goal& g) const;
     Goal decide(Character& runner, double now, double& searchSeconds);
+    /// The nearest wanted and unwanted cubes seen, and how many cubes (all, and wanted) are in view.
+    struct Sightings {
+        const Seen* best = nullptr;
+        const Seen* other = nullptr;
+        int inView = 0, wantedInView = 0;
+    };
+    /// `needed`: letters the board still lacks, by how many.
+    Sightings nearestCubes(lx::Vec3 from, const std::map<std::string, int>& needed, bool known,
+                           bool confuse) const;
     lx::Vec3 goalPosition(Character& runner, const Goal& g) const;
     /// Updates what the player has seen of the field (everything, without a limited view).
     void look(Character& runner, double now);

@@ -121,7 +121,7 @@ lx::Vec3* EnemyController::neededTarget(lx::Vec3& out) {
     bool found = false;
     for (auto& ref : field->blocks()) {
         LetterBlock* cube = ref.get();
-        if (!cube || cube->stacked || cube->speed() >= 1) continue;
+        if (!cube || cube->stacked || !cube->liesStill()) continue;
         auto it = needed.find(cube->letter);
         if (it == needed.end() || it->second <= 0) continue;
         lx::Vec3 c = cube->transform().position();

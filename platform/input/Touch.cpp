@@ -52,80 +52,90 @@ void TouchSystem::onSceneCleared(World&) {
 }
 
 void TouchSystem::onFrameBegin(World& world) {
-    // Fingers lifted last frame are gone now.
+    const float scale = scalingFactor();
+    carryFingersOver(scale, world.time().unscaledDeltaTime);
+    applyPending(scale);
+    if (forwardToUi) pressControls(world);
+    raiseNotices();
+}
+
+// Fingers lifted last frame are gone now; the others remember this frame's start.
+void TouchSystem::carryFingersOver(float scale, float dt) {
     std::erase_if(fingers_, [](const Finger& f) { return !f.set; });
-    float scale = scalingFactor();
     for (auto& f : fingers_) {
         f.lastSet = f.set;
         f.lastScreenPosition = f.screenPosition;
         f.scale = scale;
-        f.age += world.time().unscaledDeltaTime;
+        f.age += dt;
     }
+}
 
-    // Apply the queued events. A finger that went down in this frame keeps its up for the
-    // next one, so a tap shorter than a frame is still seen as a touch.
+// Applies the queued events. A finger that went down in this frame keeps its up for the next
+// one, so a tap shorter than a frame is still seen as a touch; the finger's later events wait
+// behind that up.
+void TouchSystem::applyPending(float scale) {
     std::deque<Event> later;
     std::vector<long long> deferred;
-    auto isDeferred = [&](long long id) {
-        return std::find(deferred.begin(), deferred.end(), id) != deferred.end();
-    };
     while (!pending_.empty()) {
         Event e = pending_.front();
         pending_.pop_front();
-        if (isDeferred(e.id)) {
+        if (std::find(deferred.begin(), deferred.end(), e.id) != deferred.end() || !apply(e, scale)) {
+            deferred.push_back(e.id);
             later.push_back(e);
-            continue;
-        }
-        Finger* f = nullptr;
-        for (auto& g : fingers_)
-            if (g.index == e.id) f = &g;
-        switch (e.phase) {
-        case PointerPhase::Down:
-            if (!f) {
-                Finger n;
-                n.index = e.id;
-                n.set = true;
-                n.screenPosition = n.lastScreenPosition = n.startScreenPosition = e.pos;
-                n.scale = scale;
-                fingers_.push_back(n);
-            } else {
-                f->screenPosition = e.pos;
-            }
-            break;
-        case PointerPhase::Move:
-            if (f) f->screenPosition = e.pos;
-            break;
-        case PointerPhase::Up:
-            if (!f) break;
-            if (f->down()) {
-                deferred.push_back(e.id);
-                later.push_back(e);
-                break;
-            }
-            f->screenPosition = e.pos;
-            f->set = false;
-            break;
         }
     }
     pending_ = std::move(later);
+}
 
-    // The UI sees every press first, so a finger that lands on a control is marked before
-    // the notices go out.
+// One event on its finger; false when it has to wait for the next frame.
+bool TouchSystem::apply(const Event& e, float scale) {
+    auto it =
+        std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& g) { return g.index == e.id; });
+    Finger* f = it == fingers_.end() ? nullptr : &*it;
+    switch (e.phase) {
+    case PointerPhase::Down:
+        if (f) {
+            f->screenPosition = e.pos;
+        } else {
+            Finger n;
+            n.index = e.id;
+            n.set = true;
+            n.screenPosition = n.lastScreenPosition = n.startScreenPosition = e.pos;
+            n.scale = scale;
+            fingers_.push_back(n);
+        }
+        break;
+    case PointerPhase::Move:
+        if (f) f->screenPosition = e.pos;
+        break;
+    case PointerPhase::Up:
+        if (!f) break;
+        if (f->down()) return false;
+        f->screenPosition = e.pos;
+        f->set = false;
+        break;
+    }
+    return true;
+}
+
+// The UI sees every press first, so a finger that lands on a control is marked before the
+// notices go out.
+void TouchSystem::pressControls(World& world) {
     auto uiId = [](long long index) { return index == kMouseFinger ? 0 : int(index % 0x3fffffff) + 1; };
-    if (forwardToUi) {
-        for (auto& f : fingers_) {
-            if (f.down()) {
-                ui::pointerDown(f.screenPosition, uiId(f.index));
-                f.startedOverControl = world.system<UiSystem>().hitTest(f.screenPosition) != nullptr;
-            } else if (f.set && f.screenDelta() != Vec2(0)) {
-                ui::pointerMove(f.screenPosition, uiId(f.index));
-            } else if (f.up()) {
-                ui::pointerUp(f.screenPosition, uiId(f.index));
-            }
+    for (auto& f : fingers_) {
+        if (f.down()) {
+            ui::pointerDown(f.screenPosition, uiId(f.index));
+            f.startedOverControl = world.system<UiSystem>().hitTest(f.screenPosition) != nullptr;
+        } else if (f.set && f.screenDelta() != Vec2(0)) {
+            ui::pointerMove(f.screenPosition, uiId(f.index));
+        } else if (f.up()) {
+            ui::pointerUp(f.screenPosition, uiId(f.index));
         }
     }
+}
 
-    // Work on a copy: handlers may inject or read the list.
+// Downs, then updates, then ups. Works on a copy: handlers may inject or read the list.
+void TouchSystem::raiseNotices() {
     std::vector<Finger> snapshot = fingers_;
     for (auto& f : snapshot)
         if (f.down()) onFingerDown.raise(f);

@@ -89,6 +89,13 @@ class TouchSystem : public Subsystem {
         long long id;
         Vec2 pos;
     };
+    // The steps of a frame's start, in their order.
+    void carryFingersOver(float scale, float dt);
+    void applyPending(float scale);
+    bool apply(const Event& e, float scale);
+    void pressControls(World& world);
+    void raiseNotices();
+
     std::deque<Event> pending_;
     std::vector<Finger> fingers_;
 };

@@ -444,37 +444,48 @@ struct PhysicsSystem::Impl {
         return r->body && r->body->inWorld ? fromBt(r->body->body->getLinearVelocity()) : Vec3(0);
     }
 
+    // The frame's touching pairs from the manifolds, one candidate a pair.
     void collectPairs() {
         candidates.clear();
-        int n = dispatcher.getNumManifolds();
-        for (int i = 0; i < n; ++i) {
-            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-            int np = m->getNumContacts();
-            if (np == 0) continue;
-            const btCollisionObject* o0 = m->getBody0();
-            const btCollisionObject* o1 = m->getBody1();
-            // Plain objects make one pair per manifold; compound bodies may make one per point.
-            bool simple = (o0->getUserIndex() == kColliderOwner || ownerBody(o0)->solids.size() == 1) &&
-                          (o1->getUserIndex() == kColliderOwner || ownerBody(o1)->solids.size() == 1);
-            for (int j = 0; j < np; ++j) {
-                const btManifoldPoint* p = &m->getContactPoint(j);
-                if (simple) {
-                    for (int k = j + 1; k < np; ++k)
-                        if (m->getContactPoint(k).getDistance() < p->getDistance())
-                            p = &m->getContactPoint(k);
-                    j = np;
-                }
-                ColliderRec* c0 = recOf(o0, p->m_index0);
-                ColliderRec* c1 = recOf(o1, p->m_index1);
-                if (!c0 || !c1 || c0 == c1) continue;
-                bool swap = c0->serial > c1->serial;
-                Vec3 normal = fromBt(p->m_normalWorldOnB); // from body1 towards body0
-                candidates.push_back(Candidate{swap ? c1->serial : c0->serial, swap ? c0->serial : c1->serial,
-                                               swap ? c1 : c0, swap ? c0 : c1, p->getDistance(),
-                                               p->getDistance() <= 0, fromBt(p->getPositionWorldOnB()),
-                                               swap ? -normal : normal});
-            }
+        for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i)
+            addManifold(*dispatcher.getManifoldByIndexInternal(i));
+        keepOnePerPair();
+    }
+
+    // Plain objects make one pair per manifold, at its nearest point; compound bodies may make one
+    // per point.
+    void addManifold(const btPersistentManifold& m) {
+        int np = m.getNumContacts();
+        if (np == 0) return;
+        const btCollisionObject* o0 = m.getBody0();
+        const btCollisionObject* o1 = m.getBody1();
+        bool simple = (o0->getUserIndex() == kColliderOwner || ownerBody(o0)->solids.size() == 1) &&
+                      (o1->getUserIndex() == kColliderOwner || ownerBody(o1)->solids.size() == 1);
+        if (!simple) {
+            for (int j = 0; j < np; ++j)
+                addCandidate(o0, o1, m.getContactPoint(j));
+            return;
         }
+        const btManifoldPoint* p = &m.getContactPoint(0);
+        for (int k = 1; k < np; ++k)
+            if (m.getContactPoint(k).getDistance() < p->getDistance()) p = &m.getContactPoint(k);
+        addCandidate(o0, o1, *p);
+    }
+
+    // A contact point between two of our colliders, the one made first as side a.
+    void addCandidate(const btCollisionObject* o0, const btCollisionObject* o1, const btManifoldPoint& p) {
+        ColliderRec* c0 = recOf(o0, p.m_index0);
+        ColliderRec* c1 = recOf(o1, p.m_index1);
+        if (!c0 || !c1 || c0 == c1) return;
+        bool swap = c0->serial > c1->serial;
+        Vec3 normal = fromBt(p.m_normalWorldOnB); // from body1 towards body0
+        candidates.push_back(Candidate{swap ? c1->serial : c0->serial, swap ? c0->serial : c1->serial,
+                                       swap ? c1 : c0, swap ? c0 : c1, p.getDistance(), p.getDistance() <= 0,
+                                       fromBt(p.getPositionWorldOnB()), swap ? -normal : normal});
+    }
+
+    // One candidate per pair: the deepest point, touching when any point touches.
+    void keepOnePerPair() {
         // Sorted through small keys: the candidates themselves are too big to move about. The
         // manifold order breaks ties, so the pick is the same on every run.
         keys.clear();
@@ -486,7 +497,6 @@ struct PhysicsSystem::Impl {
             if (x.distance != y.distance) return x.distance < y.distance;
             return x.index < y.index;
         });
-        // One candidate per pair: the deepest point, touching when any point touches.
         ordered.clear();
         for (const SortKey& k : keys) {
             const Candidate& c = candidates[k.index];

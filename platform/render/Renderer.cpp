@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
 
 namespace lx::render {
 
@@ -911,90 +912,128 @@ void Renderer::gatherWorldQuads(Frame& f) {
     }
 }
 
-// Canvases, then the floating joystick.
-void Renderer::gatherCanvasQuads(Frame& f) {
-    Shared& sh = shared();
-    Impl& I = *impl_;
-    Scene& scene = f.scene;
-    // A disc or ring of the screen, its coverage tinted.
-    auto shape = [&](Vec2 min, Vec2 max, Color color, const Texture& tex) {
-        Vec3 p[4] = {Vec3(min, 0), Vec3(max.x, min.y, 0), Vec3(max, 0), Vec3(min.x, max.y, 0)};
-        Impl::quad(I.uiQuads, I.uiBatches, tex.id, Fill::Coverage, p, Vec2(0, 1), Vec2(1, 0), rgba(color));
-        stats_.uiQuads++;
-    };
-    // Canvases, lowest sort order first, each in hierarchy order.
-    auto canvases = scene.findObjectsOfType<Canvas>();
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
-    for (Canvas* cv : canvases) {
-        float sf = cv->scaleFactor();
-        cv->gameObject().visit(false, [&](const GameObject& g) {
-            if (&g != &cv->gameObject() && g.getComponent<Canvas>())
-                return false; // nested canvases draw themselves
-            auto* rt = g.getComponent<RectTransform>();
-            if (!rt) return true;
-            Rect r = rt->screenRect();
-            auto* slider = g.getComponent<Slider>();
-            if (slider && !slider->enabled()) slider = nullptr;
-            auto* im = g.getComponent<Image>();
-            if (im && !im->enabled()) im = nullptr;
-            if (slider) {
-                // Track in the image's colour, filled up to the knob, and the knob on top.
-                Color tc = im ? im->color : Color(0.35f, 0.38f, 0.44f, 1);
-                Rect tr = slider->trackRect();
-                Vec2 kc = slider->knobCenter();
-                float kr = slider->knobRadius();
-                screenQuad(tr.min, tr.max(), tc);
-                if (kc.x > tr.min.x) screenQuad(tr.min, Vec2(kc.x, tr.max().y), slider->fillColor);
-                shape(kc - Vec2(kr), kc + Vec2(kr), slider->knobColor, sh.discTex);
-            } else if (im) {
-                Color c = im->color;
-                if (auto* b = g.getComponent<Button>(); b && b->enabled()) {
-                    Color t = b->tint();
-                    c = Color(c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a);
-                }
-                if (c.a > 0.001f) {
-                    const Texture* tex = im->picture.empty() ? nullptr : &pictures().get(im->picture.path);
-                    Vec2 mn = r.min, mx = r.max();
-                    if (tex && *tex && im->preserveAspect && tex->height > 0 && r.size.y > 0) {
-                        float ta = float(tex->width) / float(tex->height), ra = r.size.x / r.size.y;
-                        Vec2 s = ta > ra ? Vec2(r.size.x, r.size.x / ta) : Vec2(r.size.y * ta, r.size.y);
-                        mn = r.center() - s * 0.5f;
-                        mx = r.center() + s * 0.5f;
-                    }
-                    screenQuad(mn, mx, c, tex && *tex ? tex : nullptr);
-                }
-            }
-            if (auto* tx = g.getComponent<Text>();
-                tx && tx->enabled() && !tx->text.empty() && tx->color.a > 0.001f) {
-                HAlign h = hAlign(tx->alignment);
-                VAlign v = vAlign(tx->alignment);
-                Vec2 a(h == HAlign::Left     ? r.min.x
-                       : h == HAlign::Center ? r.center().x
-                                             : r.max().x,
-                       v == VAlign::Top      ? r.max().y
-                       : v == VAlign::Middle ? r.center().y
-                                             : r.min.y);
-                // Text shrinks with its rectangle's scale, so a pressed button's label never wraps.
-                float scale = tx->fontSize * sf * rt->inheritedScale().y / atlas().basePixels();
-                Mat4 m = glm::translate(Mat4(1), Vec3(a, 0));
-                I.text(I.uiQuads, I.uiBatches, tx->text, m, scale, rgba(tx->color), h, v, r.size.x,
-                       tx->richText);
-            }
+namespace {
+
+// The anchor of a text box in a rectangle: its left, centre or right and top, middle or bottom.
+Vec2 textAnchor(const Rect& r, HAlign h, VAlign v) {
+    float x = h == HAlign::Left ? r.min.x : h == HAlign::Center ? r.center().x : r.max().x;
+    float y = v == VAlign::Top ? r.max().y : v == VAlign::Middle ? r.center().y : r.min.y;
+    return Vec2(x, y);
+}
+
+// An image's rectangle: the whole of it, or its picture's shape fitted inside it.
+std::pair<Vec2, Vec2> imageCorners(const Image& im, const Texture* tex, const Rect& r) {
+    if (!(tex && im.preserveAspect && tex->height > 0 && r.size.y > 0)) return {r.min, r.max()};
+    float ta = float(tex->width) / float(tex->height), ra = r.size.x / r.size.y;
+    Vec2 s = ta > ra ? Vec2(r.size.x, r.size.x / ta) : Vec2(r.size.y * ta, r.size.y);
+    return {r.center() - s * 0.5f, r.center() + s * 0.5f};
+}
+
+template <class T> const T* enabledComponent(const GameObject& g) {
+    const T* c = g.getComponent<T>();
+    return c && c->enabled() ? c : nullptr;
+}
+
+// The quads of the interface: each canvas's controls and text, and the joystick.
+class InterfaceQuads {
+  public:
+    InterfaceQuads(Renderer& r, Renderer::Impl& impl, int& quadCount)
+        : r_(r), I_(impl), sh_(shared()), quadCount_(quadCount) {}
+
+    // A canvas's objects in hierarchy order; nested canvases draw themselves.
+    void canvas(Canvas& cv) {
+        float sf = cv.scaleFactor();
+        cv.gameObject().visit(false, [&](const GameObject& g) {
+            if (&g != &cv.gameObject() && g.getComponent<Canvas>()) return false;
+            if (auto* rt = g.getComponent<RectTransform>()) object(g, *rt, sf);
             return true;
         });
     }
+
     // The floating joystick while a finger holds it: its base where the finger went down, its
     // knob under the finger; see-through so the runner shows under it.
-    for (Joystick* js : scene.findObjectsOfType<Joystick>()) {
-        if (!js->held()) continue;
-        float r = js->radiusPixels(), k = r * 0.45f;
-        Vec2 b = js->basePosition(), h = js->handlePosition();
-        shape(b - Vec2(r * 1.05f), b + Vec2(r * 1.05f), Color(0, 0, 0, 0.2f), sh.ringTex);
-        shape(b - Vec2(r), b + Vec2(r), Color(1, 1, 1, 0.55f), sh.ringTex);
-        shape(h - Vec2(k * 1.08f), h + Vec2(k * 1.08f), Color(0, 0, 0, 0.2f), sh.discTex);
-        shape(h - Vec2(k), h + Vec2(k), Color(1, 1, 1, 0.7f), sh.discTex);
+    void joystick(const Joystick& js) {
+        float r = js.radiusPixels(), k = r * 0.45f;
+        Vec2 b = js.basePosition(), h = js.handlePosition();
+        shape(b - Vec2(r * 1.05f), b + Vec2(r * 1.05f), Color(0, 0, 0, 0.2f), sh_.ringTex);
+        shape(b - Vec2(r), b + Vec2(r), Color(1, 1, 1, 0.55f), sh_.ringTex);
+        shape(h - Vec2(k * 1.08f), h + Vec2(k * 1.08f), Color(0, 0, 0, 0.2f), sh_.discTex);
+        shape(h - Vec2(k), h + Vec2(k), Color(1, 1, 1, 0.7f), sh_.discTex);
     }
+
+  private:
+    // One object of a canvas: a slider or an image, then its text on top.
+    void object(const GameObject& g, const RectTransform& rt, float sf) {
+        Rect r = rt.screenRect();
+        const auto* im = enabledComponent<Image>(g);
+        if (const auto* slider = enabledComponent<Slider>(g))
+            sliderQuads(*slider, im);
+        else if (im)
+            imageQuad(*im, enabledComponent<Button>(g), r);
+        if (const auto* tx = enabledComponent<Text>(g); tx && !tx->text.empty() && tx->color.a > 0.001f)
+            text(*tx, r, sf, rt.inheritedScale().y);
+    }
+
+    // Track in the image's colour, filled up to the knob, and the knob on top.
+    void sliderQuads(const Slider& slider, const Image* im) {
+        Color tc = im ? im->color : Color(0.35f, 0.38f, 0.44f, 1);
+        Rect tr = slider.trackRect();
+        Vec2 kc = slider.knobCenter();
+        float kr = slider.knobRadius();
+        r_.screenQuad(tr.min, tr.max(), tc);
+        if (kc.x > tr.min.x) r_.screenQuad(tr.min, Vec2(kc.x, tr.max().y), slider.fillColor);
+        shape(kc - Vec2(kr), kc + Vec2(kr), slider.knobColor, sh_.discTex);
+    }
+
+    // The image in its colour, tinted by its button's state.
+    void imageQuad(const Image& im, const Button* button, const Rect& r) {
+        Color c = im.color;
+        if (button) {
+            Color t = button->tint();
+            c = Color(c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a);
+        }
+        if (!(c.a > 0.001f)) return;
+        const Texture* tex = im.picture.empty() ? nullptr : &Renderer::pictures().get(im.picture.path);
+        if (tex && !*tex) tex = nullptr;
+        auto [mn, mx] = imageCorners(im, tex, r);
+        r_.screenQuad(mn, mx, c, tex);
+    }
+
+    // Text shrinks with its rectangle's scale, so a pressed button's label never wraps.
+    void text(const Text& tx, const Rect& r, float sf, float rectScale) {
+        HAlign h = hAlign(tx.alignment);
+        VAlign v = vAlign(tx.alignment);
+        float scale = tx.fontSize * sf * rectScale / Renderer::atlas().basePixels();
+        Mat4 m = glm::translate(Mat4(1), Vec3(textAnchor(r, h, v), 0));
+        I_.text(I_.uiQuads, I_.uiBatches, tx.text, m, scale, rgba(tx.color), h, v, r.size.x, tx.richText);
+    }
+
+    // A disc or ring of the screen, its coverage tinted.
+    void shape(Vec2 min, Vec2 max, Color color, const Texture& tex) {
+        Vec3 p[4] = {Vec3(min, 0), Vec3(max.x, min.y, 0), Vec3(max, 0), Vec3(min.x, max.y, 0)};
+        Renderer::Impl::quad(I_.uiQuads, I_.uiBatches, tex.id, Fill::Coverage, p, Vec2(0, 1), Vec2(1, 0),
+                             rgba(color));
+        quadCount_++;
+    }
+
+    Renderer& r_;
+    Renderer::Impl& I_;
+    Shared& sh_;
+    int& quadCount_;
+};
+
+} // namespace
+
+// Canvases, lowest sort order first, then the floating joystick.
+void Renderer::gatherCanvasQuads(Frame& f) {
+    InterfaceQuads ui(*this, *impl_, stats_.uiQuads);
+    auto canvases = f.scene.findObjectsOfType<Canvas>();
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    for (Canvas* cv : canvases)
+        ui.canvas(*cv);
+    for (Joystick* js : f.scene.findObjectsOfType<Joystick>())
+        if (js->held()) ui.joystick(*js);
 }
 
 // Binds and clears the frame's target. With depth on, the camera gets fog and a sky from each

@@ -349,32 +349,41 @@ void TweenSystem::step(uint32_t i, double dt) {
         begin(*d);
     }
     double t = d->elapsed - d->delay;
-    if (d->kind == kSequence) {
-        uint32_t gen = d->gen;
-        double total = d->seqEnd;
-        for (size_t k = 0; k < slot(i).entries.size(); ++k) {
-            Data::Entry& e = slot(i).entries[k];
-            if (t + kEps < e.at) continue;
-            if (e.isCall) {
-                if (e.fired) continue;
-                e.fired = true;
-                auto fn = std::move(e.fn);
-                if (fn) callSafe(fn);
-                if (!at(i, gen)) return; // the callback killed the sequence
-                continue;
-            }
-            Data* c = at(e.idx, e.gen);
-            if (!c) continue;
-            double local = t - e.at;
-            double cdt = local - e.consumed;
-            e.consumed = local;
-            step(e.idx, cdt);
-            if (!at(i, gen)) return;
+    if (d->kind == kSequence)
+        stepSequence(i, t);
+    else
+        stepValue(i, t);
+}
+
+// A sequence `t` seconds in: its calls come due once, its tweens each step by their share.
+void TweenSystem::stepSequence(uint32_t i, double t) {
+    uint32_t gen = slot(i).gen;
+    double total = slot(i).seqEnd;
+    for (size_t k = 0; k < slot(i).entries.size(); ++k) {
+        Data::Entry& e = slot(i).entries[k];
+        if (t + kEps < e.at) continue;
+        if (e.isCall) {
+            if (e.fired) continue;
+            e.fired = true;
+            auto fn = std::move(e.fn);
+            if (fn) callSafe(fn);
+            if (!at(i, gen)) return; // the callback killed the sequence
+            continue;
         }
-        d = &slot(i);
-        if (t + kEps >= total) finish(i, true);
-        return;
+        Data* c = at(e.idx, e.gen);
+        if (!c) continue;
+        double local = t - e.at;
+        double cdt = local - e.consumed;
+        e.consumed = local;
+        step(e.idx, cdt);
+        if (!at(i, gen)) return;
     }
+    if (t + kEps >= total) finish(i, true);
+}
+
+// A tween of one value `t` seconds in: eased, applied, and finished at its end.
+void TweenSystem::stepValue(uint32_t i, double t) {
+    Data* d = &slot(i);
     float raw = d->duration <= 0 ? 1.0f : static_cast<float>(std::min(1.0, t / d->duration));
     if (t + kEps >= d->duration) raw = 1;
     float e = raw >= 1 ? 1.0f : ease(d->easeKind, raw, d->overshoot, d->period);

@@ -143,6 +143,8 @@ class TweenSystem : public Subsystem {
     friend class Tween;
     friend class Sequence;
     void step(uint32_t i, double dt);
+    void stepSequence(uint32_t i, double t);
+    void stepValue(uint32_t i, double t);
     void begin(Data& d);
     void apply(Data& d, float eased, float raw);
     void finish(uint32_t i, bool runCallback);

@@ -1,6 +1,7 @@
 // `lexirun check` and the game itself over one catalogue of broken content: each case is refused
 // by both, naming the same problem, or accepted by both. A length at its limit loads; one past
 // it is refused.
+#include "tests/support/JsonFile.h"
 #include "tests/support/RunGame.h"
 #include "tests/support/TestWorld.h"
 
@@ -15,16 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-json readJson(const fs::path& p) {
-    std::ifstream f(p);
-    return json::parse(f);
-}
-
-void edit(const fs::path& file, const std::function<void(json&)>& f) {
-    json j = readJson(file);
-    f(j);
-    std::ofstream(file) << j.dump(1);
-}
+using lxtest::editJson;
 
 // The component of `type` anywhere in a template's tree.
 json* find(json& node, const std::string& type) {
@@ -58,11 +50,11 @@ struct Case {
 const std::string kLevel = "LevelPrefabs/Level1.json";
 
 void levelEdit(const fs::path& root, const std::function<void(json&)>& f) {
-    edit(root / kLevel, f);
+    editJson(root / kLevel, f);
 }
 
 void gameData(const fs::path& root, const std::function<void(json&)>& f) {
-    edit(root / "data/GameData.json", [&](json& j) { f(j["config"]); });
+    editJson(root / "data/GameData.json", [&](json& j) { f(j["config"]); });
 }
 
 std::vector<Case> catalogue() {
@@ -111,7 +103,7 @@ std::vector<Case> catalogue() {
          "33 runners are past the limit of 32"},
         {"a level list of 1,001 levels",
          [](const fs::path& r) {
-             edit(r / "data/LevelsData.json", [](json& j) {
+             editJson(r / "data/LevelsData.json", [](json& j) {
                  json levels = json::array();
                  for (int i = 0; i < 1001; ++i)
                      levels.push_back("Level1");
@@ -121,12 +113,12 @@ std::vector<Case> catalogue() {
          "a list of 1001 levels is past the limit of 1000"},
         {"a level name of 129 bytes",
          [](const fs::path& r) {
-             edit(r / "data/LevelsData.json", [](json& j) { j["levels"][0] = std::string(129, 'L'); });
+             editJson(r / "data/LevelsData.json", [](json& j) { j["levels"][0] = std::string(129, 'L'); });
          },
          "the limit is 128"},
         {"a list of one level",
          [](const fs::path& r) {
-             edit(r / "data/LevelsData.json", [](json& j) {
+             editJson(r / "data/LevelsData.json", [](json& j) {
                  j["levels"] = {"Level1"};
                  j["loopLevel"] = 0;
              });
@@ -149,7 +141,7 @@ std::vector<Case> catalogue() {
          "a taken cube must come back"},
         {"a cube template without its letter",
          [](const fs::path& r) {
-             edit(r / "templates/LetterBlock.json", [](json& t) {
+             editJson(r / "templates/LetterBlock.json", [](json& t) {
                  json kept = json::array();
                  for (auto& c : t["components"])
                      if (c.value("type", "") != "LetterBlock") kept.push_back(c);
@@ -168,7 +160,7 @@ std::vector<Case> catalogue() {
         {"a board whose area begins past where the level's runners may go",
          [](const fs::path& r) {
              // APPLE's boards end 8.25 units out; a thin area at the board's own z starts past that.
-             edit(r / "LevelPrefabs/Level7.json", [](json& l) {
+             editJson(r / "LevelPrefabs/Level7.json", [](json& l) {
                  for (auto& k : l["children"])
                      if (k.value("name", "") == "Board_player") component(k, "BoxCollider")["size"][2] = 0.5;
              });
@@ -197,30 +189,33 @@ std::vector<Case> catalogue() {
          "the spacing between cubes must be 1 to 8"},
         {"a main scene naming a template that is not there",
          [](const fs::path& r) {
-             edit(r / "scenes/Main.json", [](json& j) {
+             editJson(r / "scenes/Main.json", [](json& j) {
                  j["objects"].push_back({{"template", "templates/scene/Gone"}});
              });
          },
          "templates/scene/Gone.json: file not found"},
         {"a HUD template with a component no one knows",
          [](const fs::path& r) {
-             edit(r / "templates/scene/HUD.json", [](json& t) {
+             editJson(r / "templates/scene/HUD.json", [](json& t) {
                  t["children"][0]["components"].push_back({{"type", "NoSuchComponent"}});
              });
          },
          "unknown component type \"NoSuchComponent\""},
         {"a HUD reference to an object that is not there",
          [](const fs::path& r) {
-             edit(r / "templates/scene/HUD.json",
-                  [](json& t) { component(t, "InGameUI")["questionText"] = "Canvas/InGameUI/Content/Gone"; });
+             editJson(r / "templates/scene/HUD.json", [](json& t) {
+                 component(t, "InGameUI")["questionText"] = "Canvas/InGameUI/Content/Gone";
+             });
          },
          "Canvas/InGameUI/Content/Gone"},
         {"a layer list without the runners' layer",
-         [](const fs::path& r) { edit(r / "scenes/Main.json", [](json& j) { j["layers"] = {"Default"}; }); },
+         [](const fs::path& r) {
+             editJson(r / "scenes/Main.json", [](json& j) { j["layers"] = {"Default"}; });
+         },
          "unknown layer \"Character\""},
         {"a casual skill model quicker than people",
          [](const fs::path& r) {
-             edit(r / "data/SkillModels.json", [](json& j) {
+             editJson(r / "data/SkillModels.json", [](json& j) {
                  for (auto& m : j["models"])
                      if (m["name"] == "casual") m["reactionSeconds"] = 0.05;
              });
@@ -228,11 +223,13 @@ std::vector<Case> catalogue() {
          "reactionSeconds: 0.050000 is below the casual floor"},
         {"a skill model with a word for a number",
          [](const fs::path& r) {
-             edit(r / "data/SkillModels.json", [](json& j) { j["models"][0]["pauseSeconds"] = "long"; });
+             editJson(r / "data/SkillModels.json", [](json& j) { j["models"][0]["pauseSeconds"] = "long"; });
          },
          "data/SkillModels.json: models[0].pauseSeconds"},
         {"a loop level past the list",
-         [](const fs::path& r) { edit(r / "data/LevelsData.json", [](json& j) { j["loopLevel"] = 99; }); },
+         [](const fs::path& r) {
+             editJson(r / "data/LevelsData.json", [](json& j) { j["loopLevel"] = 99; });
+         },
          "loopLevel: 99 is outside"},
     };
 }

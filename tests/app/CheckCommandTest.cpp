@@ -1,4 +1,5 @@
 // `lexirun check` through the real executable: a content root's every problem, one line each.
+#include "tests/support/JsonFile.h"
 #include "tests/support/RunGame.h"
 #include "tests/support/TestWorld.h"
 
@@ -30,16 +31,7 @@ Outcome check(const std::string& args, const fs::path&) {
     return {run.status, run.outLines(), run.err};
 }
 
-json readJson(const fs::path& p) {
-    std::ifstream f(p);
-    return json::parse(f);
-}
-
-void edit(const fs::path& file, const std::function<void(json&)>& f) {
-    json j = readJson(file);
-    f(j);
-    std::ofstream(file) << j.dump(1);
-}
+using lxtest::editJson;
 
 json& levelRecord(json& level) {
     for (auto& c : level["components"])
@@ -62,15 +54,15 @@ TEST(CheckCommand, EveryProblemOfAContentRootIsOneLineAndTheStatusIsTwo) {
     const std::string tmpl = lxtest::makeTempDir("check").string();
     fs::path root = fs::path(tmpl) / "content";
     fs::copy(LEXIRUN_SOURCE_DIR "/assets", root, fs::copy_options::recursive);
-    edit(root / "data/LevelsData.json", [](json& j) {
+    editJson(root / "data/LevelsData.json", [](json& j) {
         j["levels"] = {"Level1", "Level2", "Gone", "Level3"};
         j["loopLevel"] = 7;
     });
-    edit(root / "LevelPrefabs/Level2.json", [](json& j) { levelRecord(j)["targetWord"] = ""; });
-    edit(root / "LevelPrefabs/Level3.json", [](json& j) { levelRecord(j)["targetWord"] = "DUCK"; });
+    editJson(root / "LevelPrefabs/Level2.json", [](json& j) { levelRecord(j)["targetWord"] = ""; });
+    editJson(root / "LevelPrefabs/Level3.json", [](json& j) { levelRecord(j)["targetWord"] = "DUCK"; });
     // Not in the list yet, and broken.
     fs::copy_file(root / "LevelPrefabs/Level1.json", root / "LevelPrefabs/Draft.json");
-    edit(root / "LevelPrefabs/Draft.json", [](json& j) { levelRecord(j)["question"] = 7; });
+    editJson(root / "LevelPrefabs/Draft.json", [](json& j) { levelRecord(j)["question"] = 7; });
 
     auto r = check("--content '" + root.string() + "'", tmpl);
     EXPECT_EQ(r.status, 2);
@@ -122,7 +114,7 @@ TEST(CheckCommand, AProblemOfTheGameDataIsSaidOnceWithOrWithoutALevelList) {
         const std::string tmpl = lxtest::makeTempDir("check").string();
         fs::path root = fs::path(tmpl) / "content";
         fs::copy(LEXIRUN_SOURCE_DIR "/assets", root, fs::copy_options::recursive);
-        edit(root / "data/GameData.json", c.edit);
+        editJson(root / "data/GameData.json", c.edit);
         auto r = check("--content '" + root.string() + "'", tmpl);
         EXPECT_EQ(r.status, 2);
         std::string all;

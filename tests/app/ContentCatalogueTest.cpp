@@ -1,5 +1,6 @@
 // Mistakes a designer will make, one broken file each, played through the real executable:
 // the game must say which file and which field, and must not crash.
+#include "tests/support/JsonFile.h"
 #include "tests/support/RunGame.h"
 #include "tests/support/TestWorld.h"
 
@@ -18,9 +19,7 @@ using nlohmann::json;
 
 namespace {
 
-json readJson(const fs::path& p) {
-    return json::parse(std::ifstream(p));
-}
+using lxtest::readJson;
 void writeJson(const fs::path& p, const json& j) {
     std::ofstream(p) << j.dump(2);
 }
