@@ -191,7 +191,8 @@ TEST(EnemyController, NeitherHuntsNorHeadsHomeInTheRoundsFirstSeconds) {
         r.controller->style = style;
         int n = 0;
         for (int i = 0; i < 200; ++i)
-            if (Vec3 t = r.controller->GetNewTarget(); std::abs(t.z - at.z) < 1e-4f && std::abs(t.x - at.x) < 1e-4f)
+            if (Vec3 t = r.controller->GetNewTarget();
+                std::abs(t.z - at.z) < 1e-4f && std::abs(t.x - at.x) < 1e-4f)
                 ++n;
         return n;
     };
