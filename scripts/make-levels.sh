@@ -21,9 +21,11 @@ level() { # name word question picture cols rows spacing difficulty extra-letter
 # straight for the letters its board needs; hunter: as needed, but first after any runner carrying two
 # or more cubes nearby). Levels 1-8: one slow rival that walks at random. 9-16: two, and now and then a
 # very slow one that knows what it needs. 17-24: three, one of which needs or hunts on every other
-# level. 25-32: three, faster, with a needing or hunting rival on most levels. Word lengths are mixed
-# within each block, and the field changes shape (rect, holes, patches, lanes) from level to level;
-# decoys are fillers that look like the word's letters (G for C, Q for O, F for E...).
+# level, and fast random ones on the long words. 25-32: three, faster, with a needing or hunting
+# rival on every level. Faster rivals also end the slow rounds sooner. Word lengths are mixed within
+# each block, and the field changes shape (rect, holes, patches, lanes) from level to level; decoys
+# are fillers that look like the word's letters (G for C, Q for O, F for E...). Most long words get
+# the word once plus a few fillers (diff 1), so a long word does not make a long round.
 #     name    word     question                                    picture  cols rows space diff extra shape decoys runners
 level Level1  CAT     "Which pet says meow?"                       emoji:🐱 5 8 2.5 2 12 rect    0 player enemy:0.22
 level Level2  SUN     "What shines in the sky by day?"             emoji:🌞 6 6 2.2 2 10 holes   0 player enemy:0.35
