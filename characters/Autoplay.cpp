@@ -160,7 +160,7 @@ Plan makePlan(Character& runner) {
 
     lx::Vec3 pos = runner.transform().position();
     bool full = carrier->stackIndex >= int(carrier->transporterChilds.size());
-    const auto& bounds = runner.Data().config.characterMovementBounds;
+    const auto bounds = AlphabetController::LevelBounds(runner.Data().config.characterMovementBounds);
 
     float bestDistance = std::numeric_limits<float>::max(), otherDistance = bestDistance;
     if (!full && stillNeeded > 0) {
@@ -317,7 +317,7 @@ void Autoplay::look(Character& runner, double now) {
     // The eyes take the field in a few times a second, not every frame.
     if (lookedAt_ >= 0 && now - lookedAt_ < 0.1) return;
     lookedAt_ = now;
-    const auto& bounds = runner.Data().config.characterMovementBounds;
+    const auto bounds = AlphabetController::LevelBounds(runner.Data().config.characterMovementBounds);
     for (auto& e : seen_)
         e.inView = false;
     for (LetterBlock* cube : lx::scene().findObjectsOfType<LetterBlock>()) {

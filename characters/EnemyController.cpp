@@ -87,6 +87,11 @@ void EnemyController::GoToTarget() {
         else
             prey_.reset(nullptr), target = GetNewTarget();
     }
+    // No target takes a rival off its level's field and boards (a chased runner or cube may lie
+    // just outside them).
+    const auto b = AlphabetController::LevelBounds(Data().config.characterMovementBounds);
+    target.x = std::max(b.xmin, std::min(target.x, b.xmax));
+    target.z = std::max(b.zmin, std::min(target.z, b.zmax));
     lx::Vec3 p = lx::moveTowards(transform().position(), target, step);
     transform().setPosition(p);
     if (glm::distance(p, target) < 0.2f) target = GetNewTarget();
@@ -127,7 +132,7 @@ lx::Vec3* EnemyController::neededTarget(lx::Vec3& out) {
 }
 
 lx::Vec3 EnemyController::GetNewTarget() {
-    const auto& b = Data().config.characterMovementBounds;
+    const auto b = AlphabetController::LevelBounds(Data().config.characterMovementBounds);
     prey_.reset(nullptr);
     const int stack = myCharacter && myCharacter->transporter ? myCharacter->transporter->stackIndex : 0;
     // The round's first seconds are for gathering: no hunting and no trip home yet, whatever the style.

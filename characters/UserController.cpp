@@ -3,6 +3,7 @@
 #include "flow/OrvixEvents.h"
 #include "platform/core/World.h"
 #include "platform/input/Joystick.h"
+#include "puzzle/AlphabetController.h"
 #include "utils/LayerMaskExtensions.h"
 
 namespace Code {
@@ -25,8 +26,9 @@ void UserController::onPhysicsStep() {
     lx::Vec2 d = lx::normalized(joystick->direction());
     const auto& cfg = Data().config;
     transform().translate(lx::Vec3(d.x * cfg.speed * dt, 0, d.y * cfg.speed * dt), lx::Space::World);
-    transform().setPosition(
-        Orvix::Utils::LayerMaskExtensions::Clamp(transform().position(), cfg.characterMovementBounds));
+    // Within this level's field and boards, not only the bounds every level shares.
+    transform().setPosition(Orvix::Utils::LayerMaskExtensions::Clamp(
+        transform().position(), AlphabetController::LevelBounds(cfg.characterMovementBounds)));
 }
 
 } // namespace Code

@@ -12,6 +12,8 @@
 #include "puzzle/WordArea.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Code {
 
@@ -27,6 +29,7 @@ void AlphabetController::onStart() {
 }
 
 void AlphabetController::Init() {
+    bounds_.reset();
     SpawnLetterBlocks();
     WordAreasInit();
     // A round that opens without a letter some board needs stalls until chance brings it.
@@ -56,7 +59,7 @@ std::vector<std::string> AlphabetController::StarvedLetters() const {
     std::vector<bool> seen(needed.size(), false);
     for (auto& ref : letterBlocks) {
         const LetterBlock* b = ref.get();
-        if (!b || b->delivered) continue;
+        if (!b || b->delivered || b->lost()) continue;
         auto it = std::find(needed.begin(), needed.end(), b->letter);
         if (it != needed.end()) seen[static_cast<size_t>(it - needed.begin())] = true;
     }
@@ -70,7 +73,7 @@ void AlphabetController::SupplyNeededLetters() {
     auto isNeeded = [&](const std::string& l) {
         return std::find(needed.begin(), needed.end(), l) != needed.end();
     };
-    auto lying = [](const LetterBlock* b) { return b && !b->stacked && !b->delivered; };
+    auto lying = [](const LetterBlock* b) { return b && !b->stacked && !b->delivered && !b->lost(); };
     for (const std::string& letter : StarvedLetters()) {
         if (!InPool(letter)) continue;
         std::vector<LetterBlock*> spare;
@@ -89,6 +92,65 @@ void AlphabetController::SupplyNeededLetters() {
         if (spare.empty()) return;
         spare[static_cast<size_t>(lx::random::range(0, static_cast<int>(spare.size())))]->SetLetter(letter);
     }
+}
+
+AlphabetController::Extent AlphabetController::CurrentExtent() const {
+    Extent e;
+    if (size.x > 0 && size.y > 0) {
+        const lx::Vec3 p = transform().position();
+        const float x1 = p.x + space.x * static_cast<float>(size.x - 1);
+        const float z1 = p.z + space.y * static_cast<float>(size.y - 1);
+        e.field = glm::vec4(std::min(p.x, x1), std::max(p.x, x1), std::min(p.z, z1), std::max(p.z, z1));
+    }
+    std::vector<WordArea*> boards;
+    for (auto& w : wordAreas)
+        if (w) boards.push_back(w.get());
+    if (wordAreas.empty()) boards = lx::scene().findObjectsOfType<WordArea>();
+    for (WordArea* w : boards) {
+        auto x = w->AreaX();
+        auto far = w->FarZ();
+        if (x && far) e.boards.emplace_back(x->x, x->y, *far);
+    }
+    return e;
+}
+
+Orvix::Utils::Boundaries AlphabetController::Narrowed(const Orvix::Utils::Boundaries& gameData,
+                                                      const Extent& extent) {
+    Orvix::Utils::Boundaries b = gameData;
+    if (!std::isfinite(b.xmin + b.xmax + b.zmin + b.zmax) || b.xmin > b.xmax || b.zmin > b.zmax) return b;
+    if (!extent.field && extent.boards.empty()) return b;
+    float xlo = std::numeric_limits<float>::infinity(), xhi = -xlo, zhi = -xlo;
+    if (extent.field) {
+        xlo = extent.field->x - kPastEdge;
+        xhi = extent.field->y + kPastEdge;
+        zhi = extent.field->w + kPastEdge;
+    }
+    for (const glm::vec3& board : extent.boards) {
+        xlo = std::min(xlo, board.x);
+        xhi = std::max(xhi, board.y);
+        zhi = std::max(zhi, board.z + kPastEdge);
+    }
+    // Never wider than the game data's; a level lying outside them is the level check's to report.
+    b.xmin = std::clamp(xlo, gameData.xmin, gameData.xmax);
+    b.xmax = std::clamp(xhi, b.xmin, gameData.xmax);
+    b.zmax = std::clamp(zhi, gameData.zmin, gameData.zmax);
+    return b;
+}
+
+Orvix::Utils::Boundaries AlphabetController::RunnerBounds() {
+    // The field and its boards stay put for the level's life: worked out once (again only when the
+    // game data's bounds are changed, as the tuning panel and tests may).
+    const auto& from = Data().config.characterMovementBounds;
+    if (!bounds_ || !(boundsFrom_ == from)) {
+        bounds_ = Narrowed(from, CurrentExtent());
+        boundsFrom_ = from;
+    }
+    return *bounds_;
+}
+
+Orvix::Utils::Boundaries AlphabetController::LevelBounds(const Orvix::Utils::Boundaries& gameData) {
+    if (AlphabetController* field = Instance()) return field->RunnerBounds();
+    return gameData;
 }
 
 void AlphabetController::SpawnLetterBlocks() {
@@ -189,6 +251,7 @@ void AlphabetController::AddBlock(lx::Vec3 position, bool respawn) {
             }
     block->SetLetter(letter.empty() ? GetLetter() : letter);
     go->transform().setPosition(position);
+    block->home = position;
     letterBlocks.emplace_back(block);
     lx::stats::add(lx::stats::Counter::CubesSpawned);
     if (block->orvixFeel) block->orvixFeel->Play("spawn");

@@ -7,8 +7,10 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "puzzle/LevelLimits.h"
+#include "utils/Boundaries.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,28 @@ class AlphabetController : public Orvix::DataBehaviour<AlphabetController> {
     /// taken from a cube whose letter no board needs (or, failing that, a letter shown twice).
     void SupplyNeededLetters();
 
+    /// Where this level's runners may go: the game data's movement bounds, narrowed to the field
+    /// and the boards, so that a short field leaves no grass past its boards to run on.
+    Orvix::Utils::Boundaries RunnerBounds();
+    /// The current level's RunnerBounds, or `gameData` when no field is in play.
+    static Orvix::Utils::Boundaries LevelBounds(const Orvix::Utils::Boundaries& gameData);
+
+    /// What the field and its boards cover, seen from above (empty parts are none).
+    struct Extent {
+        /// The grid's outer cubes' centres, x from and to, z from and to.
+        std::optional<glm::vec4> field;
+        /// Per board: its area's x from and to, and its far side's z (FarZ).
+        std::vector<glm::vec3> boards;
+    };
+    /// How far past the outer cubes of the field and the far side of a board a runner may step.
+    static constexpr float kPastEdge = 1.5f;
+    /// `gameData` narrowed to `extent`: x to the field's and boards' sides, the far z to the last
+    /// row of cubes or the farthest board (each kPastEdge further); the near z stays, as runners
+    /// start before the field. Unbounded bounds and an empty extent are kept as they are.
+    static Orvix::Utils::Boundaries Narrowed(const Orvix::Utils::Boundaries& gameData, const Extent& extent);
+    /// This field's and its boards' extent (the boards found in the scene when none are collected).
+    Extent CurrentExtent() const;
+
     /// Every cube spawned, in spawn order.
     const std::vector<lx::Ref<LetterBlock>>& blocks() const { return letterBlocks; }
     /// The boards collected when the field was created.
@@ -116,6 +140,9 @@ class AlphabetController : public Orvix::DataBehaviour<AlphabetController> {
     // Spawning repeats all round; each problem is reported once.
     bool emptyPoolReported = false;
     bool cubeTemplateReported = false;
+    // RunnerBounds worked out once, and the game data's bounds it was worked out from.
+    std::optional<Orvix::Utils::Boundaries> bounds_;
+    Orvix::Utils::Boundaries boundsFrom_;
 };
 
 } // namespace Code

@@ -41,13 +41,39 @@ void LetterBlock::onCreate() {
 void LetterBlock::onPhysicsStep() {
     // Physics moves cubes only in its steps: sampled per frame, most samples would read 0.
     if (velocityUtil) velocityUtil->Update(lx::time().fixedDeltaTime);
-    if (destructed && !stacked && !delivered) KeepOnField();
+    if (stacked || delivered || lost_) return;
+    if (destructed)
+        KeepOnField();
+    else if (OffTheField())
+        ComeBack();
+}
+
+bool LetterBlock::OffTheField() {
+    if (!home) return false;
+    const lx::Vec3 p = transform().position();
+    if (p.y < kLowestY) return true;
+    const auto b = AlphabetController::LevelBounds(Data().config.characterMovementBounds);
+    auto outOfReach = [&](lx::Vec3 q) {
+        return q.x < b.xmin - kReach || q.x > b.xmax + kReach || q.z < b.zmin - kReach ||
+               q.z > b.zmax + kReach;
+    };
+    // A home out of reach is the level's fault (the level check refuses it); replacing the cube
+    // there again and again would not bring it closer.
+    return outOfReach(p) && !outOfReach(*home);
+}
+
+void LetterBlock::ComeBack() {
+    // Pushed over the side, a cube would fall for ever and still count as in play, so a letter a
+    // board needs could be missing from the field for the rest of the round.
+    lost_ = true;
+    if (auto* field = AlphabetController::Instance()) field->startCoroutine(field->RespawnSequence(*home));
+    lx::scene().destroy(&gameObject());
 }
 
 void LetterBlock::KeepOnField() {
     auto* body = getComponent<lx::Rigidbody>();
     if (!body || body->isKinematic()) return;
-    const auto& b = Data().config.characterMovementBounds;
+    const auto b = AlphabetController::LevelBounds(Data().config.characterMovementBounds);
     if (!std::isfinite(b.xmin + b.xmax + b.zmin + b.zmax)) return; // no field to keep it on
     lx::Vec3 p = body->position();
     lx::Vec3 v = body->velocity();

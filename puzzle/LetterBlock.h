@@ -9,6 +9,7 @@
 #include "platform/tween/Tween.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ class LetterBlock : public Orvix::DataBehaviour<> {
     bool destructed = false;
     /// Delivered to a board, into a slot or onto the trash pile: out of play for good.
     bool delivered = false;
+    /// Where the field put the cube; a field cube that leaves the runners' reach is replaced here.
+    std::optional<lx::Vec3> home;
     /// Tracks the cube's speed (world units per second), updated every physics step.
     std::unique_ptr<Orvix::Utils::VelocityUtil> velocityUtil;
 
@@ -48,7 +51,8 @@ class LetterBlock : public Orvix::DataBehaviour<> {
 
     void onCreate() override;
     /// Every physics step, before the step: samples the cube's motion; a loose cube is kept on the
-    /// field, inside the runners' movement bounds.
+    /// field, inside the runners' movement bounds; a field cube pushed out of the runners' reach or
+    /// off the ground is replaced at its home, as a taken cube is.
     void onPhysicsStep() override;
 
     /// Gives the cube its letter: names the object after it and writes it on every label.
@@ -69,11 +73,21 @@ class LetterBlock : public Orvix::DataBehaviour<> {
     /// Slower than Rules::kStillSpeed: a runner that touches the cube picks it up.
     bool liesStill() const { return speed() < Rules::kStillSpeed; }
 
+    /// Left the field for good (a fresh cube comes in its place); gone at the end of the frame.
+    bool lost() const { return lost_; }
     /// A loose cube lower than this (world units) has fallen through the ground.
     static constexpr float kLowestY = -2.0f;
+    /// A runner standing on its bounds touches cubes this far past them (half its 1.4-wide trigger
+    /// and half a cube).
+    static constexpr float kReach = 1.2f;
 
   private:
     void KeepOnField();
+    /// Whether the field cube has left the ground or the runners' reach, from a home within it.
+    bool OffTheField();
+    /// Gone for good: the field puts a fresh cube at its home after the usual wait.
+    void ComeBack();
+    bool lost_ = false;
     std::vector<lx::Ref<lx::TextMesh>> letterTexts;
     bool correct = false;
     lx::Vec3 restScale_{1};

@@ -166,8 +166,8 @@ void WordArea::FillLetterArea(LetterBlock* letterBlock) {
 lx::Vec3 WordArea::TrashSpot(int n) {
     // Five to a layer (the middle, then the corners of the pile's plate), at most three layers:
     // a long run of wrong letters widens the pile instead of raising it over the boards.
-    static const lx::Vec3 spots[] = {
-        {0, 0, 0}, {-0.45f, 0, -0.45f}, {0.45f, 0, 0.45f}, {-0.45f, 0, 0.45f}, {0.45f, 0, -0.45f}};
+    constexpr float c = kTrashPlateHalf;
+    static const lx::Vec3 spots[] = {{0, 0, 0}, {-c, 0, -c}, {c, 0, c}, {-c, 0, c}, {c, 0, -c}};
     const int k = std::max(n, 1) - 1;
     const int layer = std::min(k / 5, kTrashLayers - 1);
     return spots[k % 5] + lx::Vec3(0, Rules::kTrashStep * static_cast<float>(layer + 1), 0);
@@ -221,6 +221,30 @@ std::optional<float> WordArea::AreaNearZ() const {
     const auto* box = getComponent<lx::BoxCollider>();
     if (!box || !box->isTrigger()) return std::nullopt;
     return transform().position().z - box->size().z * 0.5f;
+}
+
+std::optional<lx::Vec2> WordArea::AreaX() const {
+    const auto* box = getComponent<lx::BoxCollider>();
+    if (!box || !box->isTrigger()) return std::nullopt;
+    const float at = transform().position().x, half = box->size().x * 0.5f;
+    return lx::Vec2(at - half, at + half);
+}
+
+std::optional<float> WordArea::FarZ() const {
+    std::optional<float> far;
+    auto further = [&](float z) { far = far ? std::max(*far, z) : z; };
+    // The slots as authored: this may be asked before Setup collects them.
+    for (const LetterArea* a : getComponentsInChildren<LetterArea>())
+        further(a->transform().position().z);
+    const lx::Transform* pile = trashHolder.get();
+    if (!pile)
+        for (Trash* t : lx::scene().findObjectsOfType<Trash>())
+            if (t->playerName == playerName) {
+                pile = &t->transform();
+                break;
+            }
+    if (pile) further(pile->position().z + kTrashPlateHalf);
+    return far;
 }
 
 bool WordArea::InArea(lx::Vec3 p, float margin) const {

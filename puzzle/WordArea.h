@@ -74,6 +74,11 @@ class WordArea : public Orvix::DataBehaviour<> {
     lx::Vec3 HomePoint(lx::Vec3 from) const;
     /// World z of the area's edge nearest the field; none without a trigger box.
     std::optional<float> AreaNearZ() const;
+    /// World x from and to of the area's sides; none without a trigger box.
+    std::optional<lx::Vec2> AreaX() const;
+    /// World z of the board's far side as a player sees it: its farthest slot or the far edge of
+    /// its trash pile's plate; none with neither.
+    std::optional<float> FarZ() const;
     /// Whether a world point lies inside the board's area (its trigger box grown by `margin`), seen
     /// from above.
     bool InArea(lx::Vec3 p, float margin = 0) const;
@@ -93,6 +98,8 @@ class WordArea : public Orvix::DataBehaviour<> {
     static lx::Vec3 TrashSpot(int n);
     /// Layers the pile grows to; later cubes land in the top layer's places.
     static constexpr int kTrashLayers = 3;
+    /// How far the pile's outer cubes sit from its middle, along x and z.
+    static constexpr float kTrashPlateHalf = 0.45f;
     /// The carrier Setup found, or nullptr.
     Transporter* carrier() const;
     /// Whether Setup has run.

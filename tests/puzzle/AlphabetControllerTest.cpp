@@ -70,6 +70,8 @@ TEST_F(AlphabetControllerTest, DrawsEveryLetterFromThePoolInProportion) {
 TEST_F(AlphabetControllerTest, RespawnsExactlyTwoSecondsAfterThePickUpAtThatPlace) {
     AlphabetController* f = field({0, 0, 0}, {1, 1}, {1, 1}, {"K"});
     tw.step(1);
+    // No ground here: held still, or it would fall off the field and be replaced for that.
+    f->blocks()[0]->getComponent<lx::Rigidbody>()->setIsKinematic(true);
     lx::GameObject* host = scene().createObject("Carrier");
     auto* t = host->addComponent<Code::Trash>();
     const lx::Vec3 where{3, 0.5f, -2};
@@ -87,6 +89,8 @@ TEST_F(AlphabetControllerTest, RespawnsExactlyTwoSecondsAfterThePickUpAtThatPlac
 TEST_F(AlphabetControllerTest, RespawnIsDroppedWhenItsHostGoesFirst) {
     AlphabetController* f = field({0, 0, 0}, {1, 1}, {1, 1}, {"K"});
     tw.step(1);
+    // No ground here: held still, or it would fall off the field and be replaced for that.
+    f->blocks()[0]->getComponent<lx::Rigidbody>()->setIsKinematic(true);
     lx::GameObject* host = scene().createObject("Carrier");
     host->addComponent<Code::Trash>()->startCoroutine(f->RespawnSequence({0, 0, 0}));
     tw.advance(1);
