@@ -135,7 +135,9 @@ lx::Vec3 EnemyController::GetNewTarget() {
     const auto b = AlphabetController::LevelBounds(Data().config.characterMovementBounds);
     prey_.reset(nullptr);
     const int stack = myCharacter && myCharacter->transporter ? myCharacter->transporter->stackIndex : 0;
-    if (style == "hunter" && stack < 3 && myCharacter) {
+    // The round's first seconds are for gathering: no hunting and no trip home yet, whatever the style.
+    const bool gathering = !MayGoHome();
+    if (style == "hunter" && stack < 3 && myCharacter && !gathering) {
         // The nearest runner with a stack that this rival outruns.
         Character* best = nullptr;
         float bestD = 8.0f;
@@ -158,7 +160,7 @@ lx::Vec3 EnemyController::GetNewTarget() {
         lx::Vec3 to;
         if (!full && stack < 6 && neededTarget(to)) return to;
         // Nothing left to take: home to the board.
-        if (stack > 0)
+        if (stack > 0 && !gathering)
             if (auto* field = AlphabetController::Instance())
                 if (auto* board = field->GetWordAreaByName(myCharacter->playerName)) {
                     lx::Vec3 home = board->HomePoint(transform().position());
@@ -174,7 +176,7 @@ lx::Vec3 EnemyController::GetNewTarget() {
         if (auto areaZ = board->AreaNearZ()) farZ = std::clamp(*areaZ - kWanderShort, b.zmin, b.zmax);
     float x = lx::random::range(b.xmin, b.xmax);
     float z = lx::random::range(b.zmin, farZ);
-    if (board && myCharacter->transporter && myCharacter->transporter->stackIndex > 5 && MayGoHome()) {
+    if (board && myCharacter->transporter && myCharacter->transporter->stackIndex > 5 && !gathering) {
         if (lx::random::value() > 0.3f) {
             // Home runs into its own board's area from straight ahead, and so crosses no other
             // runner's area.

@@ -57,7 +57,8 @@ class EnemyController : public ControllerBase {
     /// time is over.
     bool SetOff();
     /// Seconds of game time after the round's start before a rival first heads home: until then it
-    /// only gathers, so no round is lost before the player could make a trip of its own.
+    /// only gathers (a hunter does not hunt either), so no round is lost before the player could
+    /// make a trip of its own.
     static constexpr double kFirstHomeSeconds = 10.0;
     /// Whether the round is old enough for this rival to head home.
     bool MayGoHome() const;

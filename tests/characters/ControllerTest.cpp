@@ -160,3 +160,47 @@ TEST(EnemyController, HeadsShortOfItsBoardSevenTimesInTenOnlyWithSixCubesOrMore)
     EXPECT_GT(ahead, 1300);
     EXPECT_LT(ahead, 1500);
 }
+
+// A needing or hunting rival goes straight for what it wants, but the round's first seconds are for
+// gathering with every style: no chase after a stack and no trip home before they are over.
+TEST(EnemyController, NeitherHuntsNorHeadsHomeInTheRoundsFirstSeconds) {
+    Rival r;
+    r.controller->style = "hunter";
+    GameObject* boardGo = r.w.scene().createObject("EnemyBoard");
+    boardGo->transform().setPosition(Vec3(2, 0, 9));
+    boardGo->addComponent<Code::WordArea>()->playerName = "enemy";
+    auto* area = boardGo->addComponent<lx::BoxCollider>();
+    area->setIsTrigger(true);
+    area->setSize({4, 3, 6});
+    GameObject* fieldGo = r.w.scene().createObject("Field");
+    fieldGo->setActive(false);
+    fieldGo->addComponent<Code::AlphabetController>();
+    fieldGo->setActive(true);
+    // Prey: the player two units away with two cubes; the rival itself carries one cube and its
+    // board needs nothing more from the field.
+    Code::Transporter* preyCarrier = r.w.carrier("p", 16, {-2, 0, 0});
+    r.w.runner("p", {-2, 0, 0});
+    r.w.step();
+    for (int i = 0; i < 2; ++i)
+        preyCarrier->AddPart(&r.w.cube(std::string(1, char('A' + i)), {float(i), 0.5f, -20})->transform());
+    r.carrier->AddPart(&r.w.cube("Z", {5, 0.5f, -20})->transform());
+    r.controller->SetOff();
+    r.controller->input = false;
+    r.controller->transform().setPosition({1.5f, 0, 0});
+    auto count = [&](const char* style, Vec3 at) {
+        r.controller->style = style;
+        int n = 0;
+        for (int i = 0; i < 200; ++i)
+            if (Vec3 t = r.controller->GetNewTarget();
+                std::abs(t.z - at.z) < 1e-4f && std::abs(t.x - at.x) < 1e-4f)
+                ++n;
+        return n;
+    };
+    const Vec3 prey(-2, 0, 0), home(1.5f, 0, 6.6f);
+    r.w.advance(Code::EnemyController::kFirstHomeSeconds - 0.1);
+    EXPECT_EQ(count("hunter", prey), 0) << "hunting while the others still gather";
+    EXPECT_EQ(count("needed", home), 0) << "home before the others may go";
+    r.w.advance(0.1);
+    EXPECT_EQ(count("hunter", prey), 200);
+    EXPECT_EQ(count("needed", home), 200);
+}
