@@ -5,6 +5,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/render/Renderer.h"
+#include "platform/text/Unicode.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -44,7 +45,7 @@ TEST(HintLines, EveryHintFitsOnOneLineInItsBannerAtPhoneAndDesktopSizes) {
             for (auto& g : glyphs)
                 lines.insert(std::round(g.min.y));
             EXPECT_EQ(lines.size(), 1u) << "\"" << words << "\" wraps";
-            EXPECT_LE(atlas.lineWidth(render::decodeUtf8(words)) * scale, box.size.x)
+            EXPECT_LE(atlas.lineWidth(lx::text::toCodePoints(words)) * scale, box.size.x)
                 << "\"" << words << "\" runs out of its banner";
             // And still big enough to read at a glance on a phone.
             EXPECT_GE(text.fontSize * rt->canvas()->scaleFactor(), 14.0f) << "\"" << words << "\"";
