@@ -44,6 +44,19 @@ struct Rival {
         w.step();
     }
     Vec3 pos() const { return controller->transform().position(); }
+    // Its board at (2, 0, 9), the area 4 wide from z 6 to 12, and a field that knows the board.
+    void addBoardAndField() {
+        GameObject* boardGo = w.scene().createObject("EnemyBoard");
+        boardGo->transform().setPosition(Vec3(2, 0, 9));
+        boardGo->addComponent<Code::WordArea>()->playerName = "enemy";
+        auto* area = boardGo->addComponent<lx::BoxCollider>();
+        area->setIsTrigger(true);
+        area->setSize({4, 3, 6});
+        GameObject* fieldGo = w.scene().createObject("Field");
+        fieldGo->setActive(false);
+        fieldGo->addComponent<Code::AlphabetController>();
+        fieldGo->setActive(true);
+    }
 };
 
 } // namespace
@@ -114,17 +127,7 @@ TEST(EnemyController, StandsStillOutsideTheRoundOrWithoutInputButKeepsChangingTa
 
 TEST(EnemyController, HeadsShortOfItsBoardSevenTimesInTenOnlyWithSixCubesOrMore) {
     Rival r;
-    GameObject* boardGo = r.w.scene().createObject("EnemyBoard");
-    boardGo->transform().setPosition(Vec3(2, 0, 9));
-    boardGo->addComponent<Code::WordArea>()->playerName = "enemy";
-    // Its area: 4 wide, from z 6 to 12.
-    auto* area = boardGo->addComponent<lx::BoxCollider>();
-    area->setIsTrigger(true);
-    area->setSize({4, 3, 6});
-    GameObject* fieldGo = r.w.scene().createObject("Field");
-    fieldGo->setActive(false);
-    fieldGo->addComponent<Code::AlphabetController>();
-    fieldGo->setActive(true);
+    r.addBoardAndField();
     ASSERT_NE(Code::AlphabetController::Instance(), nullptr);
     ASSERT_NE(Code::AlphabetController::Instance()->GetWordAreaByName("enemy"), nullptr);
 
@@ -166,16 +169,7 @@ TEST(EnemyController, HeadsShortOfItsBoardSevenTimesInTenOnlyWithSixCubesOrMore)
 TEST(EnemyController, NeitherHuntsNorHeadsHomeInTheRoundsFirstSeconds) {
     Rival r;
     r.controller->style = "hunter";
-    GameObject* boardGo = r.w.scene().createObject("EnemyBoard");
-    boardGo->transform().setPosition(Vec3(2, 0, 9));
-    boardGo->addComponent<Code::WordArea>()->playerName = "enemy";
-    auto* area = boardGo->addComponent<lx::BoxCollider>();
-    area->setIsTrigger(true);
-    area->setSize({4, 3, 6});
-    GameObject* fieldGo = r.w.scene().createObject("Field");
-    fieldGo->setActive(false);
-    fieldGo->addComponent<Code::AlphabetController>();
-    fieldGo->setActive(true);
+    r.addBoardAndField();
     // Prey: the player two units away with two cubes; the rival itself carries one cube and its
     // board needs nothing more from the field.
     Code::Transporter* preyCarrier = r.w.carrier("p", 16, {-2, 0, 0});
