@@ -17,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The seeds the levels were tuned on. Checking seeds must differ from them.
-TUNE_SEEDS="1,2"
+TUNE_SEEDS="1,2,7,8"
 seeds="101,202,303"
 rounds=70
 jobs=6
