@@ -48,11 +48,28 @@ struct Instance {
     Vec4 color;
 };
 
-struct GpuMesh {
-    GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
-    GLsizei indexCount = 0;
-    size_t capacity = 0;
+// A vertex of the lit meshes, placed in the world; params: receives shadows, glossiness.
+struct LitVertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec4 color;
+    Vec2 params;
 };
+
+// The GL objects one draw of meshes goes through, each frame the same draw's: their storage is
+// kept (rewritten, not made again), and so are the indices while the draw's instances per shape
+// stay the same.
+struct MeshBatch {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    size_t vertexBytes = 0, indexBytes = 0;
+    std::array<uint32_t, kMeshDetailCount * kShapeCount> counts{};
+};
+
+// Shapes of flat faces that cull a face as a whole (see Renderer::Impl::drawMeshes); quads show
+// from both sides in the shadow map, so they are left to the pass's own culling.
+bool culledByFace(MeshShape s) {
+    return s == MeshShape::Cube || s == MeshShape::Plane;
+}
 
 // Instances of each shape at each level of detail.
 using InstanceLists = std::array<std::array<std::vector<Instance>, kShapeCount>, kMeshDetailCount>;
@@ -119,7 +136,42 @@ struct Shared {
     // drawn with: a compiled program holds the best part of a megabyte in the software driver.
     std::array<GLuint, kFillCount> quadPrograms{}, uiPrograms{};
     std::array<bool, kFillCount> quadRefused{}, uiRefused{};
-    std::array<std::array<GpuMesh, kShapeCount>, kMeshDetailCount> meshes{};
+    // Each shape at each level of detail, placed in the world on the CPU every frame; lit meshes
+    // and shadow casters (positions alone) each draw through their own buffers.
+    std::array<std::array<MeshData, kShapeCount>, kMeshDetailCount> meshes{};
+    // Lit meshes (position, normal, colour, params) and shadow casters (position), by draw of the frame.
+    std::array<std::vector<MeshBatch>, 2> meshBatches;
+
+    MeshBatch& meshBatch(bool depth, size_t k) {
+        auto& list = meshBatches[depth ? 1 : 0];
+        while (list.size() <= k) {
+            MeshBatch b;
+            glGenVertexArrays(1, &b.vao);
+            glBindVertexArray(b.vao);
+            glGenBuffers(1, &b.vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+            glGenBuffers(1, &b.ibo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+            glEnableVertexAttribArray(0);
+            if (depth) {
+                glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+            } else {
+                glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LitVertex), nullptr);
+                glEnableVertexAttribArray(1);
+                glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(LitVertex),
+                                      reinterpret_cast<void*>(offsetof(LitVertex, normal)));
+                glEnableVertexAttribArray(2);
+                glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(LitVertex),
+                                      reinterpret_cast<void*>(offsetof(LitVertex, color)));
+                glEnableVertexAttribArray(3);
+                glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(LitVertex),
+                                      reinterpret_cast<void*>(offsetof(LitVertex, params)));
+            }
+            glBindVertexArray(0);
+            list.push_back(b);
+        }
+        return list[k];
+    }
     GLuint quadVao = 0, quadVbo = 0, emptyVao = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     Texture discTex, ringTex;
@@ -157,36 +209,9 @@ struct Shared {
             failed = true;
             return;
         }
-        for (int k = 0; k < kMeshDetailCount * kShapeCount; ++k) {
-            int s = k % kShapeCount, detail = k / kShapeCount;
-            MeshData d = buildMesh(MeshShape(s), MeshDetail(detail));
-            GpuMesh& m = meshes[size_t(detail)][size_t(s)];
-            glGenVertexArrays(1, &m.vao);
-            glBindVertexArray(m.vao);
-            glGenBuffers(1, &m.vbo);
-            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(MeshVertex)),
-                         d.vertices.data(), GL_STATIC_DRAW);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                  reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-            glGenBuffers(1, &m.ibo);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(uint16_t)),
-                         d.indices.data(), GL_STATIC_DRAW);
-            m.indexCount = GLsizei(d.indices.size());
-            glGenBuffers(1, &m.instances);
-            glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-            for (int a = 0; a < 8; ++a) {
-                GLuint loc = GLuint(2 + a);
-                glEnableVertexAttribArray(loc);
-                glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                      reinterpret_cast<void*>(sizeof(Vec4) * size_t(a)));
-                glVertexAttribDivisor(loc, 1);
-            }
-        }
+        for (int k = 0; k < kMeshDetailCount * kShapeCount; ++k)
+            meshes[size_t(k / kShapeCount)][size_t(k % kShapeCount)] =
+                buildMesh(MeshShape(k % kShapeCount), MeshDetail(k / kShapeCount));
         glGenVertexArrays(1, &quadVao);
         glBindVertexArray(quadVao);
         glGenBuffers(1, &quadVbo);
@@ -325,13 +350,14 @@ struct Shared {
     void release() {
         if (!ready) return;
         releaseSceneTargets();
-        for (auto& set : meshes)
-            for (auto& m : set) {
-                glDeleteVertexArrays(1, &m.vao);
-                GLuint bufs[3] = {m.vbo, m.ibo, m.instances};
-                glDeleteBuffers(3, bufs);
-                m = GpuMesh{};
+        for (auto& list : meshBatches) {
+            for (MeshBatch& b : list) {
+                glDeleteVertexArrays(1, &b.vao);
+                GLuint bufs[2] = {b.vbo, b.ibo};
+                glDeleteBuffers(2, bufs);
             }
+            list.clear();
+        }
         glDeleteVertexArrays(1, &quadVao);
         glDeleteVertexArrays(1, &emptyVao);
         glDeleteBuffers(1, &quadVbo);
@@ -435,6 +461,12 @@ struct Renderer::Impl {
     // Opaque meshes with a highlight and without one (a cheaper program), shadow casters, blended.
     InstanceLists opaque, matte, casters, blended;
     std::vector<QuadVertex> worldQuads, uiQuads, contactQuads, markerQuads;
+    // The meshes of one draw, placed in the world (see drawMeshes).
+    std::vector<LitVertex> litVertices;
+    std::vector<Vec3> depthVertices;
+    std::vector<uint32_t> meshIndices;
+    // Mesh draws of the frame so far, lit and shadow casters: which of the kept batches is next.
+    std::array<size_t, 2> meshDraws{};
     std::vector<Batch> worldBatches, uiBatches, markerBatches;
     mutable std::vector<Vec2> spanScratch;
     Mat4 viewProj{1};
@@ -633,22 +665,103 @@ struct Renderer::Impl {
         hi = std::clamp(int(std::ceil(top)), lo, height);
     }
 
-    void drawInstances(GLuint program, InstanceLists& lists, int first = 0, int last = kShapeCount) {
+    // Draws the instances of the shapes in `shapes` (a mask of 1 << shape), every level of
+    // detail, in one draw: each instance's mesh placed in the world here. `depth`: positions alone.
+    // Boxes and planes leave out the faces turned away from `viewer`, a point (w 1) or a direction
+    // towards it (w 0), which the pass's culling would drop anyway: the driver then never shades
+    // their vertices or sets up their triangles.
+    void drawMeshes(GLuint program, const InstanceLists& lists, unsigned shapes, Vec4 viewer,
+                    bool depth = false) {
         Shared& sh = shared();
-        glUseProgram(program);
+        size_t vertexCount = 0, indexCount = 0;
+        std::array<uint32_t, kMeshDetailCount * kShapeCount> counts{};
+        bool faceted = false;
         for (int d = 0; d < kMeshDetailCount; ++d)
-            for (int s = first; s < last; ++s) {
-                auto& list = lists[size_t(d)][size_t(s)];
-                if (list.empty()) continue;
-                GpuMesh& m = sh.meshes[size_t(d)][size_t(s)];
-                glBindVertexArray(m.vao);
-                glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), list.data(),
-                             GL_STREAM_DRAW);
-                glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                        GLsizei(list.size()));
-                if (stats) stats->drawCalls++;
+            for (int s = 0; s < kShapeCount; ++s)
+                if (shapes & (1u << s)) {
+                    const MeshData& m = sh.meshes[size_t(d)][size_t(s)];
+                    size_t n = lists[size_t(d)][size_t(s)].size();
+                    counts[size_t(d * kShapeCount + s)] = uint32_t(n);
+                    vertexCount += n * m.vertices.size();
+                    indexCount += n * m.indices.size();
+                    faceted = faceted || (n > 0 && culledByFace(MeshShape(s)));
+                }
+        if (indexCount == 0) return;
+        MeshBatch& b = sh.meshBatch(depth, meshDraws[depth ? 1 : 0]++);
+        // Indices change with the faces left out; otherwise only with the instances per shape.
+        const bool sameIndices =
+            !faceted && b.counts == counts && b.indexBytes >= indexCount * sizeof(uint32_t);
+        if (depth)
+            depthVertices.resize(vertexCount);
+        else
+            litVertices.resize(vertexCount);
+        if (!sameIndices) meshIndices.resize(indexCount);
+        Vec3* dv = depthVertices.data();
+        LitVertex* lv = litVertices.data();
+        uint32_t* ix = meshIndices.data();
+        uint32_t base = 0;
+        const Vec3 towards(viewer);
+        for (int d = 0; d < kMeshDetailCount; ++d)
+            for (int s = 0; s < kShapeCount; ++s) {
+                if (!(shapes & (1u << s))) continue;
+                const MeshData& m = sh.meshes[size_t(d)][size_t(s)];
+                const bool byFace = culledByFace(MeshShape(s));
+                for (const Instance& in : lists[size_t(d)][size_t(s)]) {
+                    const Vec3 c0(in.model[0]), c1(in.model[1]), c2(in.model[2]), c3(in.model[3]);
+                    const Vec3 n0(in.normal[0]), n1(in.normal[1]), n2(in.normal[2]);
+                    const Vec2 params(in.normal[0].w, in.normal[1].w);
+                    // Faces of four vertices and six indices, in order; round shapes as one.
+                    const size_t faceVertices = byFace ? 4 : m.vertices.size();
+                    for (size_t f = 0; f < m.vertices.size(); f += faceVertices) {
+                        if (byFace) {
+                            const MeshVertex& v = m.vertices[f];
+                            Vec3 p = c3 + c0 * v.position.x + c1 * v.position.y + c2 * v.position.z;
+                            Vec3 n = n0 * v.normal.x + n1 * v.normal.y + n2 * v.normal.z;
+                            if (glm::dot(n, towards - p * viewer.w) <= 0) continue;
+                        }
+                        for (size_t k = f; k < f + faceVertices; ++k) {
+                            const Vec3 p = m.vertices[k].position;
+                            const Vec3 world = c3 + c0 * p.x + c1 * p.y + c2 * p.z;
+                            if (depth) {
+                                *dv++ = world;
+                            } else {
+                                const Vec3 n = m.vertices[k].normal;
+                                *lv++ = {world, n0 * n.x + n1 * n.y + n2 * n.z, in.color, params};
+                            }
+                        }
+                        if (!sameIndices) {
+                            const size_t i0 = byFace ? f / 4 * 6 : 0, i1 = byFace ? i0 + 6 : m.indices.size();
+                            for (size_t i = i0; i < i1; ++i)
+                                *ix++ = base + uint32_t(m.indices[i] - f);
+                        }
+                        base += uint32_t(faceVertices);
+                    }
+                }
             }
+        vertexCount = base;
+        if (!sameIndices) indexCount = size_t(ix - meshIndices.data());
+        if (vertexCount == 0 || indexCount == 0) return;
+        glUseProgram(program);
+        glBindVertexArray(b.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        const size_t vertexBytes = vertexCount * (depth ? sizeof(Vec3) : sizeof(LitVertex));
+        const void* vertices = depth ? static_cast<const void*>(depthVertices.data()) : litVertices.data();
+        if (b.vertexBytes < vertexBytes) {
+            b.vertexBytes = vertexBytes + vertexBytes / 2;
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.vertexBytes), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertexBytes), vertices);
+        if (!sameIndices) {
+            const size_t indexBytes = indexCount * sizeof(uint32_t);
+            if (b.indexBytes < indexBytes) {
+                b.indexBytes = indexBytes + indexBytes / 2;
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(b.indexBytes), nullptr, GL_STREAM_DRAW);
+            }
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(indexBytes), meshIndices.data());
+            b.counts = faceted ? decltype(counts){} : counts;
+        }
+        glDrawElements(GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_INT, nullptr);
+        if (stats) stats->drawCalls++;
     }
 };
 
@@ -735,6 +848,7 @@ void Renderer::draw(World& world, int width, int height) {
     Impl& I = *impl_;
     stats_ = FrameStats{};
     I.stats = &stats_;
+    I.meshDraws = {};
     Frame f(world.scene(), width, height);
     f.cam = f.scene.findObjectOfType<Camera>();
     f.light = f.scene.findObjectOfType<DirectionalLight>();
@@ -879,9 +993,11 @@ void Renderer::drawShadowMap(Frame& f) {
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(sh.depthProgram);
     glUniformMatrix4fv(uni(sh.depthProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(f.lightVP));
-    I.drawInstances(sh.depthProgram, I.casters, 0, int(MeshShape::Quad));
+    constexpr unsigned quads = 1u << int(MeshShape::Quad);
+    // Front faces are culled: the faces kept are those the light's direction leaves through.
+    I.drawMeshes(sh.depthProgram, I.casters, ~quads, Vec4(dir, 0), true);
     glDisable(GL_CULL_FACE); // a quad casts from both sides
-    I.drawInstances(sh.depthProgram, I.casters, int(MeshShape::Quad), kShapeCount);
+    I.drawMeshes(sh.depthProgram, I.casters, quads, Vec4(dir, 0), true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     f.shadowOn = true;
 }
@@ -1139,10 +1255,13 @@ void Renderer::drawOpaque(Frame& f) {
                 });
     // Round shapes (the runners, near the camera) first; cubes, planes and quads have flat faces
     // and take the program that lights them per vertex, highlight or none.
-    I.drawInstances(sh.meshProgram, I.opaque);
-    I.drawInstances(sh.matteProgram, I.matte, int(MeshShape::Cube) + 1, int(MeshShape::Plane));
-    I.drawInstances(sh.flatProgram, I.matte, int(MeshShape::Cube), int(MeshShape::Cube) + 1);
-    I.drawInstances(sh.flatProgram, I.matte, int(MeshShape::Plane), kShapeCount);
+    constexpr unsigned flat =
+        1u << int(MeshShape::Cube) | 1u << int(MeshShape::Plane) | 1u << int(MeshShape::Quad);
+    constexpr unsigned all = (1u << kShapeCount) - 1;
+    const Vec4 viewer(f.eye, 1);
+    I.drawMeshes(sh.meshProgram, I.opaque, all, viewer);
+    I.drawMeshes(sh.matteProgram, I.matte, all & ~flat, viewer);
+    I.drawMeshes(sh.flatProgram, I.matte, flat, viewer);
     glUseProgram(sh.meshProgram);
 }
 
@@ -1179,7 +1298,7 @@ void Renderer::drawBlended(Frame& f) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    I.drawInstances(p, I.blended);
+    I.drawMeshes(p, I.blended, (1u << kShapeCount) - 1, Vec4(f.eye, 1));
     glDisable(GL_CULL_FACE); // labels and sprites show from both sides
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -4.0f);

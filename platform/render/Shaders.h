@@ -19,9 +19,10 @@ float fogAt(float depth) {
 }
 )";
 
-// Per instance: the model matrix, the normal matrix's columns (w: receives shadows, glossiness, 0)
-// and the colour. The normal matrix comes from the CPU: an inverse per vertex costs the software
-// rasterizer's vertex stage more than the whole per-instance upload.
+// Vertices come in the world already, with the colour and surface of their mesh: the renderer
+// places each mesh's vertices itself and sends a pass in one draw, since the software driver pays
+// more for every instance of an instanced draw than the placing costs. aParams: receives shadows
+// (0 or 1), glossiness.
 //
 // uShadowMatrix takes a world position to the shadow map's texture coordinates and depth. A
 // surface that takes no shadow gets a reference depth below every texel, which the compare
@@ -34,14 +35,8 @@ float fogAt(float depth) {
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 iM0;
-layout(location = 3) in vec4 iM1;
-layout(location = 4) in vec4 iM2;
-layout(location = 5) in vec4 iM3;
-layout(location = 6) in vec4 iN0;
-layout(location = 7) in vec4 iN1;
-layout(location = 8) in vec4 iN2;
-layout(location = 9) in vec4 iColor;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aParams;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 uniform float uShadowOn;
@@ -64,19 +59,19 @@ flat out vec4 vColor;
 flat out vec2 vShine; // the highlight's sharpness / 4, glossiness
 #endif
 void main() {
-    vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
-    vec3 n = normalize(mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal);
+    vec4 w = vec4(aPos, 1.0);
+    vec3 n = normalize(aNormal);
     float ndl = max(dot(n, -uLightDir), 0.0);
     vLight = (uShadowMatrix * w).xyz;
     vLight.z -= 0.0015 + 0.003 * (1.0 - ndl);
-    if (uShadowOn < 0.5 || iN0.w < 0.5) vLight.z = -1.0;
+    if (uShadowOn < 0.5 || aParams.x < 0.5) vLight.z = -1.0;
     vDepth = dot(uViewDepth, w);
 #ifdef FLAT
     // Sky from above, warm bounce from the ground.
-    vBase = iColor.rgb * uAmbient * mix(0.75, 1.1, 0.5 + 0.5 * n.y);
-    vSun = iColor.rgb * uLightColor * ndl;
-    vAlpha = iColor.a;
-    float gloss = iN1.w;
+    vBase = aColor.rgb * uAmbient * mix(0.75, 1.1, 0.5 + 0.5 * n.y);
+    vSun = aColor.rgb * uLightColor * ndl;
+    vAlpha = aColor.a;
+    float gloss = aParams.y;
     vec3 h = normalize(normalize(uEye - w.xyz) - uLightDir);
     // (1 - (1 - x) k / 4)^4 follows x^k closely near the peak, for a fraction of pow's cost.
     float s = max(1.0 - (1.0 - max(dot(n, h), 0.0)) * mix(8.0, 80.0, gloss) * 0.25, 0.0);
@@ -85,8 +80,8 @@ void main() {
 #else
     vNormal = n;
     vWorld = w.xyz;
-    vColor = iColor;
-    vShine = vec2(mix(8.0, 80.0, iN1.w) * 0.25, iN1.w);
+    vColor = aColor;
+    vShine = vec2(mix(8.0, 80.0, aParams.y) * 0.25, aParams.y);
 #endif
     gl_Position = uViewProj * w;
 }
@@ -139,15 +134,12 @@ void main() {
 #endif
 )";
 
+// Shadow casters, in the world like the lit meshes' vertices.
 inline constexpr const char* kDepthVertex = R"(
 layout(location = 0) in vec3 aPos;
-layout(location = 2) in vec4 iM0;
-layout(location = 3) in vec4 iM1;
-layout(location = 4) in vec4 iM2;
-layout(location = 5) in vec4 iM3;
 uniform mat4 uLightViewProj;
 void main() {
-    gl_Position = uLightViewProj * mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+    gl_Position = uLightViewProj * vec4(aPos, 1.0);
 }
 )";
 
