@@ -48,13 +48,17 @@ struct Instance {
     Vec4 color;
 };
 
-// A vertex of the lit meshes, placed in the world; params: receives shadows, glossiness.
+// A vertex of the lit meshes, placed in the world; params: receives shadows, glossiness, the
+// depth along the view of its shape's centre.
 struct LitVertex {
     Vec3 position;
     Vec3 normal;
     Vec4 color;
-    Vec2 params;
+    Vec3 params;
 };
+
+// Which of a draw's flat shapes: all, those small against the fog's depth or the others.
+enum class Span { Any, Small, Wide };
 
 // The GL objects one draw of meshes goes through, each frame the same draw's: their storage is
 // kept (rewritten, not made again), and so are the indices while the draw's instances per shape
@@ -129,8 +133,8 @@ Texture shapeTexture(bool ring) {
 
 // GL objects that outlive one world: programs, meshes, the glyph atlas and pictures.
 struct Shared {
-    GLuint meshProgram = 0, matteProgram = 0, flatProgram = 0, depthProgram = 0, skyProgram = 0,
-           contactProgram = 0, contactOwnDepthProgram = 0;
+    GLuint meshProgram = 0, matteProgram = 0, flatProgram = 0, shapeFogProgram = 0, depthProgram = 0,
+           skyProgram = 0, contactProgram = 0, contactOwnDepthProgram = 0;
     bool contactOwnDepthRefused = false;
     // Quads in the world (fogged) and on the screen, one program per Fill, each built when first
     // drawn with: a compiled program holds the best part of a megabyte in the software driver.
@@ -164,7 +168,7 @@ struct Shared {
                 glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(LitVertex),
                                       reinterpret_cast<void*>(offsetof(LitVertex, color)));
                 glEnableVertexAttribArray(3);
-                glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(LitVertex),
+                glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(LitVertex),
                                       reinterpret_cast<void*>(offsetof(LitVertex, params)));
             }
             glBindVertexArray(0);
@@ -201,6 +205,9 @@ struct Shared {
                                         "#define MATTE\n" + fog + shaders::kMeshFragment);
             flatProgram = buildProgram("flat mesh", std::string("#define FLAT\n") + shaders::kMeshVertex,
                                        "#define FLAT\n" + fog + shaders::kMeshFragment);
+            shapeFogProgram = buildProgram(
+                "flat mesh, fog per shape", "#define FLAT\n#define SHAPE_FOG\n" + fog + shaders::kMeshVertex,
+                "#define FLAT\n#define SHAPE_FOG\n" + fog + shaders::kMeshFragment);
             depthProgram = buildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
             skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
             contactProgram = buildProgram("contact", shaders::kContactVertex, shaders::kContactFragment);
@@ -273,7 +280,7 @@ struct Shared {
         const char* fills[kFillCount] = {"#define PLAIN\n", "#define COVERAGE\n", ""};
         const std::string fogged = world ? std::string("#define FOG\n") + shaders::kFog : std::string();
         try {
-            p = buildProgram(world ? "quad" : "ui", fogged + shaders::kQuadVertex,
+            p = buildProgram(world ? "quad" : "ui", fills[k] + fogged + shaders::kQuadVertex,
                              fills[k] + std::string(world ? "#define FOG\n" : "") + shaders::kQuadFragment);
         } catch (const std::exception& e) {
             log::error(e.what());
@@ -366,7 +373,8 @@ struct Shared {
         GLuint shapes[2] = {discTex.id, ringTex.id};
         glDeleteTextures(2, shapes);
         discTex = ringTex = Texture{};
-        for (GLuint p : {meshProgram, matteProgram, flatProgram, depthProgram, skyProgram, contactProgram})
+        for (GLuint p : {meshProgram, matteProgram, flatProgram, shapeFogProgram, depthProgram, skyProgram,
+                         contactProgram})
             glDeleteProgram(p);
         if (contactOwnDepthProgram) glDeleteProgram(contactOwnDepthProgram);
         contactOwnDepthProgram = 0;
@@ -467,6 +475,8 @@ struct Renderer::Impl {
     std::vector<uint32_t> meshIndices;
     // Mesh draws of the frame so far, lit and shadow casters: which of the kept batches is next.
     std::array<size_t, 2> meshDraws{};
+    // Flat shapes no wider than this take the fog of their centre (negative: all of them).
+    float fogSpan = -1;
     std::vector<Batch> worldBatches, uiBatches, markerBatches;
     mutable std::vector<Vec2> spanScratch;
     Mat4 viewProj{1};
@@ -486,7 +496,8 @@ struct Renderer::Impl {
         bool opaque = fill == Fill::Plain && color.a >= 1.0f;
         if (b.empty() || b.back().texture != tex || b.back().fill != fill || b.back().opaque != opaque)
             b.push_back({tex, fill, GLint(v.size()), 0, opaque});
-        for (int i : {0, 1, 2, 0, 2, 3})
+        // Both triangles end on the same corner, whose values flat varyings take.
+        for (int i : {0, 1, 2, 3, 0, 2})
             v.push_back({p[i], uv[i], color});
         b.back().count += 6;
     }
@@ -542,7 +553,7 @@ struct Renderer::Impl {
     // last frame's, and the quads draw in the frame's own pass, depth tested. Otherwise it is this
     // frame's, drawn so far: the quads draw with no depth buffer bound, after everything before
     // them has rasterized, and the shader's own comparison hides what lies in front of them.
-    void drawContactShadows(int width, int height, GLuint read, bool inPass, GLuint scene) {
+    void drawContactShadows(GLuint read, bool inPass, GLuint scene) {
         Shared& sh = shared();
         if (contactQuads.empty()) return;
         GLuint p = inPass ? sh.contactProgram : sh.contactOwnDepth();
@@ -552,8 +563,6 @@ struct Renderer::Impl {
         glUniformMatrix4fv(uni(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniform2fv(uni(p, "uClip"), 1, glm::value_ptr(clip));
         glUniform4fv(uni(p, "uViewDepth"), 1, glm::value_ptr(viewDepth));
-        Vec2 inv(1.0f / float(width), 1.0f / float(height));
-        glUniform2fv(uni(p, "uInvSize"), 1, glm::value_ptr(inv));
         glUniform1i(uni(p, "uSceneDepth"), 2);
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, read);
@@ -670,8 +679,18 @@ struct Renderer::Impl {
     // Boxes and planes leave out the faces turned away from `viewer`, a point (w 1) or a direction
     // towards it (w 0), which the pass's culling would drop anyway: the driver then never shades
     // their vertices or sets up their triangles.
+    // `span` picks flat shapes by their width against fogSpan (see drawOpaque).
     void drawMeshes(GLuint program, const InstanceLists& lists, unsigned shapes, Vec4 viewer,
-                    bool depth = false) {
+                    bool depth = false, Span span = Span::Any) {
+        auto wanted = [&](MeshShape s, const Instance& in) {
+            if (span == Span::Any) return true;
+            float size = s == MeshShape::Plane ? 10.0f : 1.0f; // the mesh's own width
+            float w2 = std::max({glm::dot(Vec3(in.model[0]), Vec3(in.model[0])),
+                                 glm::dot(Vec3(in.model[1]), Vec3(in.model[1])),
+                                 glm::dot(Vec3(in.model[2]), Vec3(in.model[2]))});
+            bool small = fogSpan < 0 || w2 * size * size <= fogSpan * fogSpan;
+            return small == (span == Span::Small);
+        };
         Shared& sh = shared();
         size_t vertexCount = 0, indexCount = 0;
         std::array<uint32_t, kMeshDetailCount * kShapeCount> counts{};
@@ -680,7 +699,12 @@ struct Renderer::Impl {
             for (int s = 0; s < kShapeCount; ++s)
                 if (shapes & (1u << s)) {
                     const MeshData& m = sh.meshes[size_t(d)][size_t(s)];
-                    size_t n = lists[size_t(d)][size_t(s)].size();
+                    const auto& list = lists[size_t(d)][size_t(s)];
+                    size_t n = span == Span::Any
+                                   ? list.size()
+                                   : size_t(std::count_if(list.begin(), list.end(), [&](const Instance& in) {
+                                         return wanted(MeshShape(s), in);
+                                     }));
                     counts[size_t(d * kShapeCount + s)] = uint32_t(n);
                     vertexCount += n * m.vertices.size();
                     indexCount += n * m.indices.size();
@@ -707,9 +731,10 @@ struct Renderer::Impl {
                 const MeshData& m = sh.meshes[size_t(d)][size_t(s)];
                 const bool byFace = culledByFace(MeshShape(s));
                 for (const Instance& in : lists[size_t(d)][size_t(s)]) {
+                    if (!wanted(MeshShape(s), in)) continue;
                     const Vec3 c0(in.model[0]), c1(in.model[1]), c2(in.model[2]), c3(in.model[3]);
                     const Vec3 n0(in.normal[0]), n1(in.normal[1]), n2(in.normal[2]);
-                    const Vec2 params(in.normal[0].w, in.normal[1].w);
+                    const Vec3 params(in.normal[0].w, in.normal[1].w, glm::dot(viewDepth, Vec4(c3, 1)));
                     // Faces of four vertices and six indices, in order; round shapes as one.
                     const size_t faceVertices = byFace ? 4 : m.vertices.size();
                     for (size_t f = 0; f < m.vertices.size(); f += faceVertices) {
@@ -880,8 +905,8 @@ void Renderer::draw(World& world, int width, int height) {
         // The opaque pass rasterizes while the rest of the frame is sent.
         glFlush();
         if (f.depthTex)
-            I.drawContactShadows(width, height, sh.sceneDepth[f.fromLastFrame ? 1 - f.pair : f.pair],
-                                 f.fromLastFrame, f.sceneFbo);
+            I.drawContactShadows(sh.sceneDepth[f.fromLastFrame ? 1 - f.pair : f.pair], f.fromLastFrame,
+                                 f.sceneFbo);
         drawBlended(f);
         glDisable(GL_SCISSOR_TEST);
     }
@@ -1222,7 +1247,7 @@ void Renderer::drawOpaque(Frame& f) {
     Vec3 lcol = rgb(lc) * li, ambv = rgb(amb);
     f.eye = cam->transform().position();
     I.viewDepth = -glm::row(view, 2);
-    for (GLuint prog : {sh.meshProgram, sh.matteProgram, sh.flatProgram}) {
+    for (GLuint prog : {sh.meshProgram, sh.matteProgram, sh.flatProgram, sh.shapeFogProgram}) {
         glUseProgram(prog);
         glUniformMatrix4fv(uni(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(I.viewProj));
         glUniformMatrix4fv(uni(prog, "uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(f.shadowMatrix));
@@ -1261,7 +1286,11 @@ void Renderer::drawOpaque(Frame& f) {
     const Vec4 viewer(f.eye, 1);
     I.drawMeshes(sh.meshProgram, I.opaque, all, viewer);
     I.drawMeshes(sh.matteProgram, I.matte, all & ~flat, viewer);
-    I.drawMeshes(sh.flatProgram, I.matte, flat, viewer);
+    // Flat shapes no wider than a fiftieth of the fog's depth take the fog of their centre; the
+    // wider ones (the ground, mostly) are fogged at each pixel.
+    I.fogSpan = f.withDepth ? 0.02f * (I.fog.y - I.fog.x) : -1.0f;
+    I.drawMeshes(sh.shapeFogProgram, I.matte, flat, viewer, false, Span::Small);
+    I.drawMeshes(sh.flatProgram, I.matte, flat, viewer, false, Span::Wide);
     glUseProgram(sh.meshProgram);
 }
 
