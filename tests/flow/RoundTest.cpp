@@ -224,6 +224,8 @@ TEST_F(Round, OnlyTheLevelInPlayStaysParsedAndEveryLoadReadsItsOwnFile) {
         fw.tw.step(); // the new boot brings the level
     };
     using Names = std::vector<std::string>;
+    EXPECT_TRUE(Code::Base::LevelLoader::CheckLevelList(*fw.data().levelsData).empty());
+    EXPECT_EQ(held(), Names{}) << "a level read for its check alone is let go";
     fw.storeLevel(1);
     fw.boot();
     ASSERT_NE(fw.data().LevelGo(), nullptr);
