@@ -395,3 +395,30 @@ TEST(Renderer, ACubeMovedInPhysicsStepsMovesOnScreenEveryFrame) {
         lastLabel = l;
     }
 }
+
+// The renderer leaves out the faces a pass culls before the driver sees them: a turned, stretched
+// cube must still show solid from every side, from below too, and where it reaches out of the view.
+TEST(Renderer, ATurnedStretchedCubeShowsSolidFromEverySide) {
+    struct View {
+        const char* name;
+        Vec3 eye;
+    };
+    const View views[] = {{"front", Vec3(0, 0.5f, -4)},      {"back", Vec3(0, 0.5f, 4)},
+                          {"left", Vec3(-4, 0.5f, 0)},       {"right", Vec3(4, 0.5f, 0)},
+                          {"above", Vec3(0.3f, 4, 0.2f)},    {"below", Vec3(0.2f, -4, 0.3f)},
+                          {"close", Vec3(0.4f, 0.6f, -1.3f)}};
+    for (const View& v : views) {
+        lxtest::TestWorld tw;
+        addCameraAndLight(tw.scene(), v.eye, Vec3(0));
+        auto* cube =
+            addMesh(tw.scene(), MeshShape::Cube, Vec3(0), Color(0.9f, 0.2f, 0.2f), Vec3(1.6f, 0.7f, 1.2f));
+        cube->transform().setEulerAngles(Vec3(20, 35, 10));
+        auto f = lxtest::render(tw.world(), 120, 120);
+        auto red = [](Rgba c) { return c.r > c.g + 30 && c.r > c.b + 30; };
+        bool centre = red(f.atFraction(0.5f, 0.5f));
+        int covered = f.count(red);
+        if (!centre || covered < 1500) f.save(std::string("cube-") + v.name);
+        EXPECT_TRUE(centre) << v.name << ": the cube's middle shows the cube, not what lies behind it";
+        EXPECT_GT(covered, 1500) << v.name;
+    }
+}
