@@ -54,6 +54,15 @@ struct GpuMesh {
     size_t capacity = 0;
 };
 
+// Instances of each shape at each level of detail.
+using InstanceLists = std::array<std::array<std::vector<Instance>, kShapeCount>, kMeshDetailCount>;
+
+// The level of detail of a round shape whose radius spans `pixels` on the screen: each level while
+// its outline stays within about 0.7 of a pixel of the true curve.
+MeshDetail detailFor(float pixels) {
+    return pixels < 9.0f ? MeshDetail::Coarse : pixels < 21.0f ? MeshDetail::Medium : MeshDetail::Fine;
+}
+
 // How a quad's colour comes about: its vertex colour alone, times a coverage texture's one
 // channel (glyphs, round shapes), or times a picture. Plain quads then read no texture at all.
 enum class Fill { Plain, Coverage, Picture };
@@ -110,7 +119,7 @@ struct Shared {
     // drawn with: a compiled program holds the best part of a megabyte in the software driver.
     std::array<GLuint, kFillCount> quadPrograms{}, uiPrograms{};
     std::array<bool, kFillCount> quadRefused{}, uiRefused{};
-    std::array<GpuMesh, kShapeCount> meshes{}, casterMeshes{};
+    std::array<std::array<GpuMesh, kShapeCount>, kMeshDetailCount> meshes{};
     GLuint quadVao = 0, quadVbo = 0, emptyVao = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     Texture discTex, ringTex;
@@ -148,10 +157,10 @@ struct Shared {
             failed = true;
             return;
         }
-        for (int k = 0; k < 2 * kShapeCount; ++k) {
-            int s = k % kShapeCount;
-            MeshData d = buildMesh(MeshShape(s), k >= kShapeCount);
-            GpuMesh& m = (k >= kShapeCount ? casterMeshes : meshes)[size_t(s)];
+        for (int k = 0; k < kMeshDetailCount * kShapeCount; ++k) {
+            int s = k % kShapeCount, detail = k / kShapeCount;
+            MeshData d = buildMesh(MeshShape(s), MeshDetail(detail));
+            GpuMesh& m = meshes[size_t(detail)][size_t(s)];
             glGenVertexArrays(1, &m.vao);
             glBindVertexArray(m.vao);
             glGenBuffers(1, &m.vbo);
@@ -316,8 +325,8 @@ struct Shared {
     void release() {
         if (!ready) return;
         releaseSceneTargets();
-        for (auto* set : {&meshes, &casterMeshes})
-            for (auto& m : *set) {
+        for (auto& set : meshes)
+            for (auto& m : set) {
                 glDeleteVertexArrays(1, &m.vao);
                 GLuint bufs[3] = {m.vbo, m.ibo, m.instances};
                 glDeleteBuffers(3, bufs);
@@ -424,7 +433,7 @@ bool onHiddenFace(const Transform& label, Vec3 eye) {
 
 struct Renderer::Impl {
     // Opaque meshes with a highlight and without one (a cheaper program), shadow casters, blended.
-    std::array<std::vector<Instance>, kShapeCount> opaque, matte, casters, blended;
+    InstanceLists opaque, matte, casters, blended;
     std::vector<QuadVertex> worldQuads, uiQuads, contactQuads, markerQuads;
     std::vector<Batch> worldBatches, uiBatches, markerBatches;
     mutable std::vector<Vec2> spanScratch;
@@ -624,22 +633,22 @@ struct Renderer::Impl {
         hi = std::clamp(int(std::ceil(top)), lo, height);
     }
 
-    void drawInstances(GLuint program, std::array<std::vector<Instance>, kShapeCount>& lists, int first = 0,
-                       int last = kShapeCount, bool coarse = false) {
+    void drawInstances(GLuint program, InstanceLists& lists, int first = 0, int last = kShapeCount) {
         Shared& sh = shared();
         glUseProgram(program);
-        for (int s = first; s < last; ++s) {
-            auto& list = lists[size_t(s)];
-            if (list.empty()) continue;
-            GpuMesh& m = (coarse ? sh.casterMeshes : sh.meshes)[size_t(s)];
-            glBindVertexArray(m.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), list.data(),
-                         GL_STREAM_DRAW);
-            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                    GLsizei(list.size()));
-            if (stats) stats->drawCalls++;
-        }
+        for (int d = 0; d < kMeshDetailCount; ++d)
+            for (int s = first; s < last; ++s) {
+                auto& list = lists[size_t(d)][size_t(s)];
+                if (list.empty()) continue;
+                GpuMesh& m = sh.meshes[size_t(d)][size_t(s)];
+                glBindVertexArray(m.vao);
+                glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), list.data(),
+                             GL_STREAM_DRAW);
+                glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                        GLsizei(list.size()));
+                if (stats) stats->drawCalls++;
+            }
     }
 };
 
@@ -770,16 +779,21 @@ void Renderer::draw(World& world, int width, int height) {
 // bounds of the shadow casters.
 void Renderer::gatherMeshes(Frame& f) {
     Impl& I = *impl_;
-    for (auto& l : I.opaque)
-        l.clear();
-    for (auto& l : I.matte)
-        l.clear();
-    for (auto& l : I.casters)
-        l.clear();
-    for (auto& l : I.blended)
-        l.clear();
+    for (InstanceLists* lists : {&I.opaque, &I.matte, &I.casters, &I.blended})
+        for (auto& level : *lists)
+            for (auto& l : level)
+                l.clear();
     I.contactQuads.clear();
     bool contacts = f.depthTex;
+    // Pixels per unit of world at unit depth along the view, for the round shapes' detail.
+    float focal = 0;
+    Vec3 eye(0), forward(0, 0, 1);
+    if (f.cam) {
+        focal = 0.5f * float(f.height) /
+                std::tan(glm::radians(std::clamp(f.cam->fieldOfView, 1.0f, 179.0f)) * 0.5f);
+        eye = f.cam->transform().position();
+        forward = f.cam->transform().rotation() * kForward;
+    }
     for (MeshRenderer* mr : f.scene.findObjectsOfType<MeshRenderer>()) {
         const Transform& t = mr->transform();
         Color c = mr->color;
@@ -796,9 +810,20 @@ void Renderer::gatherMeshes(Frame& f) {
         // Flat shapes all go to the per-vertex lit program, highlight or not ("matte" lists).
         bool flat =
             mr->mesh == MeshShape::Cube || mr->mesh == MeshShape::Plane || mr->mesh == MeshShape::Quad;
-        (c.a < 0.999f ? I.blended : mr->glossiness > 0 && !flat ? I.opaque : I.matte)[s].push_back(in);
+        MeshDetail detail = MeshDetail::Fine;
+        if (!flat && focal > 0) {
+            // The widest radius of the shape against its distance along the view.
+            Vec3 p(model[3]);
+            float radius = 0.5f * std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
+            float depth = glm::dot(p - eye, forward);
+            if (depth > radius) detail = detailFor(radius * focal / depth);
+        }
+        (c.a < 0.999f                  ? I.blended
+         : mr->glossiness > 0 && !flat ? I.opaque
+                                       : I.matte)[size_t(detail)][s]
+            .push_back(in);
         if (mr->castShadows && mr->mesh != MeshShape::Plane) {
-            I.casters[s].push_back(in);
+            I.casters[size_t(MeshDetail::Coarse)][s].push_back(in);
             Vec3 p(model[3]);
             Vec3 r = t.lossyScale() * 1.2f;
             if (contacts && c.a >= 0.999f && mr->mesh != MeshShape::Quad) {
@@ -854,7 +879,7 @@ void Renderer::drawShadowMap(Frame& f) {
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(sh.depthProgram);
     glUniformMatrix4fv(uni(sh.depthProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(f.lightVP));
-    I.drawInstances(sh.depthProgram, I.casters, 0, int(MeshShape::Quad), true);
+    I.drawInstances(sh.depthProgram, I.casters, 0, int(MeshShape::Quad));
     glDisable(GL_CULL_FACE); // a quad casts from both sides
     I.drawInstances(sh.depthProgram, I.casters, int(MeshShape::Quad), kShapeCount);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -1101,16 +1126,17 @@ void Renderer::drawOpaque(Frame& f) {
     // (the ground's slab, mostly) after all the others, which stand on them and hide parts of them.
     const Vec3 eye = f.eye;
     for (auto* lists : {&I.opaque, &I.matte})
-        for (auto& list : *lists)
-            std::sort(list.begin(), list.end(), [&](const Instance& a, const Instance& b) {
-                bool bigA = glm::dot(Vec3(a.model[0]), Vec3(a.model[0])) > 16.0f ||
-                            glm::dot(Vec3(a.model[2]), Vec3(a.model[2])) > 16.0f;
-                bool bigB = glm::dot(Vec3(b.model[0]), Vec3(b.model[0])) > 16.0f ||
-                            glm::dot(Vec3(b.model[2]), Vec3(b.model[2])) > 16.0f;
-                if (bigA != bigB) return bigB;
-                Vec3 da = Vec3(a.model[3]) - eye, db = Vec3(b.model[3]) - eye;
-                return glm::dot(da, da) < glm::dot(db, db);
-            });
+        for (auto& level : *lists)
+            for (auto& list : level)
+                std::sort(list.begin(), list.end(), [&](const Instance& a, const Instance& b) {
+                    bool bigA = glm::dot(Vec3(a.model[0]), Vec3(a.model[0])) > 16.0f ||
+                                glm::dot(Vec3(a.model[2]), Vec3(a.model[2])) > 16.0f;
+                    bool bigB = glm::dot(Vec3(b.model[0]), Vec3(b.model[0])) > 16.0f ||
+                                glm::dot(Vec3(b.model[2]), Vec3(b.model[2])) > 16.0f;
+                    if (bigA != bigB) return bigB;
+                    Vec3 da = Vec3(a.model[3]) - eye, db = Vec3(b.model[3]) - eye;
+                    return glm::dot(da, da) < glm::dot(db, db);
+                });
     // Round shapes (the runners, near the camera) first; cubes, planes and quads have flat faces
     // and take the program that lights them per vertex, highlight or none.
     I.drawInstances(sh.meshProgram, I.opaque);
