@@ -207,8 +207,7 @@ struct Shared {
 
         glGenTextures(1, &shadowTex);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        depthImage(kShadowSize, kShadowSize);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -260,12 +259,22 @@ struct Shared {
         return p;
     }
 
+    // Depth as floats where the driver reads and compares them as they are, with no 24-bit unpacking
+    // at each lookup (desktop GL); GLES keeps the 24-bit format that every version filters.
+    static void depthImage(int w, int h) {
+        if (isGles())
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                         nullptr);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, w, h, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                         nullptr);
+    }
+
     static GLuint depthTexture(int w, int h) {
         GLuint t = 0;
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                     nullptr);
+        depthImage(w, h);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -469,12 +478,14 @@ struct Renderer::Impl {
         TextAtlas& a = Renderer::atlas();
         auto glyphs = a.layout(s, h, va, wrap > 0 ? wrap / scale : 0, rich);
         GLuint tex = a.texture();
+        // Each glyph's quad covers only its inked part: the rest of its cell is clear.
         for (auto& g : glyphs) {
-            Vec3 p[4] = {Vec3(toSpace * Vec4(g.min * scale, 0, 1)),
-                         Vec3(toSpace * Vec4(g.max.x * scale, g.min.y * scale, 0, 1)),
-                         Vec3(toSpace * Vec4(g.max * scale, 0, 1)),
-                         Vec3(toSpace * Vec4(g.min.x * scale, g.max.y * scale, 0, 1))};
-            quad(v, b, tex, Fill::Coverage, p, g.uv0, g.uv1, color * g.color);
+            if (g.inkMax.x <= g.inkMin.x) continue;
+            Vec3 p[4] = {Vec3(toSpace * Vec4(g.inkMin * scale, 0, 1)),
+                         Vec3(toSpace * Vec4(g.inkMax.x * scale, g.inkMin.y * scale, 0, 1)),
+                         Vec3(toSpace * Vec4(g.inkMax * scale, 0, 1)),
+                         Vec3(toSpace * Vec4(g.inkMin.x * scale, g.inkMax.y * scale, 0, 1))};
+            quad(v, b, tex, Fill::Coverage, p, g.inkUv0, g.inkUv1, color * g.color);
         }
         if (stats) stats->glyphs += int(glyphs.size());
     }
