@@ -112,8 +112,8 @@ Texture shapeTexture(bool ring) {
 
 // GL objects that outlive one world: programs, meshes, the glyph atlas and pictures.
 struct Shared {
-    GLuint meshProgram = 0, matteProgram = 0, flatProgram = 0, depthProgram = 0, skyProgram = 0,
-           contactProgram = 0, contactOwnDepthProgram = 0;
+    GLuint meshProgram = 0, matteProgram = 0, flatProgram = 0, shapeFogProgram = 0, depthProgram = 0,
+           skyProgram = 0, contactProgram = 0, contactOwnDepthProgram = 0;
     bool contactOwnDepthRefused = false;
     // Quads in the world (fogged) and on the screen, one program per Fill, each built when first
     // drawn with: a compiled program holds the best part of a megabyte in the software driver.
@@ -149,6 +149,9 @@ struct Shared {
                                         "#define MATTE\n" + fog + shaders::kMeshFragment);
             flatProgram = buildProgram("flat mesh", std::string("#define FLAT\n") + shaders::kMeshVertex,
                                        "#define FLAT\n" + fog + shaders::kMeshFragment);
+            shapeFogProgram = buildProgram(
+                "flat mesh, fog per shape", "#define FLAT\n#define SHAPE_FOG\n" + fog + shaders::kMeshVertex,
+                "#define FLAT\n#define SHAPE_FOG\n" + fog + shaders::kMeshFragment);
             depthProgram = buildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
             skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
             contactProgram = buildProgram("contact", shaders::kContactVertex, shaders::kContactFragment);
@@ -248,7 +251,7 @@ struct Shared {
         const char* fills[kFillCount] = {"#define PLAIN\n", "#define COVERAGE\n", ""};
         const std::string fogged = world ? std::string("#define FOG\n") + shaders::kFog : std::string();
         try {
-            p = buildProgram(world ? "quad" : "ui", fogged + shaders::kQuadVertex,
+            p = buildProgram(world ? "quad" : "ui", fills[k] + fogged + shaders::kQuadVertex,
                              fills[k] + std::string(world ? "#define FOG\n" : "") + shaders::kQuadFragment);
         } catch (const std::exception& e) {
             log::error(e.what());
@@ -340,7 +343,8 @@ struct Shared {
         GLuint shapes[2] = {discTex.id, ringTex.id};
         glDeleteTextures(2, shapes);
         discTex = ringTex = Texture{};
-        for (GLuint p : {meshProgram, matteProgram, flatProgram, depthProgram, skyProgram, contactProgram})
+        for (GLuint p : {meshProgram, matteProgram, flatProgram, shapeFogProgram, depthProgram, skyProgram,
+                         contactProgram})
             glDeleteProgram(p);
         if (contactOwnDepthProgram) glDeleteProgram(contactOwnDepthProgram);
         contactOwnDepthProgram = 0;
@@ -454,7 +458,8 @@ struct Renderer::Impl {
         bool opaque = fill == Fill::Plain && color.a >= 1.0f;
         if (b.empty() || b.back().texture != tex || b.back().fill != fill || b.back().opaque != opaque)
             b.push_back({tex, fill, GLint(v.size()), 0, opaque});
-        for (int i : {0, 1, 2, 0, 2, 3})
+        // Both triangles end on the same corner, whose values flat varyings take.
+        for (int i : {0, 1, 2, 3, 0, 2})
             v.push_back({p[i], uv[i], color});
         b.back().count += 6;
     }
@@ -510,7 +515,7 @@ struct Renderer::Impl {
     // last frame's, and the quads draw in the frame's own pass, depth tested. Otherwise it is this
     // frame's, drawn so far: the quads draw with no depth buffer bound, after everything before
     // them has rasterized, and the shader's own comparison hides what lies in front of them.
-    void drawContactShadows(int width, int height, GLuint read, bool inPass, GLuint scene) {
+    void drawContactShadows(GLuint read, bool inPass, GLuint scene) {
         Shared& sh = shared();
         if (contactQuads.empty()) return;
         GLuint p = inPass ? sh.contactProgram : sh.contactOwnDepth();
@@ -520,8 +525,6 @@ struct Renderer::Impl {
         glUniformMatrix4fv(uni(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniform2fv(uni(p, "uClip"), 1, glm::value_ptr(clip));
         glUniform4fv(uni(p, "uViewDepth"), 1, glm::value_ptr(viewDepth));
-        Vec2 inv(1.0f / float(width), 1.0f / float(height));
-        glUniform2fv(uni(p, "uInvSize"), 1, glm::value_ptr(inv));
         glUniform1i(uni(p, "uSceneDepth"), 2);
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, read);
@@ -631,6 +634,41 @@ struct Renderer::Impl {
         // Only rows lying wholly inside a band are left out.
         lo = std::clamp(int(std::floor(bottom)), 0, height);
         hi = std::clamp(int(std::ceil(top)), lo, height);
+    }
+
+    void drawSpan(GLuint program, MeshShape shape, const Instance* list, size_t count) {
+        if (!count) return;
+        GpuMesh& m = shared().meshes[size_t(MeshDetail::Fine)][size_t(shape)];
+        glUseProgram(program);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(Instance)), list, GL_STREAM_DRAW);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(count));
+        if (stats) stats->drawCalls++;
+    }
+
+    // The flat shapes (all of the finest detail), each list nearest first: those no wider than `fogSpan`
+    // (negative: any width) with the fog of their centre, then the wider ones (the ground, mostly) fogged at
+    // each pixel. Over a twentieth of the fog's depth, its colour changes by at most about 2 %.
+    void drawFlat(GLuint shapeFog, GLuint pixelFog, float fogSpan) {
+        std::array<size_t, 3> small{};
+        const MeshShape shapes[3] = {MeshShape::Cube, MeshShape::Plane, MeshShape::Quad};
+        for (int k = 0; k < 3; ++k) {
+            auto& list = matte[size_t(MeshDetail::Fine)][size_t(shapes[k])];
+            float size = shapes[k] == MeshShape::Plane ? 10.0f : 1.0f; // the mesh's own width
+            auto wide = std::stable_partition(list.begin(), list.end(), [&](const Instance& in) {
+                float w2 = std::max({glm::dot(Vec3(in.model[0]), Vec3(in.model[0])),
+                                     glm::dot(Vec3(in.model[1]), Vec3(in.model[1])),
+                                     glm::dot(Vec3(in.model[2]), Vec3(in.model[2]))});
+                return fogSpan < 0 || w2 * size * size <= fogSpan * fogSpan;
+            });
+            small[size_t(k)] = size_t(wide - list.begin());
+            drawSpan(shapeFog, shapes[k], list.data(), small[size_t(k)]);
+        }
+        for (int k = 0; k < 3; ++k) {
+            auto& list = matte[size_t(MeshDetail::Fine)][size_t(shapes[k])];
+            drawSpan(pixelFog, shapes[k], list.data() + small[size_t(k)], list.size() - small[size_t(k)]);
+        }
     }
 
     void drawInstances(GLuint program, InstanceLists& lists, int first = 0, int last = kShapeCount) {
@@ -766,8 +804,8 @@ void Renderer::draw(World& world, int width, int height) {
         // The opaque pass rasterizes while the rest of the frame is sent.
         glFlush();
         if (f.depthTex)
-            I.drawContactShadows(width, height, sh.sceneDepth[f.fromLastFrame ? 1 - f.pair : f.pair],
-                                 f.fromLastFrame, f.sceneFbo);
+            I.drawContactShadows(sh.sceneDepth[f.fromLastFrame ? 1 - f.pair : f.pair], f.fromLastFrame,
+                                 f.sceneFbo);
         drawBlended(f);
         glDisable(GL_SCISSOR_TEST);
     }
@@ -1106,7 +1144,7 @@ void Renderer::drawOpaque(Frame& f) {
     Vec3 lcol = rgb(lc) * li, ambv = rgb(amb);
     f.eye = cam->transform().position();
     I.viewDepth = -glm::row(view, 2);
-    for (GLuint prog : {sh.meshProgram, sh.matteProgram, sh.flatProgram}) {
+    for (GLuint prog : {sh.meshProgram, sh.matteProgram, sh.flatProgram, sh.shapeFogProgram}) {
         glUseProgram(prog);
         glUniformMatrix4fv(uni(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(I.viewProj));
         glUniformMatrix4fv(uni(prog, "uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(f.shadowMatrix));
@@ -1141,8 +1179,7 @@ void Renderer::drawOpaque(Frame& f) {
     // and take the program that lights them per vertex, highlight or none.
     I.drawInstances(sh.meshProgram, I.opaque);
     I.drawInstances(sh.matteProgram, I.matte, int(MeshShape::Cube) + 1, int(MeshShape::Plane));
-    I.drawInstances(sh.flatProgram, I.matte, int(MeshShape::Cube), int(MeshShape::Cube) + 1);
-    I.drawInstances(sh.flatProgram, I.matte, int(MeshShape::Plane), kShapeCount);
+    I.drawFlat(sh.shapeFogProgram, sh.flatProgram, f.withDepth ? 0.02f * (I.fog.y - I.fog.x) : -1.0f);
     glUseProgram(sh.meshProgram);
 }
 
