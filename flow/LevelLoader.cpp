@@ -46,16 +46,22 @@ std::vector<std::string> LevelLoader::CheckGameData() {
 }
 
 std::vector<std::string> LevelLoader::CheckLevel(const std::string& name) {
+    auto& content = lx::Content::get();
+    const std::string path = "LevelPrefabs/" + name;
+    // Checked, not played: a level read only for its check is let go again, so a long list never
+    // stays parsed in memory (the one played is read again when it loads).
+    const bool held = content.holdsPrefab(path);
     lx::PrefabRef prefab;
     try {
-        prefab = lx::Content::get().loadPrefab("LevelPrefabs/" + name);
+        prefab = content.loadPrefab(path);
     } catch (const lx::ContentError& e) {
         return {std::string("cannot be loaded: ") + e.what()};
     }
     std::vector<std::string> problems;
     if (checker())
-        for (auto& p : checker()(*prefab, "LevelPrefabs/" + name + ".json"))
+        for (auto& p : checker()(*prefab, path + ".json"))
             problems.push_back("cannot be played: " + p);
+    if (!held) content.forgetPrefab(path);
     return problems;
 }
 
@@ -159,6 +165,10 @@ void LevelLoader::Instantiate(std::int32_t levelNo) {
             throw lx::ContentError("level " + std::to_string(index) + " \"" + name +
                                    "\" cannot be loaded: " + e.what());
         }
+        // Only the level in play stays parsed (a retry builds it again); the others are read
+        // again when they come up.
+        for (const std::string& other : list.levels)
+            if (other != name) lx::Content::get().forgetPrefab("LevelPrefabs/" + other);
         data.LevelGo(gameObject().scene().instantiate(*prefab));
         loadedLevel_ = name;
     }

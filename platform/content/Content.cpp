@@ -543,7 +543,15 @@ void Content::setRoot(fs::path root) {
 void Content::reset() {
     assets_.clear();
     prefabs_.clear();
+    given_.clear();
     loading_.clear();
+}
+
+void Content::forgetPrefab(std::string_view path) {
+    if (given_.count(path)) return;
+    // A template still being read is on the loading stack; it is dropped when its read fails.
+    if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) return;
+    if (auto it = prefabs_.find(path); it != prefabs_.end()) prefabs_.erase(it);
 }
 
 fs::path Content::resolve(std::string_view name, std::string_view extension) const {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,16 @@ class Content {
     /// A template made from JSON in memory (tests, tools).
     PrefabRef prefabFromJson(Json doc, std::string name);
     /// Makes loadPrefab(path) return `prefab` (a level built in memory by a tool or a benchmark).
-    void addPrefab(std::string path, PrefabRef prefab) { prefabs_[std::move(path)] = std::move(prefab); }
+    void addPrefab(std::string path, PrefabRef prefab) {
+        given_.insert(path);
+        prefabs_[std::move(path)] = std::move(prefab);
+    }
+    /// Whether the template at this path is held parsed (loaded or added, not forgotten since).
+    bool holdsPrefab(std::string_view path) const { return prefabs_.find(path) != prefabs_.end(); }
+    /// Lets go of a template read from its file, so the memory of its parsed form is freed once
+    /// nothing else holds it; the next loadPrefab reads and checks the file again. Templates given
+    /// by addPrefab stay (they have no file to come back from).
+    void forgetPrefab(std::string_view path);
     /// Scene files by index; index 0 is "scenes/Main".
     const std::vector<std::string>& scenes() const { return scenes_; }
     /// Scene `index` as a template of its objects, with every template it uses loaded and checked
@@ -61,6 +71,7 @@ class Content {
     std::filesystem::path root_;
     std::map<std::string, std::shared_ptr<DataAsset>, std::less<>> assets_;
     std::map<std::string, PrefabRef, std::less<>> prefabs_;
+    std::set<std::string, std::less<>> given_;
     std::vector<std::string> scenes_{"scenes/Main"};
     std::vector<std::string> loading_;
 };

@@ -93,8 +93,9 @@ MeshData sphere(int rings, int segments, float halfHeight) {
 }
 } // namespace
 
-MeshData buildMesh(MeshShape shape, bool coarse) {
-    const int rings = coarse ? 6 : 12, segments = coarse ? 8 : 16;
+MeshData buildMesh(MeshShape shape, MeshDetail detail) {
+    const int rings = detail == MeshDetail::Coarse ? 6 : detail == MeshDetail::Medium ? 8 : 12;
+    const int segments = detail == MeshDetail::Coarse ? 8 : detail == MeshDetail::Medium ? 12 : 16;
     switch (shape) {
     case MeshShape::Cube:
         return cube();

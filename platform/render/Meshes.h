@@ -18,8 +18,13 @@ struct MeshData {
     std::vector<uint16_t> indices;
 };
 
-/// Flat-shaded low-poly geometry of a shape (see MeshShape for sizes). Coarse: fewer segments on
-/// round shapes, for the shadow map, whose texels do not show the difference.
-MeshData buildMesh(MeshShape shape, bool coarse = false);
+/// How finely round shapes are divided. A shape a few pixels across shows no difference between
+/// the levels but pays for every triangle in the driver's set-up; the shadow map takes Coarse.
+enum class MeshDetail { Fine, Medium, Coarse };
+inline constexpr int kMeshDetailCount = 3;
+
+/// Flat-shaded low-poly geometry of a shape (see MeshShape for sizes); `detail` sets the segments
+/// of round shapes (boxes, planes and quads are the same at every level).
+MeshData buildMesh(MeshShape shape, MeshDetail detail = MeshDetail::Fine);
 
 } // namespace lx::render

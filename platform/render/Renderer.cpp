@@ -54,6 +54,15 @@ struct GpuMesh {
     size_t capacity = 0;
 };
 
+// Instances of each shape at each level of detail.
+using InstanceLists = std::array<std::array<std::vector<Instance>, kShapeCount>, kMeshDetailCount>;
+
+// The level of detail of a round shape whose radius spans `pixels` on the screen: each level while
+// its outline stays within about 0.7 of a pixel of the true curve.
+MeshDetail detailFor(float pixels) {
+    return pixels < 9.0f ? MeshDetail::Coarse : pixels < 21.0f ? MeshDetail::Medium : MeshDetail::Fine;
+}
+
 // How a quad's colour comes about: its vertex colour alone, times a coverage texture's one
 // channel (glyphs, round shapes), or times a picture. Plain quads then read no texture at all.
 enum class Fill { Plain, Coverage, Picture };
@@ -103,14 +112,14 @@ Texture shapeTexture(bool ring) {
 
 // GL objects that outlive one world: programs, meshes, the glyph atlas and pictures.
 struct Shared {
-    GLuint meshProgram = 0, matteProgram = 0, flatProgram = 0, depthProgram = 0, skyProgram = 0,
-           contactProgram = 0, contactOwnDepthProgram = 0;
+    GLuint meshProgram = 0, matteProgram = 0, flatProgram = 0, shapeFogProgram = 0, depthProgram = 0,
+           skyProgram = 0, contactProgram = 0, contactOwnDepthProgram = 0;
     bool contactOwnDepthRefused = false;
     // Quads in the world (fogged) and on the screen, one program per Fill, each built when first
     // drawn with: a compiled program holds the best part of a megabyte in the software driver.
     std::array<GLuint, kFillCount> quadPrograms{}, uiPrograms{};
     std::array<bool, kFillCount> quadRefused{}, uiRefused{};
-    std::array<GpuMesh, kShapeCount> meshes{}, casterMeshes{};
+    std::array<std::array<GpuMesh, kShapeCount>, kMeshDetailCount> meshes{};
     GLuint quadVao = 0, quadVbo = 0, emptyVao = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     Texture discTex, ringTex;
@@ -140,6 +149,9 @@ struct Shared {
                                         "#define MATTE\n" + fog + shaders::kMeshFragment);
             flatProgram = buildProgram("flat mesh", std::string("#define FLAT\n") + shaders::kMeshVertex,
                                        "#define FLAT\n" + fog + shaders::kMeshFragment);
+            shapeFogProgram = buildProgram(
+                "flat mesh, fog per shape", "#define FLAT\n#define SHAPE_FOG\n" + fog + shaders::kMeshVertex,
+                "#define FLAT\n#define SHAPE_FOG\n" + fog + shaders::kMeshFragment);
             depthProgram = buildProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
             skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
             contactProgram = buildProgram("contact", shaders::kContactVertex, shaders::kContactFragment);
@@ -148,10 +160,10 @@ struct Shared {
             failed = true;
             return;
         }
-        for (int k = 0; k < 2 * kShapeCount; ++k) {
-            int s = k % kShapeCount;
-            MeshData d = buildMesh(MeshShape(s), k >= kShapeCount);
-            GpuMesh& m = (k >= kShapeCount ? casterMeshes : meshes)[size_t(s)];
+        for (int k = 0; k < kMeshDetailCount * kShapeCount; ++k) {
+            int s = k % kShapeCount, detail = k / kShapeCount;
+            MeshData d = buildMesh(MeshShape(s), MeshDetail(detail));
+            GpuMesh& m = meshes[size_t(detail)][size_t(s)];
             glGenVertexArrays(1, &m.vao);
             glBindVertexArray(m.vao);
             glGenBuffers(1, &m.vbo);
@@ -239,7 +251,7 @@ struct Shared {
         const char* fills[kFillCount] = {"#define PLAIN\n", "#define COVERAGE\n", ""};
         const std::string fogged = world ? std::string("#define FOG\n") + shaders::kFog : std::string();
         try {
-            p = buildProgram(world ? "quad" : "ui", fogged + shaders::kQuadVertex,
+            p = buildProgram(world ? "quad" : "ui", fills[k] + fogged + shaders::kQuadVertex,
                              fills[k] + std::string(world ? "#define FOG\n" : "") + shaders::kQuadFragment);
         } catch (const std::exception& e) {
             log::error(e.what());
@@ -316,8 +328,8 @@ struct Shared {
     void release() {
         if (!ready) return;
         releaseSceneTargets();
-        for (auto* set : {&meshes, &casterMeshes})
-            for (auto& m : *set) {
+        for (auto& set : meshes)
+            for (auto& m : set) {
                 glDeleteVertexArrays(1, &m.vao);
                 GLuint bufs[3] = {m.vbo, m.ibo, m.instances};
                 glDeleteBuffers(3, bufs);
@@ -331,7 +343,8 @@ struct Shared {
         GLuint shapes[2] = {discTex.id, ringTex.id};
         glDeleteTextures(2, shapes);
         discTex = ringTex = Texture{};
-        for (GLuint p : {meshProgram, matteProgram, flatProgram, depthProgram, skyProgram, contactProgram})
+        for (GLuint p : {meshProgram, matteProgram, flatProgram, shapeFogProgram, depthProgram, skyProgram,
+                         contactProgram})
             glDeleteProgram(p);
         if (contactOwnDepthProgram) glDeleteProgram(contactOwnDepthProgram);
         contactOwnDepthProgram = 0;
@@ -424,7 +437,7 @@ bool onHiddenFace(const Transform& label, Vec3 eye) {
 
 struct Renderer::Impl {
     // Opaque meshes with a highlight and without one (a cheaper program), shadow casters, blended.
-    std::array<std::vector<Instance>, kShapeCount> opaque, matte, casters, blended;
+    InstanceLists opaque, matte, casters, blended;
     std::vector<QuadVertex> worldQuads, uiQuads, contactQuads, markerQuads;
     std::vector<Batch> worldBatches, uiBatches, markerBatches;
     mutable std::vector<Vec2> spanScratch;
@@ -445,7 +458,8 @@ struct Renderer::Impl {
         bool opaque = fill == Fill::Plain && color.a >= 1.0f;
         if (b.empty() || b.back().texture != tex || b.back().fill != fill || b.back().opaque != opaque)
             b.push_back({tex, fill, GLint(v.size()), 0, opaque});
-        for (int i : {0, 1, 2, 0, 2, 3})
+        // Both triangles end on the same corner, whose values flat varyings take.
+        for (int i : {0, 1, 2, 3, 0, 2})
             v.push_back({p[i], uv[i], color});
         b.back().count += 6;
     }
@@ -501,7 +515,7 @@ struct Renderer::Impl {
     // last frame's, and the quads draw in the frame's own pass, depth tested. Otherwise it is this
     // frame's, drawn so far: the quads draw with no depth buffer bound, after everything before
     // them has rasterized, and the shader's own comparison hides what lies in front of them.
-    void drawContactShadows(int width, int height, GLuint read, bool inPass, GLuint scene) {
+    void drawContactShadows(GLuint read, bool inPass, GLuint scene) {
         Shared& sh = shared();
         if (contactQuads.empty()) return;
         GLuint p = inPass ? sh.contactProgram : sh.contactOwnDepth();
@@ -511,8 +525,6 @@ struct Renderer::Impl {
         glUniformMatrix4fv(uni(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniform2fv(uni(p, "uClip"), 1, glm::value_ptr(clip));
         glUniform4fv(uni(p, "uViewDepth"), 1, glm::value_ptr(viewDepth));
-        Vec2 inv(1.0f / float(width), 1.0f / float(height));
-        glUniform2fv(uni(p, "uInvSize"), 1, glm::value_ptr(inv));
         glUniform1i(uni(p, "uSceneDepth"), 2);
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, read);
@@ -624,22 +636,57 @@ struct Renderer::Impl {
         hi = std::clamp(int(std::ceil(top)), lo, height);
     }
 
-    void drawInstances(GLuint program, std::array<std::vector<Instance>, kShapeCount>& lists, int first = 0,
-                       int last = kShapeCount, bool coarse = false) {
+    void drawSpan(GLuint program, MeshShape shape, const Instance* list, size_t count) {
+        if (!count) return;
+        GpuMesh& m = shared().meshes[size_t(MeshDetail::Fine)][size_t(shape)];
+        glUseProgram(program);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(Instance)), list, GL_STREAM_DRAW);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(count));
+        if (stats) stats->drawCalls++;
+    }
+
+    // The flat shapes (all of the finest detail), each list nearest first: those no wider than `fogSpan`
+    // (negative: any width) with the fog of their centre, then the wider ones (the ground, mostly) fogged at
+    // each pixel. Over a twentieth of the fog's depth, its colour changes by at most about 2 %.
+    void drawFlat(GLuint shapeFog, GLuint pixelFog, float fogSpan) {
+        std::array<size_t, 3> small{};
+        const MeshShape shapes[3] = {MeshShape::Cube, MeshShape::Plane, MeshShape::Quad};
+        for (int k = 0; k < 3; ++k) {
+            auto& list = matte[size_t(MeshDetail::Fine)][size_t(shapes[k])];
+            float size = shapes[k] == MeshShape::Plane ? 10.0f : 1.0f; // the mesh's own width
+            auto wide = std::stable_partition(list.begin(), list.end(), [&](const Instance& in) {
+                float w2 = std::max({glm::dot(Vec3(in.model[0]), Vec3(in.model[0])),
+                                     glm::dot(Vec3(in.model[1]), Vec3(in.model[1])),
+                                     glm::dot(Vec3(in.model[2]), Vec3(in.model[2]))});
+                return fogSpan < 0 || w2 * size * size <= fogSpan * fogSpan;
+            });
+            small[size_t(k)] = size_t(wide - list.begin());
+            drawSpan(shapeFog, shapes[k], list.data(), small[size_t(k)]);
+        }
+        for (int k = 0; k < 3; ++k) {
+            auto& list = matte[size_t(MeshDetail::Fine)][size_t(shapes[k])];
+            drawSpan(pixelFog, shapes[k], list.data() + small[size_t(k)], list.size() - small[size_t(k)]);
+        }
+    }
+
+    void drawInstances(GLuint program, InstanceLists& lists, int first = 0, int last = kShapeCount) {
         Shared& sh = shared();
         glUseProgram(program);
-        for (int s = first; s < last; ++s) {
-            auto& list = lists[size_t(s)];
-            if (list.empty()) continue;
-            GpuMesh& m = (coarse ? sh.casterMeshes : sh.meshes)[size_t(s)];
-            glBindVertexArray(m.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), list.data(),
-                         GL_STREAM_DRAW);
-            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                    GLsizei(list.size()));
-            if (stats) stats->drawCalls++;
-        }
+        for (int d = 0; d < kMeshDetailCount; ++d)
+            for (int s = first; s < last; ++s) {
+                auto& list = lists[size_t(d)][size_t(s)];
+                if (list.empty()) continue;
+                GpuMesh& m = sh.meshes[size_t(d)][size_t(s)];
+                glBindVertexArray(m.vao);
+                glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), list.data(),
+                             GL_STREAM_DRAW);
+                glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                        GLsizei(list.size()));
+                if (stats) stats->drawCalls++;
+            }
     }
 };
 
@@ -757,8 +804,8 @@ void Renderer::draw(World& world, int width, int height) {
         // The opaque pass rasterizes while the rest of the frame is sent.
         glFlush();
         if (f.depthTex)
-            I.drawContactShadows(width, height, sh.sceneDepth[f.fromLastFrame ? 1 - f.pair : f.pair],
-                                 f.fromLastFrame, f.sceneFbo);
+            I.drawContactShadows(sh.sceneDepth[f.fromLastFrame ? 1 - f.pair : f.pair], f.fromLastFrame,
+                                 f.sceneFbo);
         drawBlended(f);
         glDisable(GL_SCISSOR_TEST);
     }
@@ -770,16 +817,21 @@ void Renderer::draw(World& world, int width, int height) {
 // bounds of the shadow casters.
 void Renderer::gatherMeshes(Frame& f) {
     Impl& I = *impl_;
-    for (auto& l : I.opaque)
-        l.clear();
-    for (auto& l : I.matte)
-        l.clear();
-    for (auto& l : I.casters)
-        l.clear();
-    for (auto& l : I.blended)
-        l.clear();
+    for (InstanceLists* lists : {&I.opaque, &I.matte, &I.casters, &I.blended})
+        for (auto& level : *lists)
+            for (auto& l : level)
+                l.clear();
     I.contactQuads.clear();
     bool contacts = f.depthTex;
+    // Pixels per unit of world at unit depth along the view, for the round shapes' detail.
+    float focal = 0;
+    Vec3 eye(0), forward(0, 0, 1);
+    if (f.cam) {
+        focal = 0.5f * float(f.height) /
+                std::tan(glm::radians(std::clamp(f.cam->fieldOfView, 1.0f, 179.0f)) * 0.5f);
+        eye = f.cam->transform().position();
+        forward = f.cam->transform().rotation() * kForward;
+    }
     for (MeshRenderer* mr : f.scene.findObjectsOfType<MeshRenderer>()) {
         const Transform& t = mr->transform();
         Color c = mr->color;
@@ -796,9 +848,20 @@ void Renderer::gatherMeshes(Frame& f) {
         // Flat shapes all go to the per-vertex lit program, highlight or not ("matte" lists).
         bool flat =
             mr->mesh == MeshShape::Cube || mr->mesh == MeshShape::Plane || mr->mesh == MeshShape::Quad;
-        (c.a < 0.999f ? I.blended : mr->glossiness > 0 && !flat ? I.opaque : I.matte)[s].push_back(in);
+        MeshDetail detail = MeshDetail::Fine;
+        if (!flat && focal > 0) {
+            // The widest radius of the shape against its distance along the view.
+            Vec3 p(model[3]);
+            float radius = 0.5f * std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
+            float depth = glm::dot(p - eye, forward);
+            if (depth > radius) detail = detailFor(radius * focal / depth);
+        }
+        (c.a < 0.999f                  ? I.blended
+         : mr->glossiness > 0 && !flat ? I.opaque
+                                       : I.matte)[size_t(detail)][s]
+            .push_back(in);
         if (mr->castShadows && mr->mesh != MeshShape::Plane) {
-            I.casters[s].push_back(in);
+            I.casters[size_t(MeshDetail::Coarse)][s].push_back(in);
             Vec3 p(model[3]);
             Vec3 r = t.lossyScale() * 1.2f;
             if (contacts && c.a >= 0.999f && mr->mesh != MeshShape::Quad) {
@@ -854,7 +917,7 @@ void Renderer::drawShadowMap(Frame& f) {
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(sh.depthProgram);
     glUniformMatrix4fv(uni(sh.depthProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(f.lightVP));
-    I.drawInstances(sh.depthProgram, I.casters, 0, int(MeshShape::Quad), true);
+    I.drawInstances(sh.depthProgram, I.casters, 0, int(MeshShape::Quad));
     glDisable(GL_CULL_FACE); // a quad casts from both sides
     I.drawInstances(sh.depthProgram, I.casters, int(MeshShape::Quad), kShapeCount);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -1081,7 +1144,7 @@ void Renderer::drawOpaque(Frame& f) {
     Vec3 lcol = rgb(lc) * li, ambv = rgb(amb);
     f.eye = cam->transform().position();
     I.viewDepth = -glm::row(view, 2);
-    for (GLuint prog : {sh.meshProgram, sh.matteProgram, sh.flatProgram}) {
+    for (GLuint prog : {sh.meshProgram, sh.matteProgram, sh.flatProgram, sh.shapeFogProgram}) {
         glUseProgram(prog);
         glUniformMatrix4fv(uni(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(I.viewProj));
         glUniformMatrix4fv(uni(prog, "uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(f.shadowMatrix));
@@ -1101,22 +1164,22 @@ void Renderer::drawOpaque(Frame& f) {
     // (the ground's slab, mostly) after all the others, which stand on them and hide parts of them.
     const Vec3 eye = f.eye;
     for (auto* lists : {&I.opaque, &I.matte})
-        for (auto& list : *lists)
-            std::sort(list.begin(), list.end(), [&](const Instance& a, const Instance& b) {
-                bool bigA = glm::dot(Vec3(a.model[0]), Vec3(a.model[0])) > 16.0f ||
-                            glm::dot(Vec3(a.model[2]), Vec3(a.model[2])) > 16.0f;
-                bool bigB = glm::dot(Vec3(b.model[0]), Vec3(b.model[0])) > 16.0f ||
-                            glm::dot(Vec3(b.model[2]), Vec3(b.model[2])) > 16.0f;
-                if (bigA != bigB) return bigB;
-                Vec3 da = Vec3(a.model[3]) - eye, db = Vec3(b.model[3]) - eye;
-                return glm::dot(da, da) < glm::dot(db, db);
-            });
+        for (auto& level : *lists)
+            for (auto& list : level)
+                std::sort(list.begin(), list.end(), [&](const Instance& a, const Instance& b) {
+                    bool bigA = glm::dot(Vec3(a.model[0]), Vec3(a.model[0])) > 16.0f ||
+                                glm::dot(Vec3(a.model[2]), Vec3(a.model[2])) > 16.0f;
+                    bool bigB = glm::dot(Vec3(b.model[0]), Vec3(b.model[0])) > 16.0f ||
+                                glm::dot(Vec3(b.model[2]), Vec3(b.model[2])) > 16.0f;
+                    if (bigA != bigB) return bigB;
+                    Vec3 da = Vec3(a.model[3]) - eye, db = Vec3(b.model[3]) - eye;
+                    return glm::dot(da, da) < glm::dot(db, db);
+                });
     // Round shapes (the runners, near the camera) first; cubes, planes and quads have flat faces
     // and take the program that lights them per vertex, highlight or none.
     I.drawInstances(sh.meshProgram, I.opaque);
     I.drawInstances(sh.matteProgram, I.matte, int(MeshShape::Cube) + 1, int(MeshShape::Plane));
-    I.drawInstances(sh.flatProgram, I.matte, int(MeshShape::Cube), int(MeshShape::Cube) + 1);
-    I.drawInstances(sh.flatProgram, I.matte, int(MeshShape::Plane), kShapeCount);
+    I.drawFlat(sh.shapeFogProgram, sh.flatProgram, f.withDepth ? 0.02f * (I.fog.y - I.fog.x) : -1.0f);
     glUseProgram(sh.meshProgram);
 }
 

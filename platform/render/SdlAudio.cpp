@@ -31,6 +31,79 @@ float semitone(float base, float steps) {
     return base * std::pow(2.0f, steps / 12.0f);
 }
 
+// The noise generator and its two low-pass stages, shared by every noise note in turn.
+struct Noise {
+    uint32_t seed = 22222;
+    float low = 0, low2 = 0;
+};
+
+// One note made a sample at a time: its oscillators and envelope as they stand at sample `i`.
+struct NoteRun {
+    size_t i = 0, count, fadeOut;
+    float phase = 0, phase2 = 0, decayEnv = 1, strike = 1;
+    float R, fall, strikeFall, lowPass;
+    bool slide;
+    Noise noise;
+
+    NoteRun(const Note& n, float rate, Noise from)
+        : count(size_t(n.length * rate)), fadeOut(std::min(count, size_t(0.012f * rate))), R(rate),
+          // Exponential falls stepped by a factor per sample (a minute of music renders quickly).
+          fall(std::exp(-n.decay / rate)), strikeFall(std::exp(-12.0f / rate)),
+          // Two gentle low-pass stages at about 900 Hz: a thump or a brush, never a hiss.
+          lowPass(1.0f - std::exp(-kTau * 900.0f / rate)),
+          slide(n.freqFrom > 0 && n.freqTo > 0 && n.freqFrom != n.freqTo), noise(from) {}
+
+    // The note's sample `i` (i < count), then on to the next.
+    float next(const Note& n) {
+        float secs = float(i) / R;
+        float t = float(i) / float(count);
+        // Slides go by pitch, not by Hz, so they sound even.
+        float f = slide ? n.freqFrom * std::pow(n.freqTo / n.freqFrom, t) : n.freqFrom;
+        if (n.vibrato > 0) f = semitone(f, n.vibrato * std::sin(kTau * 6.0f * secs));
+        phase += kTau * f / R;
+        if (phase > kTau) phase -= kTau;
+        float s = 0;
+        switch (n.wave) {
+        case Wave::Sine:
+            s = std::sin(phase);
+            break;
+        case Wave::Triangle: { // the shape of asin(sin(phase)), from the phase itself
+            float x = phase / kTau;
+            s = x < 0.25f ? 4 * x : x < 0.75f ? 2 - 4 * x : 4 * x - 4;
+            break;
+        }
+        case Wave::Soft: // a few odd harmonics: reedy, without the buzz of a real square
+            s = (std::sin(phase) + std::sin(3 * phase) / 3 + std::sin(5 * phase) / 5) * 0.8f;
+            break;
+        case Wave::Bell: { // an inharmonic partial that dies first gives the strike
+            phase2 += kTau * f * 2.76f / R;
+            if (phase2 > kTau) phase2 -= kTau;
+            s = 0.8f * std::sin(phase) + 0.35f * std::sin(phase2) * strike;
+            break;
+        }
+        case Wave::Noise: {
+            noise.seed = noise.seed * 1664525u + 1013904223u;
+            float white = float(noise.seed >> 8) / float(1 << 24) * 2 - 1;
+            noise.low += (white - noise.low) * lowPass;
+            noise.low2 += (noise.low - noise.low2) * lowPass;
+            s = noise.low2 * 6.0f;
+            break;
+        }
+        }
+        float env = std::min(1.0f, secs / n.attack) * decayEnv;
+        if (i + fadeOut >= count) env *= float(count - i) / float(fadeOut);
+        ++i;
+        decayEnv *= fall;
+        strike *= strikeFall;
+        return s * env * n.volume;
+    }
+};
+
+// Samples of a buffer of `end` seconds at `rate` (one more than whole samples).
+size_t samplesOf(float end, float rate) {
+    return size_t(end * rate) + 1;
+}
+
 // Notes into a buffer at `rate` samples a second; with `wrap`, samples past the end run on into
 // the start (a seamless loop).
 std::vector<float> render(const std::vector<Note>& notes, float loopSeconds = 0, int rate = kAudioRate) {
@@ -40,64 +113,20 @@ std::vector<float> render(const std::vector<Note>& notes, float loopSeconds = 0,
     if (!wrap)
         for (auto& n : notes)
             end = std::max(end, n.start + n.length);
-    std::vector<float> out(size_t(end * R) + 1, 0.0f);
-    // Two gentle low-pass stages at about 900 Hz: a thump or a brush, never a hiss.
-    const float lowPass = 1.0f - std::exp(-kTau * 900.0f / R);
-    uint32_t noise = 22222;
-    float low = 0, low2 = 0;
+    std::vector<float> out(samplesOf(end, R), 0.0f);
+    Noise noise;
     for (auto& n : notes) {
-        size_t first = size_t(n.start * R), count = size_t(n.length * R);
-        size_t fadeOut = std::min(count, size_t(0.012f * R));
-        float phase = 0, phase2 = 0;
-        const bool slide = n.freqFrom > 0 && n.freqTo > 0 && n.freqFrom != n.freqTo;
-        // Exponential falls stepped by a factor per sample (a minute of music renders quickly).
-        const float fall = std::exp(-n.decay / R), strikeFall = std::exp(-12.0f / R);
-        float decayEnv = 1, strike = 1;
-        for (size_t i = 0; i < count; ++i, decayEnv *= fall, strike *= strikeFall) {
-            size_t at = first + i;
+        size_t first = size_t(n.start * R);
+        NoteRun run(n, R, noise);
+        while (run.i < run.count) {
+            size_t at = first + run.i;
             if (at >= out.size()) {
                 if (!wrap) break;
                 at %= out.size();
             }
-            float secs = float(i) / R;
-            float t = float(i) / float(count);
-            // Slides go by pitch, not by Hz, so they sound even.
-            float f = slide ? n.freqFrom * std::pow(n.freqTo / n.freqFrom, t) : n.freqFrom;
-            if (n.vibrato > 0) f = semitone(f, n.vibrato * std::sin(kTau * 6.0f * secs));
-            phase += kTau * f / R;
-            if (phase > kTau) phase -= kTau;
-            float s = 0;
-            switch (n.wave) {
-            case Wave::Sine:
-                s = std::sin(phase);
-                break;
-            case Wave::Triangle: { // the shape of asin(sin(phase)), from the phase itself
-                float x = phase / kTau;
-                s = x < 0.25f ? 4 * x : x < 0.75f ? 2 - 4 * x : 4 * x - 4;
-                break;
-            }
-            case Wave::Soft: // a few odd harmonics: reedy, without the buzz of a real square
-                s = (std::sin(phase) + std::sin(3 * phase) / 3 + std::sin(5 * phase) / 5) * 0.8f;
-                break;
-            case Wave::Bell: { // an inharmonic partial that dies first gives the strike
-                phase2 += kTau * f * 2.76f / R;
-                if (phase2 > kTau) phase2 -= kTau;
-                s = 0.8f * std::sin(phase) + 0.35f * std::sin(phase2) * strike;
-                break;
-            }
-            case Wave::Noise: {
-                noise = noise * 1664525u + 1013904223u;
-                float white = float(noise >> 8) / float(1 << 24) * 2 - 1;
-                low += (white - low) * lowPass;
-                low2 += (low - low2) * lowPass;
-                s = low2 * 6.0f;
-                break;
-            }
-            }
-            float env = std::min(1.0f, secs / n.attack) * decayEnv;
-            if (i + fadeOut >= count) env *= float(count - i) / float(fadeOut);
-            out[at] += s * env * n.volume;
+            out[at] += run.next(n);
         }
+        noise = run.noise;
     }
     return out;
 }
@@ -155,7 +184,12 @@ void tune(std::vector<Note>& notes, Dice& dice, const Chord& c, int key, float t
 
 // The menu: calm, in C, a soft pad and a music-box arpeggio with a bell tune over it; 24 bars
 // (about 63 s) before anything comes round again.
-std::vector<float> menuSong() {
+struct Song {
+    std::vector<Note> notes;
+    float loopSeconds = 0;
+};
+
+Song menuSong() {
     const float beat = 60.0f / 92.0f;
     const Chord C{60, false}, Am{57, true}, F{53, false}, G{55, false}, Em{52, true}, Dm{50, true};
     const Chord bars[24] = {C, Am, F, G, C, Am, F, G, F, G, Em, Am, Dm, G, C, Am, C, Em, F, G, F, G, C, C};
@@ -185,12 +219,12 @@ std::vector<float> menuSong() {
         }
         if (bar >= 2) tune(notes, dice, c, 60, t0, beat, 4, 1.0f, 0.05f, Wave::Bell, 2.5f, 0.3f);
     }
-    return render(notes, 24 * 4 * beat, kMusicRate);
+    return {std::move(notes), 24 * 4 * beat};
 }
 
 // Play: brighter and quicker, in A minor, with a kick, a bass line, plucks, off-beat ticks and a
 // reedy lead; a breakdown without the kick in the middle; 32 bars (about 62 s).
-std::vector<float> playSong() {
+Song playSong() {
     const float beat = 60.0f / 124.0f;
     const Chord Am{57, true}, F{53, false}, C{60, false}, G{55, false}, E{52, false}, Dm{50, true},
         Em{52, true};
@@ -232,11 +266,11 @@ std::vector<float> playSong() {
         if (section % 4 != 0)
             tune(notes, dice, c, 60, t0, beat, 8, 0.5f, 0.035f, Wave::Soft, 4, breakdown ? 0.6f : 0.35f);
     }
-    return render(notes, 32 * 4 * beat, kMusicRate);
+    return {std::move(notes), 32 * 4 * beat};
 }
 
 // The end screen: slow and warm, in F, a pad over a soft bass with a bell tune; 21 bars (63 s).
-std::vector<float> endSong() {
+Song endSong() {
     const float beat = 60.0f / 80.0f;
     const Chord F{53, false}, Dm{50, true}, Bb{58, false}, C{60, false}, Am{57, true}, Gm{55, true};
     const Chord bars[21] = {F, Dm, Bb, C, F, Am, Bb, C, Dm, Am, Bb, F, Gm, C, F, Dm, Bb, C, F, Bb, F};
@@ -258,7 +292,7 @@ std::vector<float> endSong() {
             }
         tune(notes, dice, c, 53, t0, beat, 4, 1.0f, 0.05f, Wave::Bell, 1.6f, 0.35f);
     }
-    return render(notes, 21 * 4 * beat, kMusicRate);
+    return {std::move(notes), 21 * 4 * beat};
 }
 
 float rmsOf(const std::vector<float>& s) {
@@ -270,19 +304,36 @@ float rmsOf(const std::vector<float>& s) {
 
 // Every track at one loudness, so no screen is quieter than another. The odd peak where notes
 // meet is rounded off softly (as the limiter would, but once, here) instead of holding the whole
-// track down.
-std::vector<float> levelled(std::vector<float> s) {
+// track down. Three passes, each scaling by the gain that brings the last one's RMS to kMusicRms.
+constexpr int kLevelPasses = 3;
+float levelledSample(float v, float gain) {
     const float knee = 0.7f * kMusicPeak, room = kMusicPeak - knee;
-    for (int pass = 0; pass < 3; ++pass) {
+    v *= gain;
+    float a = std::fabs(v);
+    if (a > knee) v = std::copysign(knee + room * std::tanh((a - knee) / room), v);
+    return v;
+}
+
+std::vector<float> levelled(std::vector<float> s) {
+    for (int pass = 0; pass < kLevelPasses; ++pass) {
         float rms = rmsOf(s);
         if (rms <= 0) return s;
-        for (float& v : s) {
-            v *= kMusicRms / rms;
-            float a = std::fabs(v);
-            if (a > knee) v = std::copysign(knee + room * std::tanh((a - knee) / room), v);
-        }
+        const float gain = kMusicRms / rms;
+        for (float& v : s)
+            v = levelledSample(v, gain);
     }
     return s;
+}
+
+int16_t pcm16(float v) {
+    return int16_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+}
+
+Song songOf(std::string_view name) {
+    if (name == "menu") return menuSong();
+    if (name == "play") return playSong();
+    if (name == "end") return endSong();
+    return {};
 }
 } // namespace
 
@@ -363,10 +414,120 @@ std::vector<float> synthesizeCue(std::string_view name) {
 }
 
 std::vector<float> synthesizeMusic(std::string_view name) {
-    if (name == "menu") return levelled(menuSong());
-    if (name == "play") return levelled(playSong());
-    if (name == "end") return levelled(endSong());
-    return {};
+    Song song = songOf(name);
+    if (song.notes.empty()) return {};
+    return levelled(render(song.notes, song.loopSeconds, kMusicRate));
+}
+
+// The track's notes, where each stopped, and the blocks of samples made last.
+struct MusicStream::Synth {
+    std::vector<Note> notes;
+    std::vector<size_t> firsts; ///< each note's first sample
+    std::vector<Noise> noiseAt; ///< the noise generator as each note starts
+    std::vector<NoteRun> runs;  ///< each note where it last stopped
+    size_t size = 0;
+    float gains[kLevelPasses] = {};
+    int passes = 0;
+    std::vector<int16_t> start; ///< the first block, kept: the loop comes back to it
+    std::vector<int16_t> blocks[2];
+    size_t blockNo[2] = {SIZE_MAX, SIZE_MAX};
+    int newer = 0;
+    std::vector<float> raw;
+
+    // The loop's samples [b0, b1) before levelling, summed in the notes' order as render() does.
+    void mixNotes(size_t b0, size_t b1) {
+        raw.assign(b1 - b0, 0.0f);
+        for (size_t k = 0; k < notes.size(); ++k) {
+            const size_t first = firsts[k], count = runs[k].count;
+            // The note covers samples first .. first + count of the endless loop, in stretches
+            // that each lie within one pass of it.
+            for (size_t i = 0; i < count;) {
+                const size_t at = first + i, pass = at / size, from = at - pass * size;
+                const size_t stretch = std::min(count - i, size - from);
+                const size_t lo = std::max(from, b0), hi = std::min(from + stretch, b1);
+                if (lo < hi) {
+                    NoteRun& run = runs[k];
+                    const size_t want = i + (lo - from);
+                    if (run.i > want) run = NoteRun(notes[k], float(kMusicRate), noiseAt[k]);
+                    while (run.i < want)
+                        run.next(notes[k]);
+                    for (size_t p = lo; p < hi; ++p)
+                        raw[p - b0] += run.next(notes[k]);
+                }
+                i += stretch;
+            }
+        }
+    }
+
+    void make(size_t b, std::vector<int16_t>& out) {
+        const size_t b0 = b * kBlock, b1 = std::min(size, b0 + kBlock);
+        mixNotes(b0, b1);
+        out.resize(b1 - b0);
+        for (size_t p = 0; p < out.size(); ++p) {
+            float v = raw[p];
+            for (int pass = 0; pass < passes; ++pass)
+                v = levelledSample(v, gains[pass]);
+            out[p] = pcm16(v);
+        }
+    }
+};
+
+MusicStream::MusicStream(std::string_view name) : s_(std::make_unique<Synth>()) {
+    Synth& s = *s_;
+    Song song = songOf(name);
+    if (song.notes.empty()) return;
+    const float R = float(kMusicRate);
+    s.notes = std::move(song.notes);
+    s.size = samplesOf(song.loopSeconds, R);
+    // The noise generator runs on from note to note in their order, as in render().
+    Noise noise;
+    for (const Note& n : s.notes) {
+        s.firsts.push_back(size_t(n.start * R));
+        s.noiseAt.push_back(noise);
+        s.runs.emplace_back(n, R, noise);
+        if (n.wave == Wave::Noise) {
+            NoteRun run(n, R, noise);
+            while (run.i < run.count)
+                run.next(n);
+            noise = run.noise;
+        }
+    }
+    // The levelling gains, from the whole track made once (levelled()'s passes over it); then only
+    // the first block is kept.
+    s.mixNotes(0, s.size);
+    for (int pass = 0; pass < kLevelPasses; ++pass) {
+        float rms = rmsOf(s.raw);
+        if (rms <= 0) break;
+        s.gains[pass] = kMusicRms / rms;
+        s.passes = pass + 1;
+        for (float& v : s.raw)
+            v = levelledSample(v, s.gains[pass]);
+    }
+    s.raw = std::vector<float>();
+    s.raw.reserve(kBlock);
+    s.make(0, s.start);
+}
+
+MusicStream::~MusicStream() = default;
+MusicStream::MusicStream(MusicStream&&) noexcept = default;
+MusicStream& MusicStream::operator=(MusicStream&&) noexcept = default;
+
+size_t MusicStream::size() const {
+    return s_->size;
+}
+
+int16_t MusicStream::at(size_t i) {
+    Synth& s = *s_;
+    const size_t b = i / kBlock;
+    if (b == 0) return s.start[i];
+    for (int k : {s.newer, 1 - s.newer})
+        if (s.blockNo[k] == b) return s.blocks[k][i - b * kBlock];
+    // Two blocks besides the first: the mixer reads across the seam between them.
+    const int k = 1 - s.newer;
+    s.make(b, s.blocks[k]);
+    s.blockNo[k] = b;
+    s.newer = k;
+    return s.blocks[k][i - b * kBlock];
 }
 
 float limit(float x) {
@@ -387,11 +548,11 @@ void Mixer::play(const std::vector<float>* samples, float gain) {
 Pcm16 toPcm16(const std::vector<float>& samples) {
     Pcm16 out(samples.size());
     for (size_t i = 0; i < samples.size(); ++i)
-        out[i] = int16_t(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+        out[i] = pcm16(samples[i]);
     return out;
 }
 
-void Mixer::setMusic(const Pcm16* samples) {
+void Mixer::setMusic(MusicStream* samples) {
     if (samples == music_.samples) return;
     old_ = music_;
     music_ = {samples, 0, 0};
@@ -423,13 +584,13 @@ void Mixer::mix(float* out, int frames, float volume, bool muted, float musicLev
     for (Loop* l : {&music_, &old_}) {
         if (!l->samples || l->samples->empty()) continue;
         const float goal = l == &music_ ? 1.0f : 0.0f;
-        const auto& s = *l->samples;
+        MusicStream& s = *l->samples;
         const double size = double(s.size());
         for (int i = 0; i < frames; ++i) {
             l->fade = goal > l->fade ? std::min(goal, l->fade + step) : std::max(goal, l->fade - step);
             size_t at = size_t(l->pos);
             float frac = float(l->pos - double(at));
-            float a = float(s[at]), b = float(s[at + 1 < s.size() ? at + 1 : 0]);
+            float a = float(s.at(at)), b = float(s.at(at + 1 < s.size() ? at + 1 : 0));
             float v = (a + (b - a) * frac) * (1.0f / 32767.0f);
             out[i] += v * l->fade * levelAt(i);
             l->pos += advance;
@@ -446,7 +607,7 @@ SdlAudio::SdlAudio() {
     for (auto& n : cueNames())
         cues_[n] = synthesizeCue(n);
     for (auto& n : musicNames())
-        tracks_[n] = toPcm16(synthesizeMusic(n));
+        tracks_.emplace(n, MusicStream(n));
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log::warning(std::string("no sound (the game plays on silently): ") + SDL_GetError());
         return;
@@ -485,7 +646,7 @@ void SdlAudio::play(std::string_view cue, float gain) {
 }
 
 void SdlAudio::music(std::string_view track) {
-    const Pcm16* samples = nullptr;
+    MusicStream* samples = nullptr;
     if (!track.empty()) {
         auto it = tracks_.find(track);
         if (it == tracks_.end()) return report(track);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@ namespace lx::render {
 
 /// Sample rate of the device and the synthesized cues, per second.
 inline constexpr int kAudioRate = 44100;
-/// Sample rate the music is kept at (a minute of each track; the mixer reads between samples).
+/// Sample rate the music is made at (the mixer reads between its samples).
 inline constexpr int kMusicRate = 22050;
 /// Loudness every music track is brought to (RMS of the samples) unless its peak would pass
 /// kMusicPeak first: about -19 dBFS out of the device at the default volume.
@@ -31,11 +32,30 @@ std::vector<float> synthesizeMusic(std::string_view name);
 /// Names of every music loop.
 const std::vector<std::string>& musicNames();
 
-/// Music as it is kept for playing: 16-bit samples, half the memory of floats (a minute of
-/// each track), as clean as the device's own output.
+/// Music as the mixer plays it: 16-bit samples, as clean as the device's own output.
 using Pcm16 = std::vector<int16_t>;
 /// Samples in -1..1 to 16 bits (clipped at full scale).
 Pcm16 toPcm16(const std::vector<float>& samples);
+
+/// A music loop made as it plays: sample i is toPcm16(synthesizeMusic(name))[i], made a block
+/// at a time as the mixer reaches it, so a track holds a few blocks rather than a minute of
+/// samples. Empty for an unknown name. Reading it is not thread-safe (the mixer's thread alone).
+class MusicStream {
+  public:
+    static constexpr size_t kBlock = 4096;
+    explicit MusicStream(std::string_view name);
+    ~MusicStream();
+    MusicStream(MusicStream&&) noexcept;
+    MusicStream& operator=(MusicStream&&) noexcept;
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+    /// Sample `i` (below size()); cheap reading forwards and at the start, where the loop returns.
+    int16_t at(size_t i);
+
+  private:
+    struct Synth;
+    std::unique_ptr<Synth> s_;
+};
 
 /// Level above which the mixer's limiter starts to bend the sum, and the level it never reaches
 /// (-1.1 dBFS, so a peak never comes near full scale).
@@ -50,7 +70,7 @@ class Mixer {
     /// Starts a cue; `samples` must outlive its playing.
     void play(const std::vector<float>* samples, float gain);
     /// Loops `samples` (nullptr: silence), fading the previous loop out.
-    void setMusic(const Pcm16* samples);
+    void setMusic(MusicStream* samples);
     /// Writes `frames` samples; muted, it writes silence and drops the cues. The music plays at
     /// `musicLevel` of the volume, gliding there over a fifth of a second.
     void mix(float* out, int frames, float volume, bool muted, float musicLevel = 1.0f);
@@ -63,7 +83,7 @@ class Mixer {
         float gain;
     };
     struct Loop {
-        const Pcm16* samples = nullptr;
+        MusicStream* samples = nullptr;
         double pos = 0; ///< in samples of the loop, between them too
         float fade = 0; ///< 0..1, towards 1 for the current loop, towards 0 for the old one
     };
@@ -92,7 +112,7 @@ class SdlAudio : public AudioBackend {
     static void callback(void* self, unsigned char* stream, int len);
     void report(std::string_view name);
     std::map<std::string, std::vector<float>, std::less<>> cues_;
-    std::map<std::string, Pcm16, std::less<>> tracks_;
+    std::map<std::string, MusicStream, std::less<>> tracks_;
     std::set<std::string, std::less<>> reported_;
     Mixer mixer_;
     unsigned device_ = 0;

@@ -30,7 +30,9 @@ float fogAt(float depth) {
 //
 // FLAT defined: shapes with flat faces (cubes, planes, quads), whose light is the same all over a
 // face but for the highlight, which changes little across faces this small on screen: all of it
-// is worked out per vertex, leaving the shadow and the fog to each pixel.
+// is worked out per vertex, leaving the shadow and the fog to each pixel. SHAPE_FOG defined too
+// (with kFog before the source): shapes small against the fog's depth take the fog of their
+// centre, folded into their light, and no fog is left to the pixels.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -48,7 +50,9 @@ uniform float uShadowOn;
 uniform vec4 uViewDepth; // depth along the view = dot(uViewDepth, world position)
 uniform vec3 uLightDir;
 out vec3 vLight;
+#ifndef SHAPE_FOG
 out float vDepth;
+#endif
 #ifdef FLAT
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -70,7 +74,9 @@ void main() {
     vLight = (uShadowMatrix * w).xyz;
     vLight.z -= 0.0015 + 0.003 * (1.0 - ndl);
     if (uShadowOn < 0.5 || iN0.w < 0.5) vLight.z = -1.0;
+#ifndef SHAPE_FOG
     vDepth = dot(uViewDepth, w);
+#endif
 #ifdef FLAT
     // Sky from above, warm bounce from the ground.
     vBase = iColor.rgb * uAmbient * mix(0.75, 1.1, 0.5 + 0.5 * n.y);
@@ -82,6 +88,12 @@ void main() {
     float s = max(1.0 - (1.0 - max(dot(n, h), 0.0)) * mix(8.0, 80.0, gloss) * 0.25, 0.0);
     s *= s;
     vGloss = s * s * gloss;
+#ifdef SHAPE_FOG
+    float fog = fogAt(dot(uViewDepth, iM3));
+    vBase = mix(vBase, uFogColor, fog);
+    vSun *= 1.0 - fog;
+    vGloss *= 1.0 - fog;
+#endif
 #else
     vNormal = n;
     vWorld = w.xyz;
@@ -95,7 +107,9 @@ void main() {
 // MATTE defined: round surfaces without a highlight (glossiness 0), which skip it.
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vLight;
+#ifndef SHAPE_FOG
 in float vDepth;
+#endif
 uniform vec3 uLightColor;
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadow;
@@ -109,7 +123,11 @@ void main() {
     // One linear-filtered compare already blends the four nearest depths: soft enough.
     float lit = texture(uShadow, vLight);
     vec3 c = vBase + vSun * (1.0 - uShadowStrength * (1.0 - lit)) + uLightColor * (vGloss * lit);
+#ifdef SHAPE_FOG
+    oColor = vec4(c, vAlpha);
+#else
     oColor = vec4(mix(c, uFogColor, fogAt(vDepth)), vAlpha);
+#endif
 }
 #else
 in vec3 vNormal;
@@ -157,26 +175,35 @@ void main() { oColor = vec4(1.0); }
 )";
 
 // Quads: world text, sprites, markers and particles (FOG defined, with kFog before the vertex
-// source), and the interface. Quads are small: their fog is worked out at the corners. PLAIN
+// source), and the interface. Quads are small: each takes the fog of one corner, the last of both
+// its triangles, folded into its colour unless a picture is to be fogged. PLAIN
 // defined: the vertex colour alone, no texture read; COVERAGE: a one-channel texture (glyphs,
 // round shapes) is the alpha; otherwise the texture is a picture, tinted. Quads never write depth:
 // a clear pixel blends to what was there, and with no discard the depth test runs before the shader.
+// A quad's corners share one colour: flat, it costs no interpolation at each pixel.
 inline constexpr const char* kQuadVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec2 vUv;
-out vec4 vColor;
+flat out vec4 vColor;
 #ifdef FOG
 uniform vec4 uViewDepth;
-out float vFog;
+#if !defined(PLAIN) && !defined(COVERAGE)
+flat out float vFog;
+#endif
 #endif
 void main() {
     vUv = aUv;
     vColor = aColor;
 #ifdef FOG
-    vFog = fogAt(dot(uViewDepth, vec4(aPos, 1.0)));
+    float fog = fogAt(dot(uViewDepth, vec4(aPos, 1.0)));
+#if defined(PLAIN) || defined(COVERAGE)
+    vColor.rgb = mix(aColor.rgb, uFogColor, fog);
+#else
+    vFog = fog;
+#endif
 #endif
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
@@ -184,12 +211,12 @@ void main() {
 
 inline constexpr const char* kQuadFragment = R"(
 in vec2 vUv;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 oColor;
-#ifdef FOG
+#if defined(FOG) && !defined(PLAIN) && !defined(COVERAGE)
 uniform vec3 uFogColor;
-in float vFog;
+flat in float vFog;
 #endif
 void main() {
 #if defined(PLAIN)
@@ -201,7 +228,7 @@ void main() {
     vec4 c = texture(uTex, vUv) * vColor;
 #endif
 #endif
-#ifdef FOG
+#if defined(FOG) && !defined(PLAIN) && !defined(COVERAGE)
     c.rgb = mix(c.rgb, uFogColor, vFog);
 #endif
     oColor = c;
@@ -232,7 +259,8 @@ void main() { oColor = vec4(vSky, 1.0); }
 // texture holds and faded where that surface is nearer or farther (the object itself, a drop).
 // The gap between the two surfaces is measured along the view from their depth-buffer values:
 // over the few hundredths of a unit that matter, the buffer's curve is a straight line whose
-// slope at the quad (vSlope) is worked out per vertex, as is the quad's own depth.
+// slope at the quad is worked out per vertex, as is the fade's width there: vGap.x * (difference
+// of the buffer values) - vGap.y runs from 0 where the fade starts to 1 where it ends.
 inline constexpr const char* kContactVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
@@ -241,16 +269,17 @@ uniform mat4 uViewProj;
 uniform vec4 uViewDepth;
 uniform vec2 uClip;
 out vec2 vUv;
-out float vStrength;
-out float vSlope;
-out float vEdge;
+flat out float vStrength;
+out vec2 vGap;
 void main() {
     vUv = aUv * 2.0 - 1.0;
     vStrength = aColor.a;
     float self = dot(uViewDepth, vec4(aPos, 1.0));
     // d(depth along the view) / d(buffer value) = depth^2 (far - near) / (near far)
-    vSlope = self * self * (uClip.y - uClip.x) / (uClip.x * uClip.y);
-    vEdge = 0.12 + 0.01 * self;
+    float slope = self * self * (uClip.y - uClip.x) / (uClip.x * uClip.y);
+    // The fade starts 0.02 units off the surface and ends 0.12 + 0.01 * depth off it.
+    float width = 1.0 / (0.1 + 0.01 * self);
+    vGap = vec2(slope * width, 0.02 * width);
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -260,18 +289,17 @@ void main() {
 // faded pixel blends to what was there: no discard, which would keep the test until after it.
 inline constexpr const char* kContactFragment = R"(
 in vec2 vUv;
-in float vStrength;
-in float vSlope;
-in float vEdge;
+flat in float vStrength;
+in vec2 vGap;
 uniform sampler2D uSceneDepth;
-uniform vec2 uInvSize;
 out vec4 oColor;
 void main() {
-    float stored = texture(uSceneDepth, gl_FragCoord.xy * uInvSize).r;
+    float stored = texelFetch(uSceneDepth, ivec2(gl_FragCoord.xy), 0).r;
 #ifdef OWN_DEPTH
     if (stored < gl_FragCoord.z) discard;
 #endif
-    float onSurface = 1.0 - smoothstep(0.02, vEdge, (stored - gl_FragCoord.z) * vSlope);
+    float gap = clamp((stored - gl_FragCoord.z) * vGap.x - vGap.y, 0.0, 1.0);
+    float onSurface = 1.0 - gap * gap * (3.0 - 2.0 * gap);
     float falloff = 1.0 - smoothstep(0.35, 1.0, length(vUv));
     oColor = vec4(0.0, 0.0, 0.0, vStrength * falloff * onSurface);
 }

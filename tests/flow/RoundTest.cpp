@@ -208,6 +208,57 @@ TEST_F(Round, AWinIsKeptWhenTheGameClosesOnTheEndScreenAndNextLevelSkipsNone) {
     }
 }
 
+// The boot checks every level, then keeps only the one in play parsed: each next level or retry
+// reads its own file again, and one that broke since is a clear error, not a stale level.
+TEST_F(Round, OnlyTheLevelInPlayStaysParsedAndEveryLoadReadsItsOwnFile) {
+    auto held = [] {
+        std::vector<std::string> names;
+        for (auto& n : levelNames(3))
+            if (lx::Content::get().holdsPrefab("LevelPrefabs/" + n)) names.push_back(n);
+        return names;
+    };
+    auto play = [&](std::function<void()> then) {
+        OrvixEvents::StartGame(nullptr);
+        OrvixEvents::EndGame(ending(true, 30, 0));
+        raiseInFrame(std::move(then));
+        fw.tw.step(); // the new boot brings the level
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_TRUE(Code::Base::LevelLoader::CheckLevelList(*fw.data().levelsData).empty());
+    EXPECT_EQ(held(), Names{}) << "a level read for its check alone is let go";
+    fw.storeLevel(1);
+    fw.boot();
+    ASSERT_NE(fw.data().LevelGo(), nullptr);
+    EXPECT_EQ(fw.data().LevelGo()->name(), "L1");
+    EXPECT_EQ(held(), Names{"L1"});
+    play([] { OrvixEvents::NextLevel(nullptr); });
+    EXPECT_EQ(fw.data().LevelGo()->name(), "L2");
+    EXPECT_EQ(held(), Names{"L2"});
+    play([] { OrvixEvents::RestartGame(nullptr); });
+    EXPECT_EQ(fw.data().LevelGo()->name(), "L2");
+    EXPECT_EQ(held(), Names{"L2"});
+    // Past the end play comes round from the loop level; L0's file changed since the boot.
+    writeFile(fw.root / "LevelPrefabs/L0.json", R"({"name": "L0 again"})");
+    play([] { OrvixEvents::NextLevel(nullptr); });
+    EXPECT_EQ(fw.data().LevelGo()->name(), "L1");
+    EXPECT_EQ(held(), Names{"L1"});
+    play([] { OrvixEvents::NextLevel(nullptr); });
+    EXPECT_EQ(fw.storedLevel(), 4);
+    ASSERT_NE(fw.data().LevelGo(), nullptr);
+    EXPECT_EQ(fw.data().LevelGo()->name(), "L0 again");
+    EXPECT_EQ(held(), Names{"L0"});
+    EXPECT_EQ(FlowWorld::errorLines(), 0u);
+    writeFile(fw.root / "LevelPrefabs/L1.json", "{");
+    play([] { OrvixEvents::NextLevel(nullptr); });
+    ASSERT_EQ(FlowWorld::errorLines(), 1u);
+    EXPECT_NE(
+        lx::log::lines().back().text.find("level 1 \"L1\" cannot be loaded: LevelPrefabs/L1.json: bad JSON"),
+        std::string::npos)
+        << lx::log::lines().back().text;
+    EXPECT_EQ(fw.data().LevelGo(), nullptr);
+    fw.tw.step(3); // the game goes on
+}
+
 TEST_F(Round, NextLevelAtTheHighestNumberStaysThereAndStillReloads) {
     fw.storeLevel(2147483647);
     fw.boot();

@@ -106,6 +106,24 @@ TEST(Synth, MusicTracksAreDistinctEquallyLoudAndRunOverAMinuteBeforeRepeating) {
     EXPECT_TRUE(render::synthesizeMusic("no such track").empty());
 }
 
+// A track made as it plays is the whole track sample for sample: read on through the loop's end
+// into a second pass, and started again from the middle and from the start.
+TEST(Synth, AStreamedTrackIsTheWholeTrackSampleForSample) {
+    for (const auto& name : render::musicNames()) {
+        const render::Pcm16 whole = render::toPcm16(render::synthesizeMusic(name));
+        render::MusicStream stream(name);
+        ASSERT_EQ(stream.size(), whole.size()) << name;
+        size_t differ = 0;
+        for (size_t i = 0; i < 2 * whole.size() + 3 * render::MusicStream::kBlock; ++i)
+            differ += stream.at(i % whole.size()) != whole[i % whole.size()];
+        for (size_t from : {whole.size() / 2 + 17, size_t(0), whole.size() - 5})
+            for (size_t i = from; i < from + 2 * render::MusicStream::kBlock; ++i)
+                differ += stream.at(i % whole.size()) != whole[i % whole.size()];
+        EXPECT_EQ(differ, 0u) << name;
+    }
+    EXPECT_TRUE(render::MusicStream("no such track").empty());
+}
+
 TEST(Mixer, TheLoudestMixOfEveryCueAndTheMusicStaysBelowFullScale) {
     std::vector<std::vector<float>> cues;
     size_t longest = 0;
@@ -113,7 +131,7 @@ TEST(Mixer, TheLoudestMixOfEveryCueAndTheMusicStaysBelowFullScale) {
         cues.push_back(render::synthesizeCue(name));
         longest = std::max(longest, cues.back().size());
     }
-    auto music = render::toPcm16(render::synthesizeMusic("play"));
+    render::MusicStream music("play");
     for (float volume : {1.0f, 0.5f}) {
         render::Mixer m;
         m.setMusic(&music);
@@ -156,8 +174,7 @@ TEST(Mixer, GainScalesACueMuteSilencesAndAChangeOfTrackFadesInsteadOfJumping) {
     EXPECT_EQ(peakOf(out), 0.0f);
     EXPECT_EQ(m.voices(), 0u) << "a muted cue does not come back on unmute";
 
-    auto menu = render::toPcm16(render::synthesizeMusic("menu"));
-    auto play = render::toPcm16(render::synthesizeMusic("play"));
+    render::MusicStream menu("menu"), play("play");
     m.setMusic(&menu);
     auto first = run(m, 2048);
     EXPECT_LT(std::abs(first[0]), 0.001f) << "music fades in";
