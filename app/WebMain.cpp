@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -46,6 +47,9 @@ struct Game {
     float runMuted = false, savedVolume = 1;
     long long frames = 0;
     int cssWidth = 0, cssHeight = 0;
+    // The level's name as the page last heard it.
+    std::string publishedLevel;
+    bool levelPublished = false;
 };
 
 Game* game = nullptr;
@@ -174,21 +178,28 @@ void handleEvents(Game& g) {
 }
 
 // What the page (and its test) can read of the game: state, the player's runner and the level.
+// Runs every frame, so it makes nothing on the heap: the level's name crosses only when it changes.
 void publishState(Game& g) {
     lx::Scene& scene = g.world->scene();
     float x = 0, z = 0;
     bool runner = false;
-    for (Code::Character* c : scene.findObjectsOfType<Code::Character>())
-        if (c->getComponent<Code::UserController>()) {
-            lx::Vec3 p = c->transform().position();
-            x = p.x, z = p.z, runner = true;
-            break;
-        }
-    std::string level;
-    if (auto* loader = scene.findObjectOfType<Code::Base::LevelLoader>()) level = loader->loadedLevelName();
+    scene.visitObjectsOfType<Code::Character>([&](Code::Character* c) {
+        if (!c->getComponent<Code::UserController>()) return true;
+        lx::Vec3 p = c->transform().position();
+        x = p.x, z = p.z, runner = true;
+        return false;
+    });
+    static const std::string kNoLevel, kUserData = "UserData";
+    auto* loader = scene.findObjectOfType<Code::Base::LevelLoader>();
+    const std::string& level = loader ? loader->loadedLevelName() : kNoLevel;
+    const bool newLevel = !g.levelPublished || level != g.publishedLevel;
+    if (newLevel) {
+        g.publishedLevel = level;
+        g.levelPublished = true;
+    }
     int levelNo = -1;
     auto& store = lx::SaveStore::get();
-    if (store.hasKey("UserData")) levelNo = store.load("UserData").value("levelNo", -1);
+    if (store.hasKey(kUserData)) levelNo = store.load(kUserData).value("levelNo", -1);
     EM_ASM(
         {
             var s = Module.lexirunState || (Module.lexirunState = {});
@@ -196,10 +207,11 @@ void publishState(Game& g) {
             s.state = $1;
             s.runner = $2 ? {x : $3} : null;
             if (s.runner) s.runner.z = $4;
-            s.level = UTF8ToString($5);
-            s.levelNo = $6;
+            if ($5) s.level = UTF8ToString($6);
+            s.levelNo = $7;
         },
-        double(g.frames), int(Orvix::OrvixEvents::gameState.get()), runner, x, z, level.c_str(), levelNo);
+        double(g.frames), int(Orvix::OrvixEvents::gameState.get()), runner, x, z, newLevel, level.c_str(),
+        levelNo);
 }
 
 // Writes what changed under /save to the browser's storage once a second, through the page's one

@@ -6,7 +6,7 @@
 // frames and the wasm heap (HEAP8.length) once the round is over.
 // Usage: node web_bench.mjs BUILD_WEB_DIR [WIDTH HEIGHT FRAMES FRAME_DT SEED]
 // LEXIRUN_GL_THREADS=N gives the software WebGL N rasterizer threads (as LP_NUM_THREADS does natively);
-// unset, it takes one per core.
+// unset, it takes one per core. LEXIRUN_CHROMIUM names another browser program.
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -41,17 +41,51 @@ await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
 const url = `http://127.0.0.1:${server.address().port}/?autoplay&seed=${seed}&frame-dt=${frameDt}&time-frames=${frames}`;
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lexirun-bench-chromium-'));
-// The software renderer reads its settings from its working folder, the browser's.
+// The software renderer reads its settings (SwiftShader.ini) from the browser program's own folder,
+// where the browser steps while loading it; without them it starts one thread per core. So the
+// program runs from a folder of our own: the program itself linked in (the browser finds its files
+// beside the path it was started from, and a symbolic link would lead back to the system folder),
+// everything else beside it as links, and the settings file.
 const threads = Number(process.env.LEXIRUN_GL_THREADS || 0);
+let executablePath = process.env.LEXIRUN_CHROMIUM || '/usr/bin/chromium';
+// Debian's /usr/bin/chromium is a script that starts this program with the flags below.
+const systemDir = '/usr/lib/chromium';
+const wrapperFlags = ['--enable-gpu-rasterization', '--no-default-browser-check', '--disable-pings', '--media-router=0'];
+let extraFlags = [];
 if (Number.isInteger(threads) && threads > 0) {
-  fs.writeFileSync(path.join(profile, 'SwiftShader.ini'), `[Processor]\nThreadCount=${threads}\n`);
-  process.chdir(profile);
+  const dir = process.env.LEXIRUN_CHROMIUM ? path.dirname(fs.realpathSync(executablePath)) : systemDir;
+  const program = process.env.LEXIRUN_CHROMIUM ? path.basename(fs.realpathSync(executablePath)) : 'chromium';
+  const own = path.join(profile, 'browser');
+  fs.mkdirSync(own);
+  for (const name of fs.readdirSync(dir)) {
+    if (name === program) {
+      const from = path.join(dir, name);
+      try {
+        fs.linkSync(from, path.join(own, name));
+      } catch {
+        // Another user's file may not be linked: a copy of our own, kept in the cache per version.
+        const st = fs.statSync(from);
+        const copy = path.join(cache, `${name}-${st.size}-${Math.round(st.mtimeMs)}`);
+        if (!fs.existsSync(copy)) {
+          fs.copyFileSync(from, copy + '.part');
+          fs.chmodSync(copy + '.part', 0o755);
+          fs.renameSync(copy + '.part', copy);
+        }
+        fs.linkSync(copy, path.join(own, name));
+      }
+    } else {
+      fs.symlinkSync(path.join(dir, name), path.join(own, name));
+    }
+  }
+  fs.writeFileSync(path.join(own, 'SwiftShader.ini'), `[Processor]\nThreadCount=${threads}\n`);
+  executablePath = path.join(own, program);
+  if (!process.env.LEXIRUN_CHROMIUM) extraFlags = wrapperFlags;
 }
 const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
-  '--disable-frame-rate-limit', '--disable-gpu-vsync', `--window-size=${W},${H}`];
+  '--disable-frame-rate-limit', '--disable-gpu-vsync', `--window-size=${W},${H}`, ...extraFlags];
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({
-  executablePath: process.env.LEXIRUN_CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir: profile, args,
+  executablePath, headless: true, userDataDir: profile, args,
 });
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 let result = null;

@@ -7,6 +7,8 @@
 #   BENCH_NO_BUILD=1                  run the binaries already in the build directory
 #   BENCH_SKIP_RENDER=1               leave out the offscreen rendering figures
 #   BENCH_SKIP_WEB=1                  leave out the web page's figures (they need ./web --build-only)
+#   BENCH_ONLY_SIDE=1                 only the window and the web page side by side (their frame rates
+#                                     and the page's heap)
 #   BENCH_SIM_ROUNDS=N                rounds of the sim figure (default 1000)
 #   BENCH_GL_THREADS=N                rasterizer threads of both software GLs in the web / window
 #                                     comparison (default 4; 0: one per core)
@@ -28,7 +30,7 @@ command -v python3 >/dev/null || { echo "bench.sh: python3 is needed to read the
 if [[ -z "${BENCH_NO_BUILD:-}" ]]; then
     echo "== building (Release) in $build" >&2
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLEXIRUN_BENCH=ON >/dev/null
-    ninja -C "$build" lexirun lexirun_bench >&2
+    if [[ -n "${BENCH_ONLY_SIDE:-}" ]]; then ninja -C "$build" lexirun >&2; else ninja -C "$build" lexirun lexirun_bench >&2; fi
 fi
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/lexirun-bench-XXXXXX")
@@ -45,12 +47,14 @@ run() {
         --benchmark_out="$out/$name.json" --benchmark_out_format=json >/dev/null ||
         { echo "bench.sh: the $name benchmarks failed" >&2; rm -f "$out/$name.json"; }
 }
-run round-standard '^RoundFrames/10/8/3(/|$)'
-run round-crowded '^RoundFrames/40/40/24(/|$)'
-run physics '^BM_PhysicsStep(RawBullet)?/'
-run tweens '^BM_TweenUpdate/5000(/|$)'
-run reload '^BM_SceneReloadWithALevel(/|$)'
-if [[ -z "${BENCH_SKIP_RENDER:-}" ]]; then
+if [[ -z "${BENCH_ONLY_SIDE:-}" ]]; then
+    run round-standard '^RoundFrames/10/8/3(/|$)'
+    run round-crowded '^RoundFrames/40/40/24(/|$)'
+    run physics '^BM_PhysicsStep(RawBullet)?/'
+    run tweens '^BM_TweenUpdate/5000(/|$)'
+    run reload '^BM_SceneReloadWithALevel(/|$)'
+fi
+if [[ -z "${BENCH_SKIP_RENDER:-}" && -z "${BENCH_ONLY_SIDE:-}" ]]; then
     run render '^BM_Render(StandardLevel|Round|BareFill)(/|$)' SDL_VIDEODRIVER=offscreen
     run render-2 '^BM_Render(StandardLevel|BareFill)(/|$)' SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2
 fi
@@ -107,6 +111,8 @@ if web:
     result["heapMiB"] = max(w["heapMiB"] for w in web)
 json.dump(result, open(os.path.join(out, "side.json"), "w"))
 EOF3
+fi
+if [[ -z "${BENCH_SKIP_RENDER:-}" && -z "${BENCH_ONLY_SIDE:-}" ]]; then
     echo "== the window's peak memory, 720 x 1280 offscreen" >&2
     python3 - "$build/lexirun" "$out/native.json" <<'EOF2' || echo "bench.sh: the window runs failed" >&2
 import json, os, resource, subprocess, sys, tempfile, time
@@ -152,6 +158,7 @@ if shutil.which("Xvfb"):
 json.dump(result, open(dest, "w"))
 EOF2
 fi
+if [[ -z "${BENCH_ONLY_SIDE:-}" ]]; then
 # Every authored level gets its share of the rounds.
 levels=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["levels"]))' \
     "$root/assets/data/LevelsData.json")
@@ -162,6 +169,7 @@ start=$(date +%s.%N)
     { echo "bench.sh: the sim failed:" >&2; tail -3 "$out/sim.err" >&2; }
 end=$(date +%s.%N)
 echo "$start $end" >"$out/sim.time"
+fi
 
 python3 - "$out" "$root/bench/baseline.json" <<'EOF'
 import json, os, sys
@@ -278,6 +286,7 @@ def load_one(name):
     except (OSError, ValueError):
         return None
 
+side_rows = len(rows)
 if not os.environ.get("BENCH_SKIP_RENDER"):
     side = load_one("side.json") or {}
     threads = side.get("threads", 0)
@@ -298,6 +307,9 @@ if not os.environ.get("BENCH_SKIP_RENDER"):
             web["heapMiB"] <= 64, web["heapMiB"])
     elif not os.environ.get("BENCH_SKIP_WEB"):
         missing("  the web page, same round, frames and size, headless Chromium", ">= 0.5 x the window")
+if os.environ.get("BENCH_ONLY_SIDE"):
+    rows[:] = rows[side_rows:]
+if not os.environ.get("BENCH_SKIP_RENDER") and not os.environ.get("BENCH_ONLY_SIDE"):
     native = load_one("native.json")
     if native:
         row("the window's peak resident memory, 720 x 1280 offscreen", f"{native['peakMiB']:.0f}", "MiB", "<= 140",
@@ -308,14 +320,15 @@ if not os.environ.get("BENCH_SKIP_RENDER"):
     else:
         missing("the window's peak resident memory, 720 x 1280 offscreen", "<= 140")
 
-start, end = map(float, open(os.path.join(out, "sim.time")).read().split())
-try:
-    rounds = len(json.load(open(os.path.join(out, "sim.json")))["rounds"])
-except (OSError, ValueError, KeyError):
-    rounds = 0
-secs = end - start
-row(f"sim of {rounds:,} rounds, {os.cpu_count()} cores", f"{secs:.1f}", "s", "< 60", rounds > 0 and secs < 60,
-    secs if rounds > 0 else None)
+if not os.environ.get("BENCH_ONLY_SIDE"):
+    start, end = map(float, open(os.path.join(out, "sim.time")).read().split())
+    try:
+        rounds = len(json.load(open(os.path.join(out, "sim.json")))["rounds"])
+    except (OSError, ValueError, KeyError):
+        rounds = 0
+    secs = end - start
+    row(f"sim of {rounds:,} rounds, {os.cpu_count()} cores", f"{secs:.1f}", "s", "< 60",
+        rounds > 0 and secs < 60, secs if rounds > 0 else None)
 
 head = ("figure", "value", "unit", "baseline", "ratio", "target", "met")
 w = [max(len(r[i]) for r in rows + [head]) for i in range(len(head))]
@@ -325,7 +338,9 @@ print(line(head))
 print("-" * (sum(w) + 12))
 for r in rows:
     print(line(r))
-if os.environ.get("BENCH_SAVE_BASELINE"):
+if os.environ.get("BENCH_SAVE_BASELINE") and os.environ.get("BENCH_ONLY_SIDE"):
+    print("baseline not written: BENCH_ONLY_SIDE measures only part of it")
+elif os.environ.get("BENCH_SAVE_BASELINE"):
     with open(baseline_path, "w") as f:
         json.dump({k: round(v, 4) for k, v in figures.items()}, f, indent=2, sort_keys=True)
         f.write("\n")

@@ -108,6 +108,12 @@ class Scene {
             });
         return out;
     }
+    /// Calls f on each active component of type T in hierarchy order until it returns false,
+    /// without making a list (for lookups made every frame).
+    template <class T, class F> void visitObjectsOfType(F&& f) const {
+        for (void* p : activeOfType<T>())
+            if (!f(static_cast<T*>(p))) return;
+    }
     /// Number of changes so far that can alter what a lookup by type finds.
     uint64_t structureVersion() const { return structureVersion_; }
     /// First active root-or-descendant object with this name.
