@@ -668,7 +668,7 @@ struct Renderer::Impl {
 
     // The flat shapes (all of the finest detail), each list nearest first: those no wider than `fogSpan`
     // (negative: any width) with the fog of their centre, then the wider ones (the ground, mostly) fogged at
-    // each pixel. Over a twentieth of the fog's depth, its colour changes by at most about 2 %.
+    // each pixel. Across a fiftieth of the fog's depth, its colour changes by under 3 %.
     void drawFlat(GLuint shapeFog, GLuint pixelFog, float fogSpan) {
         std::array<size_t, 3> small{};
         const MeshShape shapes[3] = {MeshShape::Cube, MeshShape::Plane, MeshShape::Quad};
