@@ -36,10 +36,6 @@
 #include <sstream>
 #include <thread>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -268,11 +264,6 @@ class WindowGame {
     // A level list the game cannot play is shown in the window rather than a boot with no level.
     void boot() {
         app::Booted booted = app::bootWorld(world_, app::BootNeeds{});
-#ifdef __GLIBC__
-        // The boot read and checked every level and made the music's levelling passes; the heap
-        // pages that left free go back to the system rather than stay with the window.
-        malloc_trim(0);
-#endif
         if (booted.ok()) return;
         const app::BootProblem& p = *booted.problem;
         const bool levels =

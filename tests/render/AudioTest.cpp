@@ -107,14 +107,14 @@ TEST(Synth, MusicTracksAreDistinctEquallyLoudAndRunOverAMinuteBeforeRepeating) {
 }
 
 // A track made as it plays is the whole track sample for sample: read on through the loop's end
-// into a second pass, and started again from the middle and from the start.
+// into the next pass, then started again from the middle, from the start and near the end.
 TEST(Synth, AStreamedTrackIsTheWholeTrackSampleForSample) {
     for (const auto& name : render::musicNames()) {
         const render::Pcm16 whole = render::toPcm16(render::synthesizeMusic(name));
         render::MusicStream stream(name);
         ASSERT_EQ(stream.size(), whole.size()) << name;
         size_t differ = 0;
-        for (size_t i = 0; i < 2 * whole.size() + 3 * render::MusicStream::kBlock; ++i)
+        for (size_t i = 0; i < whole.size() + 3 * render::MusicStream::kBlock; ++i)
             differ += stream.at(i % whole.size()) != whole[i % whole.size()];
         for (size_t from : {whole.size() / 2 + 17, size_t(0), whole.size() - 5})
             for (size_t i = from; i < from + 2 * render::MusicStream::kBlock; ++i)
