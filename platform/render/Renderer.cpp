@@ -63,6 +63,11 @@ MeshDetail detailFor(float pixels) {
     return pixels < 9.0f ? MeshDetail::Coarse : pixels < 21.0f ? MeshDetail::Medium : MeshDetail::Fine;
 }
 
+// A rectangle of the ground: x from lo.x to hi.x, z from lo.y to hi.y.
+struct GroundRect {
+    Vec2 lo, hi;
+};
+
 // How a quad's colour comes about: its vertex colour alone, times a coverage texture's one
 // channel (glyphs, round shapes), or times a picture. Plain quads then read no texture at all.
 enum class Fill { Plain, Coverage, Picture };
@@ -207,8 +212,7 @@ struct Shared {
 
         glGenTextures(1, &shadowTex);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        depthImage(kShadowSize, kShadowSize);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -260,12 +264,22 @@ struct Shared {
         return p;
     }
 
+    // Depth as floats where the driver reads and compares them as they are, with no 24-bit unpacking
+    // at each lookup (desktop GL); GLES keeps the 24-bit format that every version filters.
+    static void depthImage(int w, int h) {
+        if (isGles())
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                         nullptr);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, w, h, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                         nullptr);
+    }
+
     static GLuint depthTexture(int w, int h) {
         GLuint t = 0;
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                     nullptr);
+        depthImage(w, h);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -441,6 +455,9 @@ struct Renderer::Impl {
     std::vector<QuadVertex> worldQuads, uiQuads, contactQuads, markerQuads;
     std::vector<Batch> worldBatches, uiBatches, markerBatches;
     mutable std::vector<Vec2> spanScratch;
+    // Wide solid boxes of the frame (lowest and highest corner) and the pieces of a plane cut by them.
+    std::vector<std::pair<Vec3, Vec3>> boxScratch;
+    std::array<std::vector<GroundRect>, 2> rectScratch;
     Mat4 viewProj{1};
     Vec3 camRight{1, 0, 0}, camUp{0, 1, 0};
     FrameStats* stats = nullptr;
@@ -469,12 +486,14 @@ struct Renderer::Impl {
         TextAtlas& a = Renderer::atlas();
         auto glyphs = a.layout(s, h, va, wrap > 0 ? wrap / scale : 0, rich);
         GLuint tex = a.texture();
+        // Each glyph's quad covers only its inked part: the rest of its cell is clear.
         for (auto& g : glyphs) {
-            Vec3 p[4] = {Vec3(toSpace * Vec4(g.min * scale, 0, 1)),
-                         Vec3(toSpace * Vec4(g.max.x * scale, g.min.y * scale, 0, 1)),
-                         Vec3(toSpace * Vec4(g.max * scale, 0, 1)),
-                         Vec3(toSpace * Vec4(g.min.x * scale, g.max.y * scale, 0, 1))};
-            quad(v, b, tex, Fill::Coverage, p, g.uv0, g.uv1, color * g.color);
+            if (g.inkMax.x <= g.inkMin.x) continue;
+            Vec3 p[4] = {Vec3(toSpace * Vec4(g.inkMin * scale, 0, 1)),
+                         Vec3(toSpace * Vec4(g.inkMax.x * scale, g.inkMin.y * scale, 0, 1)),
+                         Vec3(toSpace * Vec4(g.inkMax * scale, 0, 1)),
+                         Vec3(toSpace * Vec4(g.inkMin.x * scale, g.inkMax.y * scale, 0, 1))};
+            quad(v, b, tex, Fill::Coverage, p, g.inkUv0, g.inkUv1, color * g.color);
         }
         if (stats) stats->glyphs += int(glyphs.size());
     }
@@ -668,6 +687,83 @@ struct Renderer::Impl {
         for (int k = 0; k < 3; ++k) {
             auto& list = matte[size_t(MeshDetail::Fine)][size_t(shapes[k])];
             drawSpan(pixelFog, shapes[k], list.data() + small[size_t(k)], list.size() - small[size_t(k)]);
+        }
+    }
+
+    // A model matrix that only scales (by positive factors) and moves.
+    static bool upright(const Mat4& m) {
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+                if (r != c && std::abs(m[c][r]) > 1e-6f * std::abs(m[c][c])) return false;
+        return m[0][0] > 0 && m[1][1] > 0 && m[2][2] > 0;
+    }
+
+    // Planes buried in a wide solid box (the ground under a level's slab) are hidden there from any
+    // eye outside the box, yet each of those pixels would cost its depth test: such a plane is cut
+    // into the pieces around the box. Pieces overlap a little, and reach a little into the box, so
+    // no seam can show.
+    void cutBuriedPlanes(Vec3 eye) {
+        constexpr float kInside = 0.02f, kOverlap = 0.01f;
+        auto& planes = matte[size_t(MeshDetail::Fine)][size_t(MeshShape::Plane)];
+        boxScratch.clear();
+        for (const Instance& c : matte[size_t(MeshDetail::Fine)][size_t(MeshShape::Cube)]) {
+            if (!upright(c.model)) continue;
+            Vec3 half(c.model[0][0] * 0.5f, c.model[1][1] * 0.5f, c.model[2][2] * 0.5f), at(c.model[3]);
+            if (std::max(half.x, half.z) < 2.0f) continue;
+            if (glm::all(glm::lessThan(glm::abs(eye - at), half + Vec3(kInside)))) continue;
+            boxScratch.push_back({at - half, at + half});
+        }
+        if (boxScratch.empty()) return;
+        std::vector<GroundRect>&rects = rectScratch[0], &next = rectScratch[1];
+        for (size_t i = 0; i < planes.size();) {
+            const Instance in = planes[i];
+            float y = in.model[3][1];
+            Vec2 at(in.model[3][0], in.model[3][2]), half(in.model[0][0] * 5.0f, in.model[2][2] * 5.0f);
+            if (!upright(in.model)) {
+                ++i;
+                continue;
+            }
+            rects.assign(1, GroundRect{at - half, at + half});
+            bool cut = false;
+            for (auto& [lo, hi] : boxScratch) {
+                if (!(lo.y < y && y < hi.y - 1e-3f)) continue;
+                GroundRect hole{Vec2(lo.x, lo.z) + kInside, Vec2(hi.x, hi.z) - kInside};
+                next.clear();
+                for (const GroundRect& a : rects) {
+                    if (hole.lo.x >= a.hi.x || hole.hi.x <= a.lo.x || hole.lo.y >= a.hi.y ||
+                        hole.hi.y <= a.lo.y) {
+                        next.push_back(a);
+                        continue;
+                    }
+                    cut = true;
+                    float z0 = std::max(a.lo.y, hole.lo.y), z1 = std::min(a.hi.y, hole.hi.y);
+                    if (hole.lo.y > a.lo.y)
+                        next.push_back({a.lo, {a.hi.x, std::min(hole.lo.y + kOverlap, a.hi.y)}});
+                    if (hole.hi.y < a.hi.y)
+                        next.push_back({{a.lo.x, std::max(hole.hi.y - kOverlap, a.lo.y)}, a.hi});
+                    if (hole.lo.x > a.lo.x)
+                        next.push_back({{a.lo.x, z0}, {std::min(hole.lo.x + kOverlap, a.hi.x), z1}});
+                    if (hole.hi.x < a.hi.x)
+                        next.push_back({{std::max(hole.hi.x - kOverlap, a.lo.x), z0}, {a.hi.x, z1}});
+                }
+                rects.swap(next);
+            }
+            if (!cut) {
+                ++i;
+                continue;
+            }
+            planes.erase(planes.begin() + std::ptrdiff_t(i));
+            for (const GroundRect& r : rects) {
+                Instance piece = in;
+                Vec2 size = (r.hi - r.lo) * 0.1f, mid = (r.lo + r.hi) * 0.5f; // the mesh is 10 wide
+                piece.model[0] = Vec4(size.x, 0, 0, 0);
+                piece.model[2] = Vec4(0, 0, size.y, 0);
+                piece.model[3] = Vec4(mid.x, y, mid.y, 1);
+                piece.normal[0] = Vec4(1.0f / size.x, 0, 0, in.normal[0].w);
+                piece.normal[2] = Vec4(0, 0, 1.0f / size.y, in.normal[2].w);
+                planes.insert(planes.begin() + std::ptrdiff_t(i), piece);
+                ++i;
+            }
         }
     }
 
@@ -1179,6 +1275,7 @@ void Renderer::drawOpaque(Frame& f) {
     // and take the program that lights them per vertex, highlight or none.
     I.drawInstances(sh.meshProgram, I.opaque);
     I.drawInstances(sh.matteProgram, I.matte, int(MeshShape::Cube) + 1, int(MeshShape::Plane));
+    I.cutBuriedPlanes(f.eye);
     I.drawFlat(sh.shapeFogProgram, sh.flatProgram, f.withDepth ? 0.02f * (I.fog.y - I.fog.x) : -1.0f);
     glUseProgram(sh.meshProgram);
 }

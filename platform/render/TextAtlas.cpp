@@ -33,6 +33,29 @@ TextAtlas::~TextAtlas() {
     if (tex_ && epoxy_glsl_version() > 0) glDeleteTextures(1, &tex_);
 }
 
+namespace {
+
+// Most of a glyph's cell is clear (the line's height above and below a letter): its quad is cut
+// to the inked part. The margin keeps the clear texels that filtering blends into the edge at the
+// base level and the next, so the pixels drawn are those the whole cell would give.
+void inkBox(Glyph& g, const uint8_t* cell, int w, int h, int stride) {
+    int x0 = w, x1 = 0, y0 = h, y1 = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (cell[size_t(y) * size_t(stride) + size_t(x)]) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y + 1);
+            }
+    if (x1 <= x0) return; // nothing inked
+    constexpr int kMargin = 8;
+    g.inkMin = Vec2(float(std::max(x0 - kMargin, 0)), float(std::max(y0 - kMargin, 0)));
+    g.inkMax = Vec2(float(std::min(x1 + kMargin, w)), float(std::min(y1 + kMargin, h)));
+}
+
+} // namespace
+
 const Glyph& TextAtlas::glyph(char32_t c) {
     if (auto it = glyphs_.find(c); it != glyphs_.end()) return it->second;
     Glyph g;
@@ -67,6 +90,7 @@ const Glyph& TextAtlas::glyph(char32_t c) {
                 g.uv1 = Vec2(float(penX_ + w) / float(size_), float(penY_ + h) / float(size_));
                 g.width = float(w);
                 g.height = float(h);
+                inkBox(g, &pixels_[size_t(penY_) * size_t(size_) + size_t(penX_)], w, h, size_);
                 penX_ += w + 1;
                 rowH_ = std::max(rowH_, h);
                 dirty_ = true;
@@ -173,9 +197,16 @@ std::vector<PlacedGlyph> TextAtlas::layout(std::string_view utf8, HAlign h, VAli
         for (size_t k = 0; k < lines[l].size(); ++k) {
             const Glyph& g = glyph(lines[l][k]);
             size_t src = std::min(lineStart[l] + k, colors.size() - 1);
-            if (g.width > 0)
-                out.push_back({Vec2(x, y - g.height), Vec2(x + g.width, y), Vec2(g.uv0.x, g.uv1.y),
-                               Vec2(g.uv1.x, g.uv0.y), colors.empty() ? Vec4(1) : colors[src]});
+            if (g.width > 0) {
+                PlacedGlyph p{Vec2(x, y - g.height), Vec2(x + g.width, y), Vec2(g.uv0.x, g.uv1.y),
+                              Vec2(g.uv1.x, g.uv0.y), colors.empty() ? Vec4(1) : colors[src]};
+                Vec2 texel = (g.uv1 - g.uv0) / Vec2(g.width, g.height); // y grows down the cell
+                p.inkMin = Vec2(x + g.inkMin.x, y - g.inkMax.y);
+                p.inkMax = Vec2(x + g.inkMax.x, y - g.inkMin.y);
+                p.inkUv0 = g.uv0 + texel * Vec2(g.inkMin.x, g.inkMax.y);
+                p.inkUv1 = g.uv0 + texel * Vec2(g.inkMax.x, g.inkMin.y);
+                out.push_back(p);
+            }
             x += g.advance;
         }
     }

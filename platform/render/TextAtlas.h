@@ -18,6 +18,9 @@ struct Glyph {
     /// Cell size in base pixels; the cell's top is at the font's ascent above the baseline.
     float width = 0, height = 0;
     float advance = 0;
+    /// The inked part of the cell with a clear margin, in pixels from the cell's top left (empty
+    /// when nothing is inked): a quad over it alone draws the same as one over the whole cell.
+    Vec2 inkMin{0}, inkMax{0};
 };
 
 /// One positioned glyph of a laid-out text, in base pixels (y up, origin at the text box's top left).
@@ -26,6 +29,8 @@ struct PlacedGlyph {
     Vec2 uv0, uv1;
     /// Colour set by a <color=#RRGGBB> tag of rich text; (1, 1, 1, 1) when none.
     Vec4 color{1};
+    /// The glyph's inked part (see Glyph) and its texture coordinates: what is worth drawing.
+    Vec2 inkMin{0}, inkMax{0}, inkUv0{0}, inkUv1{0};
 };
 
 /// Alignment inside the text box.

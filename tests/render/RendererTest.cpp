@@ -186,6 +186,26 @@ TEST(Renderer, TheWorldShowsEverywhereButUnderOpaqueBandsAcrossTheScreen) {
     }
 }
 
+// A ground plane running through a wide slab (a level's field) is drawn only around it, in pieces:
+// from any side and height, the ground meets the slab with no gap where the clear colour shows.
+TEST(Renderer, AGroundCutAroundTheSlabItRunsThroughShowsNoSeam) {
+    for (Vec3 eye : {Vec3(2, 14, -4), Vec3(-7, 12, -6), Vec3(6, 11, 5), Vec3(0.3f, 20, 0.2f)}) {
+        lxtest::TestWorld tw;
+        auto* cam = addCameraAndLight(tw.scene(), eye, Vec3(0), Color(0, 0, 1, 1));
+        cam->depthTextureMode = DepthTextureMode::Depth;
+        addMesh(tw.scene(), MeshShape::Plane, Vec3(0, -0.02f, 0), Color(0.8f, 0.8f, 0.8f), Vec3(12, 1, 12));
+        addMesh(tw.scene(), MeshShape::Cube, Vec3(0.5f, -0.5f, 1), Color(0.2f, 0.8f, 0.2f), Vec3(7, 1, 9));
+        auto f = lxtest::render(tw.world(), 200, 200, 2);
+        int clear = f.count([](Rgba c) { return c.b > 200 && c.r < 40 && c.g < 40; });
+        int ground = f.count([](Rgba c) { return std::abs(c.r - c.b) < 20 && c.r > 100; });
+        int slab = f.count([](Rgba c) { return c.g > c.r + 60; });
+        if (clear || !ground || !slab) f.save("cut-ground");
+        EXPECT_EQ(clear, 0) << "from " << eye.x << "," << eye.y << "," << eye.z;
+        EXPECT_GT(ground, 1000) << "from " << eye.x << "," << eye.y << "," << eye.z;
+        EXPECT_GT(slab, 1000) << "from " << eye.x << "," << eye.y << "," << eye.z;
+    }
+}
+
 TEST(Renderer, AnImageWithAlphaBlendsOverTheScene) {
     lxtest::TestWorld tw;
     addCameraAndLight(tw.scene(), Vec3(0, 0, -5), Vec3(0), Color(0, 0, 1, 1));
