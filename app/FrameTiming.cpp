@@ -26,11 +26,13 @@ struct Timer {
     std::chrono::steady_clock::time_point start;
 };
 
-void report(int frames, double seconds) {
+// `roundFrames`: how long the round lasted, when it ended too soon.
+void report(int frames, double seconds, int roundFrames = 0) {
     if (seconds > 0)
         std::printf("timed: %d frames in %.4f s, %.1f frames/s\n", frames, seconds, frames / seconds);
     else
-        std::printf("timed: the round ended before %d frames were timed\n", frames);
+        std::printf("timed: the round ended before %d frames were timed, after %d of its frames\n", frames,
+                    roundFrames);
     std::fflush(stdout);
 #ifdef __EMSCRIPTEN__
     EM_ASM(
@@ -54,7 +56,7 @@ const bool registered =
                 // A round that ends inside the warm-up or the timed stretch gives no figure.
                 if (t->seen > 0) {
                     t->done = true;
-                    report(t->frames, 0);
+                    report(t->frames, 0, t->seen);
                     return false;
                 }
                 return true;
