@@ -493,6 +493,7 @@ struct Renderer::Impl {
     float fogSpan = -1;
     std::vector<Batch> worldBatches, uiBatches, markerBatches;
     mutable std::vector<Vec2> spanScratch;
+    std::vector<Vec4> cutScratch, cutNext;
     // Wide solid boxes of the frame (lowest and highest corner) and the pieces of a plane cut by them.
     std::vector<std::pair<Vec3, Vec3>> boxScratch;
     std::array<std::vector<GroundRect>, 2> rectScratch;
@@ -691,6 +692,90 @@ struct Renderer::Impl {
         // Only rows lying wholly inside a band are left out.
         lo = std::clamp(int(std::floor(bottom)), 0, height);
         hi = std::clamp(int(std::ceil(top)), lo, height);
+    }
+
+    // An opaque interface quad's box, if it is an unturned rectangle: its lowest and highest corner.
+    bool opaqueBox(GLint q, Vec2& mn, Vec2& mx) const {
+        mn = Vec2(std::numeric_limits<float>::max());
+        mx = Vec2(-std::numeric_limits<float>::max());
+        for (int k = 0; k < 6; ++k) {
+            mn = glm::min(mn, Vec2(uiQuads[size_t(q + k)].position));
+            mx = glm::max(mx, Vec2(uiQuads[size_t(q + k)].position));
+        }
+        for (int k = 0; k < 6; ++k) {
+            Vec2 p(uiQuads[size_t(q + k)].position);
+            if (!((p.x == mn.x || p.x == mx.x) && (p.y == mn.y || p.y == mx.y))) return false;
+        }
+        return mx.x > mn.x && mx.y > mn.y;
+    }
+
+    // Opaque interface quads lying wholly inside an earlier opaque one (the HUD's panels on its
+    // band) paint over all of its pixels there: the earlier one is drawn as the rectangles around
+    // them instead. Edges shared exactly with the later quad give the same pixels.
+    void cutHiddenOpaque() {
+        std::vector<Vec4>& cut = cutScratch; // x0, y0, x1, y1
+        std::vector<Vec4>& next = cutNext;
+        for (size_t bi = 0; bi < uiBatches.size(); ++bi) {
+            if (!uiBatches[bi].opaque) continue;
+            for (GLint q = uiBatches[bi].first; q + 6 <= uiBatches[bi].first + uiBatches[bi].count; q += 6) {
+                Vec2 amn, amx;
+                if (!opaqueBox(q, amn, amx)) continue;
+                cut.assign(1, Vec4(amn, amx));
+                bool hidden = false;
+                for (size_t bj = bi; bj < uiBatches.size(); ++bj) {
+                    const Batch& b = uiBatches[bj];
+                    if (!b.opaque) continue;
+                    for (GLint r = bj == bi ? q + 6 : b.first; r + 6 <= b.first + b.count; r += 6) {
+                        Vec2 mn, mx;
+                        if (!opaqueBox(r, mn, mx) || mn.x < amn.x || mn.y < amn.y || mx.x > amx.x ||
+                            mx.y > amx.y)
+                            continue;
+                        hidden = true;
+                        next.clear();
+                        for (Vec4 c : cut) {
+                            if (mx.x <= c.x || mn.x >= c.z || mx.y <= c.y || mn.y >= c.w) {
+                                next.push_back(c);
+                                continue;
+                            }
+                            float y0 = std::max(c.y, mn.y), y1 = std::min(c.w, mx.y);
+                            if (mn.y > c.y) next.push_back({c.x, c.y, c.z, mn.y});
+                            if (mx.y < c.w) next.push_back({c.x, mx.y, c.z, c.w});
+                            if (mn.x > c.x) next.push_back({c.x, y0, mn.x, y1});
+                            if (mx.x < c.z) next.push_back({mx.x, y0, c.z, y1});
+                        }
+                        std::swap(cut, next);
+                    }
+                }
+                if (!hidden) continue;
+                // The quad's six corners as low/high picks, so each piece keeps its winding.
+                QuadVertex v[6];
+                std::copy_n(uiQuads.begin() + q, 6, v);
+                auto place = [&](QuadVertex* out, Vec4 c) {
+                    for (int k = 0; k < 6; ++k) {
+                        out[k] = v[k];
+                        out[k].position.x = v[k].position.x == amn.x ? c.x : c.z;
+                        out[k].position.y = v[k].position.y == amn.y ? c.y : c.w;
+                    }
+                };
+                if (cut.empty()) {
+                    // Wholly covered: a degenerate quad keeps the batches' layout.
+                    for (int k = 0; k < 6; ++k)
+                        uiQuads[size_t(q + k)].position = v[0].position;
+                    continue;
+                }
+                place(&uiQuads[size_t(q)], cut[0]);
+                if (cut.size() == 1) continue;
+                // The other pieces go right after it, keeping the order of the draws.
+                GLint at = q + 6, extra = GLint(cut.size() - 1) * 6;
+                uiQuads.insert(uiQuads.begin() + at, size_t(extra), v[0]);
+                for (size_t k = 1; k < cut.size(); ++k)
+                    place(&uiQuads[size_t(at) + (k - 1) * 6], cut[k]);
+                uiBatches[bi].count += extra;
+                for (size_t bj = bi + 1; bj < uiBatches.size(); ++bj)
+                    uiBatches[bj].first += extra;
+                q += extra;
+            }
+        }
     }
 
     // A model matrix that only scales (by positive factors) and moves.
@@ -1129,6 +1214,7 @@ void Renderer::gatherInterface(Frame& f) {
     for (auto& o : overlays)
         o(*this, f.width, f.height);
     impl_->openRows(f.width, f.height, f.viewLo, f.viewHi);
+    impl_->cutHiddenOpaque();
 }
 
 // Sprites, world text and particles, seen by the camera.

@@ -186,6 +186,47 @@ TEST(Renderer, TheWorldShowsEverywhereButUnderOpaqueBandsAcrossTheScreen) {
     }
 }
 
+// Opaque interface quads are drawn only where no later opaque quad inside them covers them: the
+// frame must be as if each were drawn whole, in order, with one that overlaps them drawn between.
+TEST(Renderer, OpaqueQuadsUnderLaterOnesKeepTheirOrder) {
+    lxtest::TestWorld tw;
+    auto* root = tw.scene().createObject("Canvas");
+    root->addComponent<Canvas>();
+    struct Box {
+        Vec2 lo, hi;
+        Color c;
+    } boxes[] = {
+        {{0.0f, 0.5f}, {1.0f, 1.0f}, Color(1, 1, 0, 1)}, // a band from the top edge
+        {{0.5f, 0.4f}, {1.0f, 0.7f}, Color(1, 0, 1, 1)}, // over its lower right, beyond it
+        {{0.2f, 0.6f}, {0.6f, 0.9f}, Color(0, 1, 0, 1)}, // a panel inside the band
+        {{0.7f, 0.8f}, {0.9f, 0.9f}, Color(1, 0, 0, 1)}, // and another
+    };
+    for (const Box& b : boxes) {
+        auto* go = tw.scene().createObject("Element", &root->transform());
+        auto* rt = go->addComponent<RectTransform>();
+        rt->anchorMin = b.lo;
+        rt->anchorMax = b.hi;
+        rt->sizeDelta = Vec2(0);
+        go->addComponent<Image>()->color = b.c;
+    }
+    auto f = lxtest::render(tw.world(), 100, 100);
+    int wrong = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            // The last box over the pixel's centre, if any.
+            Vec2 p((float(x) + 0.5f) / 100.0f, 1.0f - (float(y) + 0.5f) / 100.0f);
+            const Box* top = nullptr;
+            for (const Box& b : boxes)
+                if (p.x > b.lo.x && p.x < b.hi.x && p.y > b.lo.y && p.y < b.hi.y) top = &b;
+            if (!top) continue;
+            Rgba c = f.at(x, y);
+            wrong += std::abs(c.r - int(top->c.r * 255)) > 2 || std::abs(c.g - int(top->c.g * 255)) > 2 ||
+                     std::abs(c.b - int(top->c.b * 255)) > 2;
+        }
+    if (wrong) f.save("opaque-order");
+    EXPECT_EQ(wrong, 0) << "pixels not of the last box drawn over them";
+}
+
 // A ground plane running through a wide slab (a level's field) is drawn only around it, in pieces:
 // from any side and height, the ground meets the slab with no gap where the clear colour shows.
 TEST(Renderer, AGroundCutAroundTheSlabItRunsThroughShowsNoSeam) {
