@@ -84,10 +84,26 @@ MeshDetail detailFor(float pixels) {
     return pixels < 9.0f ? MeshDetail::Coarse : pixels < 21.0f ? MeshDetail::Medium : MeshDetail::Fine;
 }
 
-// A rectangle of the ground: x from lo.x to hi.x, z from lo.y to hi.y.
-struct GroundRect {
+// An axis-aligned rectangle: the ground's (x and z) or the screen's (x and y).
+struct Box2 {
     Vec2 lo, hi;
 };
+
+// Appends to `out` the parts of `a` outside `hole`: the rows before and after it across a's width,
+// then the columns beside it within its rows, each reaching `overlap` into the hole. Returns
+// whether the two meet; if not, `a` is appended whole.
+bool appendOutside(const Box2& a, const Box2& hole, float overlap, std::vector<Box2>& out) {
+    if (hole.lo.x >= a.hi.x || hole.hi.x <= a.lo.x || hole.lo.y >= a.hi.y || hole.hi.y <= a.lo.y) {
+        out.push_back(a);
+        return false;
+    }
+    const float y0 = std::max(a.lo.y, hole.lo.y), y1 = std::min(a.hi.y, hole.hi.y);
+    if (hole.lo.y > a.lo.y) out.push_back({a.lo, {a.hi.x, std::min(hole.lo.y + overlap, a.hi.y)}});
+    if (hole.hi.y < a.hi.y) out.push_back({{a.lo.x, std::max(hole.hi.y - overlap, a.lo.y)}, a.hi});
+    if (hole.lo.x > a.lo.x) out.push_back({{a.lo.x, y0}, {std::min(hole.lo.x + overlap, a.hi.x), y1}});
+    if (hole.hi.x < a.hi.x) out.push_back({{std::max(hole.hi.x - overlap, a.lo.x), y0}, {a.hi.x, y1}});
+    return true;
+}
 
 // How a quad's colour comes about: its vertex colour alone, times a coverage texture's one
 // channel (glyphs, round shapes), or times a picture. Plain quads then read no texture at all.
@@ -493,10 +509,9 @@ struct Renderer::Impl {
     float fogSpan = -1;
     std::vector<Batch> worldBatches, uiBatches, markerBatches;
     mutable std::vector<Vec2> spanScratch;
-    std::vector<Vec4> cutScratch, cutNext;
     // Wide solid boxes of the frame (lowest and highest corner) and the pieces of a plane cut by them.
     std::vector<std::pair<Vec3, Vec3>> boxScratch;
-    std::array<std::vector<GroundRect>, 2> rectScratch;
+    std::array<std::vector<Box2>, 2> rectScratch;
     Mat4 viewProj{1};
     Vec3 camRight{1, 0, 0}, camUp{0, 1, 0};
     FrameStats* stats = nullptr;
@@ -713,14 +728,13 @@ struct Renderer::Impl {
     // band) paint over all of its pixels there: the earlier one is drawn as the rectangles around
     // them instead. Edges shared exactly with the later quad give the same pixels.
     void cutHiddenOpaque() {
-        std::vector<Vec4>& cut = cutScratch; // x0, y0, x1, y1
-        std::vector<Vec4>& next = cutNext;
+        std::vector<Box2>&cut = rectScratch[0], &next = rectScratch[1];
         for (size_t bi = 0; bi < uiBatches.size(); ++bi) {
             if (!uiBatches[bi].opaque) continue;
             for (GLint q = uiBatches[bi].first; q + 6 <= uiBatches[bi].first + uiBatches[bi].count; q += 6) {
                 Vec2 amn, amx;
                 if (!opaqueBox(q, amn, amx)) continue;
-                cut.assign(1, Vec4(amn, amx));
+                cut.assign(1, Box2{amn, amx});
                 bool hidden = false;
                 for (size_t bj = bi; bj < uiBatches.size(); ++bj) {
                     const Batch& b = uiBatches[bj];
@@ -732,17 +746,8 @@ struct Renderer::Impl {
                             continue;
                         hidden = true;
                         next.clear();
-                        for (Vec4 c : cut) {
-                            if (mx.x <= c.x || mn.x >= c.z || mx.y <= c.y || mn.y >= c.w) {
-                                next.push_back(c);
-                                continue;
-                            }
-                            float y0 = std::max(c.y, mn.y), y1 = std::min(c.w, mx.y);
-                            if (mn.y > c.y) next.push_back({c.x, c.y, c.z, mn.y});
-                            if (mx.y < c.w) next.push_back({c.x, mx.y, c.z, c.w});
-                            if (mn.x > c.x) next.push_back({c.x, y0, mn.x, y1});
-                            if (mx.x < c.z) next.push_back({mx.x, y0, c.z, y1});
-                        }
+                        for (const Box2& c : cut)
+                            appendOutside(c, Box2{mn, mx}, 0.0f, next);
                         std::swap(cut, next);
                     }
                 }
@@ -750,11 +755,11 @@ struct Renderer::Impl {
                 // The quad's six corners as low/high picks, so each piece keeps its winding.
                 QuadVertex v[6];
                 std::copy_n(uiQuads.begin() + q, 6, v);
-                auto place = [&](QuadVertex* out, Vec4 c) {
+                auto place = [&](QuadVertex* out, const Box2& c) {
                     for (int k = 0; k < 6; ++k) {
                         out[k] = v[k];
-                        out[k].position.x = v[k].position.x == amn.x ? c.x : c.z;
-                        out[k].position.y = v[k].position.y == amn.y ? c.y : c.w;
+                        out[k].position.x = v[k].position.x == amn.x ? c.lo.x : c.hi.x;
+                        out[k].position.y = v[k].position.y == amn.y ? c.lo.y : c.hi.y;
                     }
                 };
                 if (cut.empty()) {
@@ -802,7 +807,7 @@ struct Renderer::Impl {
             boxScratch.push_back({at - half, at + half});
         }
         if (boxScratch.empty()) return;
-        std::vector<GroundRect>&rects = rectScratch[0], &next = rectScratch[1];
+        std::vector<Box2>&rects = rectScratch[0], &next = rectScratch[1];
         for (size_t i = 0; i < planes.size();) {
             const Instance in = planes[i];
             float y = in.model[3][1];
@@ -811,29 +816,14 @@ struct Renderer::Impl {
                 ++i;
                 continue;
             }
-            rects.assign(1, GroundRect{at - half, at + half});
+            rects.assign(1, Box2{at - half, at + half});
             bool cut = false;
             for (auto& [lo, hi] : boxScratch) {
                 if (!(lo.y < y && y < hi.y - 1e-3f)) continue;
-                GroundRect hole{Vec2(lo.x, lo.z) + kInside, Vec2(hi.x, hi.z) - kInside};
+                Box2 hole{Vec2(lo.x, lo.z) + kInside, Vec2(hi.x, hi.z) - kInside};
                 next.clear();
-                for (const GroundRect& a : rects) {
-                    if (hole.lo.x >= a.hi.x || hole.hi.x <= a.lo.x || hole.lo.y >= a.hi.y ||
-                        hole.hi.y <= a.lo.y) {
-                        next.push_back(a);
-                        continue;
-                    }
-                    cut = true;
-                    float z0 = std::max(a.lo.y, hole.lo.y), z1 = std::min(a.hi.y, hole.hi.y);
-                    if (hole.lo.y > a.lo.y)
-                        next.push_back({a.lo, {a.hi.x, std::min(hole.lo.y + kOverlap, a.hi.y)}});
-                    if (hole.hi.y < a.hi.y)
-                        next.push_back({{a.lo.x, std::max(hole.hi.y - kOverlap, a.lo.y)}, a.hi});
-                    if (hole.lo.x > a.lo.x)
-                        next.push_back({{a.lo.x, z0}, {std::min(hole.lo.x + kOverlap, a.hi.x), z1}});
-                    if (hole.hi.x < a.hi.x)
-                        next.push_back({{std::max(hole.hi.x - kOverlap, a.lo.x), z0}, {a.hi.x, z1}});
-                }
+                for (const Box2& a : rects)
+                    cut = appendOutside(a, hole, kOverlap, next) || cut;
                 rects.swap(next);
             }
             if (!cut) {
@@ -841,7 +831,7 @@ struct Renderer::Impl {
                 continue;
             }
             planes.erase(planes.begin() + std::ptrdiff_t(i));
-            for (const GroundRect& r : rects) {
+            for (const Box2& r : rects) {
                 Instance piece = in;
                 Vec2 size = (r.hi - r.lo) * 0.1f, mid = (r.lo + r.hi) * 0.5f; // the mesh is 10 wide
                 piece.model[0] = Vec4(size.x, 0, 0, 0);
