@@ -538,7 +538,7 @@ struct Renderer::Impl {
     void text(std::vector<QuadVertex>& v, std::vector<Batch>& b, std::string_view s, const Mat4& toSpace,
               float scale, Vec4 color, HAlign h, VAlign va, float wrap, bool rich) {
         TextAtlas& a = Renderer::atlas();
-        auto glyphs = a.layout(s, h, va, wrap > 0 ? wrap / scale : 0, rich);
+        const auto& glyphs = a.keptLayout(s, h, va, wrap > 0 ? wrap / scale : 0, rich);
         GLuint tex = a.texture();
         // Each glyph's quad covers only its inked part: the rest of its cell is clear.
         for (auto& g : glyphs) {
