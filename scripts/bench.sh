@@ -38,12 +38,18 @@ trap 'rm -rf "$out"' EXIT
 
 # One run per family, so a benchmark that fails leaves the other figures standing. Frame rates are
 # the median of three repetitions: on a shared machine one run can land in someone else's burst.
+# The rendered frames and their bare fill make ratios: their repetitions alternate in one run, five
+# each, so a slow spell of the machine falls on both sides rather than on one.
 run() {
-    local name=$1 filter=$2
+    local name=$1 filter=$2 reps=${BENCH_REPETITIONS:-3} mix=false
     shift 2
+    if [[ $name == render* ]]; then
+        reps=${BENCH_REPETITIONS:-5}
+        mix=true
+    fi
     echo "== $name" >&2
     env "$@" "$build/lexirun_bench" --benchmark_filter="$filter" --benchmark_format=json \
-        --benchmark_repetitions="${BENCH_REPETITIONS:-3}" \
+        --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving="$mix" \
         --benchmark_out="$out/$name.json" --benchmark_out_format=json >/dev/null ||
         { echo "bench.sh: the $name benchmarks failed" >&2; rm -f "$out/$name.json"; }
 }
