@@ -612,7 +612,8 @@ struct Renderer::Impl {
                 if (rects.empty()) break;
             }
             if (rects.empty()) continue;
-            std::copy_n(contactQuads.begin() + std::ptrdiff_t(q), 6, contactQuads.begin() + std::ptrdiff_t(kept));
+            std::copy_n(contactQuads.begin() + std::ptrdiff_t(q), 6,
+                        contactQuads.begin() + std::ptrdiff_t(kept));
             kept += 6;
         }
         contactQuads.resize(kept);
