@@ -620,6 +620,41 @@ struct Renderer::Impl {
             contactQuads.push_back({p[i], uv[i], Vec4(0, 0, 0, 0.55f)});
     }
 
+    // A contact shadow lying inside solid boxes (under a cube sunk into the ground's slab, say)
+    // fails the depth test at every pixel from any eye outside them, yet each of those pixels would
+    // be rasterized: such shadows are left out.
+    void dropBuriedContacts(Vec3 eye) {
+        constexpr float kInside = 1e-3f;
+        boxScratch.clear();
+        for (const InstanceLists* lists : {&opaque, &matte})
+            for (const Instance& c : (*lists)[size_t(MeshDetail::Fine)][size_t(MeshShape::Cube)]) {
+                if (!upright(c.model)) continue;
+                Vec3 half(c.model[0][0] * 0.5f, c.model[1][1] * 0.5f, c.model[2][2] * 0.5f), at(c.model[3]);
+                if (glm::all(glm::lessThan(glm::abs(eye - at), half + Vec3(kInside)))) continue;
+                boxScratch.push_back({at - half, at + half});
+            }
+        if (boxScratch.empty()) return;
+        std::vector<Box2>&rects = rectScratch[0], &next = rectScratch[1];
+        size_t kept = 0;
+        for (size_t q = 0; q + 6 <= contactQuads.size(); q += 6) {
+            const Vec3 a = contactQuads[q].position, b = contactQuads[q + 2].position;
+            rects.assign(1, Box2{Vec2(a.x, a.z), Vec2(b.x, b.z)});
+            for (auto& [lo, hi] : boxScratch) {
+                if (!(lo.y + kInside < a.y && a.y < hi.y - kInside)) continue;
+                next.clear();
+                for (const Box2& r : rects)
+                    appendOutside(r, Box2{Vec2(lo.x, lo.z), Vec2(hi.x, hi.z)}, 0.0f, next);
+                rects.swap(next);
+                if (rects.empty()) break;
+            }
+            if (rects.empty()) continue;
+            std::copy_n(contactQuads.begin() + std::ptrdiff_t(q), 6,
+                        contactQuads.begin() + std::ptrdiff_t(kept));
+            kept += 6;
+        }
+        contactQuads.resize(kept);
+    }
+
     // Darkens where the quads meet the opaque depth of the texture `read`. With `inPass` that is the
     // last frame's, and the quads draw in the frame's own pass, depth tested. Otherwise it is this
     // frame's, drawn so far: the quads draw with no depth buffer bound, after everything before
@@ -1253,6 +1288,8 @@ void Renderer::gatherMeshes(Frame& f) {
         }
         stats_.meshInstances++;
     }
+    if (!I.contactQuads.empty()) I.dropBuriedContacts(eye);
+    stats_.contactShadows = int(I.contactQuads.size() / 6);
 }
 
 // The shadow map, fitted around the casters.

@@ -449,6 +449,29 @@ TEST(Renderer, TheDepthTextureGivesCubesAContactShadowOnlyWhereTheGroundIs) {
     }
 }
 
+// A cube sunk into the ground's slab has its contact shadow inside the slab, hidden at every pixel:
+// it is not drawn. One standing on the slab, or sunk at its edge where the shadow reaches past it,
+// keeps its shadow.
+TEST(Renderer, AContactShadowBuriedInASolidBoxIsLeftOut) {
+    struct Case {
+        const char* what;
+        Vec3 at;
+        int shadows;
+    } cases[] = {{"sunk into the slab", {0, 0.45f, 0}, 0},
+                 {"standing on the slab", {0, 0.5f, 0}, 1},
+                 {"sunk at the slab's edge", {3.8f, 0.45f, 0}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lxtest::TestWorld tw;
+        Camera* cam = addCameraAndLight(tw.scene(), Vec3(0, 6, -6), Vec3(0));
+        cam->depthTextureMode = DepthTextureMode::Depth;
+        addMesh(tw.scene(), MeshShape::Cube, Vec3(0, -0.5f, 0), Color(0.3f, 0.8f, 0.3f), Vec3(8, 1, 8));
+        addMesh(tw.scene(), MeshShape::Cube, c.at, Color(0.9f, 0.2f, 0.2f));
+        lxtest::render(tw.world(), 64, 64, 2);
+        EXPECT_EQ(tw.world().system<render::Renderer>().stats().contactShadows, c.shadows);
+    }
+}
+
 namespace {
 // Slides its object along +x in physics steps only, with a lettered label riding on it.
 struct StepSlider : Component {
