@@ -27,6 +27,7 @@ struct FrameStats {
     int drawCalls = 0;
     int glyphs = 0;
     int uiQuads = 0;
+    int contactShadows = 0;
 };
 
 class Renderer : public Subsystem {
