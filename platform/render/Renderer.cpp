@@ -1199,6 +1199,8 @@ struct Renderer::Frame {
     // Whether the frame draws into our own framebuffers (the depth texture's, or a depth buffer
     // for a target that has none) and is copied to the target at the end.
     bool own = false;
+    // Whether the world is already on the target (copied by a draw, the interface drawn there).
+    bool copied = false;
     // Whether the contact shadows read the other pair's depth, which the last frame wrote.
     bool fromLastFrame = false;
     int pair = 0;
@@ -1259,6 +1261,7 @@ void Renderer::draw(World& world, int width, int height) {
         drawBlended(f);
         glDisable(GL_SCISSOR_TEST);
     }
+    copyByDrawing(f);
     drawInterface(f);
     endFrame(f);
 }
@@ -1711,22 +1714,41 @@ void Renderer::drawInterface(Frame& f) {
     glDisable(GL_BLEND);
 }
 
+// Copies the world drawn aside to the target by a draw, before the interface, which then goes
+// straight onto the target: the copy takes only the rows the world shows, and the rest of the
+// target gets the clear colour the frame's own framebuffer holds there.
+void Renderer::copyByDrawing(Frame& f) {
+    Shared& sh = shared();
+    GLuint copy = f.own && !targetColor_ && sh.sceneColorTex ? sh.copy() : 0;
+    if (!copy) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    glClearColor(f.clear.r, f.clear.g, f.clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (f.cam && f.viewHi > f.viewLo) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, f.viewLo, f.width, f.viewHi - f.viewLo);
+        glUseProgram(copy);
+        glBindTexture(GL_TEXTURE_2D, sh.sceneColorTex);
+        // The interface that follows counts on the culling the world's passes left.
+        const bool culling = glIsEnabled(GL_CULL_FACE);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        glBindVertexArray(sh.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        stats_.drawCalls++;
+        glBindVertexArray(0);
+        if (culling) glEnable(GL_CULL_FACE);
+        // Unbound before the next frame draws into it.
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    f.copied = true;
+}
+
 // Copies the frame to the window where it was drawn aside, and notes what the next draw may reuse.
 void Renderer::endFrame(Frame& f) {
     Shared& sh = shared();
-    GLuint copy = f.own && sh.sceneColorTex ? sh.copy() : 0;
-    if (copy && !targetColor_) {
-        glBindFramebuffer(GL_FRAMEBUFFER, target_);
-        glUseProgram(copy);
-        glBindTexture(GL_TEXTURE_2D, sh.sceneColorTex);
-        glDisable(GL_CULL_FACE);
-        glBindVertexArray(sh.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindVertexArray(0);
-        glEnable(GL_CULL_FACE);
-        // Unbound before the next frame draws into it.
-        glBindTexture(GL_TEXTURE_2D, 0);
-    } else if (f.own && !targetColor_) {
+    if (f.own && !targetColor_ && !f.copied) {
         // The window's framebuffer cannot share our depth texture: one colour copy to it.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, f.sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);

@@ -83,6 +83,7 @@ class Renderer : public Subsystem {
     void gatherCanvasQuads(Frame& f);
     void drawBlended(Frame& f);
     void drawInterface(Frame& f);
+    void copyByDrawing(Frame& f);
     void endFrame(Frame& f);
 
     std::unique_ptr<Impl> impl_;

@@ -482,10 +482,18 @@ struct StepSlider : Component {
 // Frames at 140 per second, steps at 50: the frame draws the cube between its last two steps, so its
 // picture (and the label it carries) moves on every frame, not on two frames in three.
 // A frame drawn aside reaches its target unchanged, whether copied by a blit or by a draw (the
-// web page's way), and looks as one drawn into the target directly.
+// web page's way, which copies only the rows the world shows and draws the interface onto the
+// target), and looks as one drawn into the target directly.
 TEST(Renderer, AFrameCopiedToItsTargetShowsTheSamePixelsAsOneDrawnIntoIt) {
     lxtest::TestWorld tw;
     lxtest::buildDemoScene(tw.scene(), 60, 3, true);
+    // Opaque bands at the top and bottom (rows the world leaves out), a see-through one over it.
+    addCanvasChild(tw.scene(), Vec2(0, 0.85f), Vec2(1, 1))->addComponent<Image>()->color =
+        Color(0.2f, 0.2f, 0.3f);
+    addCanvasChild(tw.scene(), Vec2(0, 0), Vec2(1, 0.1f))->addComponent<Image>()->color =
+        Color(0.9f, 0.9f, 0.9f);
+    addCanvasChild(tw.scene(), Vec2(0, 0.1f), Vec2(1, 0.2f))->addComponent<Image>()->color =
+        Color(1, 1, 1, 0.5f);
     render::Renderer& r = tw.world().system<render::Renderer>();
     auto frame = [&](bool copied, bool byDraw) {
         r.copyByDraw = byDraw;
