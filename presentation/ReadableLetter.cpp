@@ -30,10 +30,18 @@ void ReadableLetter::onFrame() {
     const bool covered = (block && block->stacked) || (parent && parent->gameObject().getComponent<Trash>());
     lx::TextMesh* best = nullptr;
     float bestScore = -std::numeric_limits<float>::infinity();
+    // A label on the cube itself is placed from the cube's matrix: the same point as its own world
+    // position, without building the world matrix of every label of every cube each frame.
+    const lx::Mat4& cube = transform().localToWorld();
     for (auto& ref : labels_) {
         lx::TextMesh* t = ref.get();
         if (!t) continue;
-        const lx::Vec3 at = t->transform().position();
+        const lx::Transform& lt = t->transform();
+        const lx::Vec3 p = lt.localPosition();
+        // Summed in the order the matrix product of its world matrix sums them: the same float.
+        const lx::Vec3 at = lt.parent() == &transform()
+                                ? lx::Vec3(cube[0] * p.x + cube[1] * p.y + cube[2] * p.z + cube[3])
+                                : lt.position();
         const lx::Vec3 out = lx::normalized(at - centre);
         if (covered && std::abs(glm::dot(out, up)) > 0.7f) continue;
         const float score = glm::dot(out, lx::normalized(eye - at));

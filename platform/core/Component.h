@@ -3,9 +3,13 @@
 #include "platform/core/Coroutine.h"
 #include "platform/core/Ref.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace lx {
@@ -104,5 +108,37 @@ template <class T> constexpr uint8_t detectHooks() {
         h |= Component::kPhysicsHook;
     return h;
 }
+
+namespace detail {
+
+/// dynamic_cast<T*>(c) for lookups made every frame. The cast compares type names along the
+/// class's bases at each call; its answer depends only on the component's class, so each class's
+/// answer (the pointer's offset, or none) is kept per thread the first time it is asked.
+template <class T> T* componentCast(Component* c) {
+    if (!c) return nullptr;
+    constexpr std::ptrdiff_t kNone = std::numeric_limits<std::ptrdiff_t>::min();
+    constexpr size_t kSlots = 64;
+    struct Answer {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = 0;
+    };
+    static thread_local std::array<Answer, kSlots> answers{};
+    const std::type_info* type = &typeid(*c);
+    const size_t h = size_t(reinterpret_cast<uintptr_t>(type) >> 4);
+    for (size_t i = 0; i < kSlots; ++i) {
+        Answer& a = answers[(h + i) % kSlots];
+        if (a.type == type)
+            return a.offset == kNone ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + a.offset);
+        if (!a.type) {
+            T* p = dynamic_cast<T*>(c);
+            a.offset = p ? reinterpret_cast<char*>(p) - reinterpret_cast<char*>(c) : kNone;
+            a.type = type;
+            return p;
+        }
+    }
+    return dynamic_cast<T*>(c); // more classes than slots: asked as it is
+}
+
+} // namespace detail
 
 } // namespace lx

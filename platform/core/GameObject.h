@@ -54,14 +54,14 @@ class GameObject {
     template <class T> T* getComponent() const {
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto p = dynamic_cast<T*>(c.get())) return p;
+                if (auto p = detail::componentCast<T>(c.get())) return p;
         return nullptr;
     }
     template <class T> std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+                if (auto p = detail::componentCast<T>(c.get())) out.push_back(p);
         return out;
     }
     /// First T on this object or its descendants, depth first; active ones unless asked.

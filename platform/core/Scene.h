@@ -77,7 +77,7 @@ class Scene {
             r->visit(true, [&](const GameObject& g) {
                 for (auto& c : g.components()) {
                     if (c->destroyed_) continue;
-                    if (auto p = dynamic_cast<T*>(c.get())) {
+                    if (auto p = detail::componentCast<T>(c.get())) {
                         found = p;
                         return false;
                     }
@@ -102,7 +102,7 @@ class Scene {
             r->visit(true, [&](const GameObject& g) {
                 for (auto& c : g.components()) {
                     if (c->destroyed_) continue;
-                    if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+                    if (auto p = detail::componentCast<T>(c.get())) out.push_back(p);
                 }
                 return true;
             });
@@ -159,7 +159,7 @@ class Scene {
                 r->visit(false, [&](const GameObject& g) {
                     for (auto& c : g.components()) {
                         if (c->destroyed_ || !c->enabled()) continue;
-                        if (auto p = dynamic_cast<T*>(c.get())) m.list.push_back(p);
+                        if (auto p = detail::componentCast<T>(c.get())) m.list.push_back(p);
                     }
                     return true;
                 });

@@ -199,6 +199,26 @@ struct Shared {
         return list[k];
     }
     GLuint quadVao = 0, quadVbo = 0, emptyVao = 0;
+    // Indices of quads drawn from their four corners (see Renderer::Impl::flushQuads), kept for
+    // this many quads and bound in quadVao.
+    GLuint quadIbo = 0;
+    size_t quadIndexQuads = 0;
+
+    // Binds the quads' arrays, with indices for at least `quads` quads.
+    void bindQuads(size_t quads) {
+        glBindVertexArray(quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+        if (quads <= quadIndexQuads) return;
+        quadIndexQuads = std::max<size_t>(quads + quads / 2, 256);
+        std::vector<uint32_t> ix;
+        ix.reserve(quadIndexQuads * 6);
+        for (uint32_t q = 0; q < uint32_t(quadIndexQuads); ++q)
+            for (uint32_t k : {0, 1, 2, 3, 0, 2})
+                ix.push_back(q * 4 + k);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ix.size() * sizeof(uint32_t)), ix.data(),
+                     GL_STATIC_DRAW);
+    }
     GLuint shadowFbo = 0, shadowTex = 0;
     Texture discTex, ringTex;
     // The camera's depth texture: the main pass draws into sceneFbo, whose depth is a texture.
@@ -259,6 +279,8 @@ struct Shared {
         glBindVertexArray(quadVao);
         glGenBuffers(1, &quadVbo);
         glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+        glGenBuffers(1, &quadIbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), nullptr);
         glEnableVertexAttribArray(1);
@@ -415,6 +437,9 @@ struct Shared {
         glDeleteVertexArrays(1, &quadVao);
         glDeleteVertexArrays(1, &emptyVao);
         glDeleteBuffers(1, &quadVbo);
+        glDeleteBuffers(1, &quadIbo);
+        quadIbo = 0;
+        quadIndexQuads = 0;
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTex);
         GLuint shapes[2] = {discTex.id, ringTex.id};
@@ -516,6 +541,17 @@ struct Renderer::Impl {
     // Opaque meshes with a highlight and without one (a cheaper program), shadow casters, blended.
     InstanceLists opaque, matte, casters, blended;
     std::vector<QuadVertex> worldQuads, uiQuads, contactQuads, markerQuads;
+    std::vector<QuadVertex> quadCorners; // what flushQuads uploads
+    // mergeInterfaceBatches' working lists: each quad's box and group, the groups, the quads again.
+    std::vector<Box2> quadBoxes;
+    std::vector<uint32_t> quadGroups;
+    struct Group {
+        size_t batch; // the first batch of its kind: texture, fill, opacity
+        Box2 box;
+    };
+    std::vector<Group> groups;
+    std::vector<QuadVertex> mergedQuads;
+    std::vector<Batch> mergedBatches;
     // The meshes of one draw, placed in the world (see drawMeshes).
     std::vector<LitVertex> litVertices;
     std::vector<Vec3> depthVertices;
@@ -555,7 +591,7 @@ struct Renderer::Impl {
     void text(std::vector<QuadVertex>& v, std::vector<Batch>& b, std::string_view s, const Mat4& toSpace,
               float scale, Vec4 color, HAlign h, VAlign va, float wrap, bool rich) {
         TextAtlas& a = Renderer::atlas();
-        auto glyphs = a.layout(s, h, va, wrap > 0 ? wrap / scale : 0, rich);
+        const auto& glyphs = a.keptLayout(s, h, va, wrap > 0 ? wrap / scale : 0, rich);
         GLuint tex = a.texture();
         // Each glyph's quad covers only its inked part: the rest of its cell is clear.
         for (auto& g : glyphs) {
@@ -699,9 +735,16 @@ struct Renderer::Impl {
             if (world) setFog(program, true);
             glUniform1i(uni(program, "uTex"), 0);
         }
-        glBindVertexArray(sh.quadVao);
-        glBindBuffer(GL_ARRAY_BUFFER, sh.quadVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(QuadVertex)), v.data(), GL_STREAM_DRAW);
+        // Each quad goes up as its four corners, the first four of its six vertices (see quad), and
+        // draws through the kept indices that repeat two of them: a third fewer vertices for the
+        // driver to fetch and shade, the same triangles.
+        const size_t quads = v.size() / 6;
+        quadCorners.resize(quads * 4);
+        for (size_t q = 0; q < quads; ++q)
+            std::copy_n(v.begin() + std::ptrdiff_t(q * 6), 4, quadCorners.begin() + std::ptrdiff_t(q * 4));
+        sh.bindQuads(quads);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quadCorners.size() * sizeof(QuadVertex)), quadCorners.data(),
+                     GL_STREAM_DRAW);
         glActiveTexture(GL_TEXTURE0);
         GLuint bound = 0;
         bool blending = true; // as the caller left it
@@ -715,7 +758,8 @@ struct Renderer::Impl {
                 blending ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
             }
             if (batch.fill != Fill::Plain) glBindTexture(GL_TEXTURE_2D, batch.texture);
-            glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
+            glDrawElements(GL_TRIANGLES, batch.count, GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(size_t(batch.first) * sizeof(uint32_t)));
             if (stats) stats->drawCalls++;
         }
         if (!blending) glEnable(GL_BLEND);
@@ -890,6 +934,69 @@ struct Renderer::Impl {
         }
         uiQuads.resize(to);
         uiBatches.swap(kept);
+    }
+
+    // Interface quads that overlap nothing drawn between them and the last batch of their kind join
+    // that batch: the same pixels from fewer draws, each of which costs the driver a change of
+    // state. Wherever two quads overlap they keep their order.
+    void mergeInterfaceBatches() {
+        auto overlap = [](const Box2& a, const Box2& b) {
+            return a.lo.x < b.hi.x && b.lo.x < a.hi.x && a.lo.y < b.hi.y && b.lo.y < a.hi.y;
+        };
+        auto sameKind = [](const Batch& a, const Batch& b) {
+            return a.texture == b.texture && a.fill == b.fill && a.opaque == b.opaque;
+        };
+        const size_t quads = uiQuads.size() / 6;
+        if (uiBatches.size() < 2) return;
+        quadBoxes.resize(quads);
+        quadGroups.resize(quads);
+        groups.clear();
+        for (size_t bi = 0; bi < uiBatches.size(); ++bi) {
+            const Batch& b = uiBatches[bi];
+            for (size_t q = size_t(b.first) / 6; q < size_t(b.first + b.count) / 6; ++q) {
+                Box2 box{Vec2(uiQuads[q * 6].position), Vec2(uiQuads[q * 6].position)};
+                for (size_t k = 1; k < 6; ++k) {
+                    box.lo = glm::min(box.lo, Vec2(uiQuads[q * 6 + k].position));
+                    box.hi = glm::max(box.hi, Vec2(uiQuads[q * 6 + k].position));
+                }
+                quadBoxes[q] = box;
+                size_t g = groups.size();
+                while (g > 0 && !sameKind(uiBatches[groups[g - 1].batch], b))
+                    --g;
+                bool joins = g > 0;
+                // Everything in the groups after it was drawn before this quad and would now come after it.
+                for (size_t later = g; joins && later < groups.size(); ++later) {
+                    if (!overlap(groups[later].box, box)) continue;
+                    for (size_t r = 0; r < q && joins; ++r)
+                        joins = !(quadGroups[r] == later && overlap(quadBoxes[r], box));
+                }
+                if (joins) {
+                    Group& to = groups[g - 1];
+                    to.box = Box2{glm::min(to.box.lo, box.lo), glm::max(to.box.hi, box.hi)};
+                    quadGroups[q] = uint32_t(g - 1);
+                } else {
+                    groups.push_back({bi, box});
+                    quadGroups[q] = uint32_t(groups.size() - 1);
+                }
+            }
+        }
+        if (groups.size() == uiBatches.size()) return;
+        // The quads again, group by group, each group's in their order.
+        mergedQuads.clear();
+        std::vector<Batch>& merged = mergedBatches;
+        merged.clear();
+        for (size_t g = 0; g < groups.size(); ++g) {
+            Batch b = uiBatches[groups[g].batch];
+            b.first = GLint(mergedQuads.size());
+            for (size_t q = 0; q < quads; ++q)
+                if (quadGroups[q] == g)
+                    mergedQuads.insert(mergedQuads.end(), uiQuads.begin() + std::ptrdiff_t(q * 6),
+                                       uiQuads.begin() + std::ptrdiff_t(q * 6 + 6));
+            b.count = GLsizei(mergedQuads.size()) - b.first;
+            merged.push_back(b);
+        }
+        uiQuads.swap(mergedQuads);
+        uiBatches.swap(merged);
     }
 
     // A model matrix that only scales (by positive factors) and moves.
@@ -1660,6 +1767,7 @@ void Renderer::drawInterface(Frame& f) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    I.mergeInterfaceBatches();
     I.flushQuads(false, I.uiQuads, I.uiBatches, ortho);
     glBindVertexArray(0);
     glDisable(GL_BLEND);

@@ -115,6 +115,7 @@ void TextAtlas::grow() {
     }
     size_ = wider;
     ++grown_;
+    kept_.clear();
     dirty_ = true;
 }
 
@@ -214,6 +215,20 @@ std::vector<PlacedGlyph> TextAtlas::layout(std::string_view utf8, HAlign h, VAli
     // Glyphs placed before the atlas grew point at their old places: once more, all in place now.
     if (grown_ != grownBefore) return layout(utf8, h, v, wrapWidth, rich);
     return out;
+}
+
+const std::vector<PlacedGlyph>& TextAtlas::keptLayout(std::string_view utf8, HAlign h, VAlign v,
+                                                      float wrapWidth, bool rich) {
+    constexpr size_t kMaxKept = 1024;
+    std::string& key = keyScratch_;
+    key.assign(utf8);
+    const char box[3] = {char(h), char(v), char(rich)};
+    key.append(box, sizeof box);
+    key.append(reinterpret_cast<const char*>(&wrapWidth), sizeof wrapWidth);
+    if (auto it = kept_.find(key); it != kept_.end()) return it->second;
+    std::vector<PlacedGlyph> placed = layout(utf8, h, v, wrapWidth, rich);
+    if (kept_.size() >= kMaxKept) kept_.clear();
+    return kept_.emplace(key, std::move(placed)).first->second;
 }
 
 } // namespace lx::render

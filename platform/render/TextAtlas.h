@@ -62,6 +62,10 @@ class TextAtlas {
     /// around (0, 0): Center/Middle put the box's centre at the origin.
     std::vector<PlacedGlyph> layout(std::string_view utf8, HAlign h, VAlign v, float wrapWidth = 0,
                                     bool rich = false);
+    /// The same layout, kept for the next call with the same text and box: most text on the screen
+    /// is the same from frame to frame. Valid until the next call.
+    const std::vector<PlacedGlyph>& keptLayout(std::string_view utf8, HAlign h, VAlign v, float wrapWidth = 0,
+                                               bool rich = false);
     /// Width in base pixels of a single line.
     float lineWidth(std::u32string_view line);
 
@@ -79,6 +83,10 @@ class TextAtlas {
     bool dirty_ = true;
     int uploads_ = 0;
     GLuint tex_ = 0;
+    // Layouts by text and box; dropped when the atlas grows (their texture coordinates move) and
+    // when they grow too many (text that changes every frame).
+    std::unordered_map<std::string, std::vector<PlacedGlyph>> kept_;
+    std::string keyScratch_;
 };
 
 } // namespace lx::render

@@ -285,6 +285,50 @@ TEST(Renderer, OpaqueQuadsUnderLaterOnesKeepTheirOrder) {
     EXPECT_EQ(wrong, 0) << "pixels not of the last box drawn over them";
 }
 
+// Interface quads of one kind join into one draw across quads of other kinds only where they
+// overlap none of those: every pixel must be as if the quads were drawn one by one, in order.
+TEST(Renderer, InterfaceQuadsDrawnTogetherKeepTheirOrderWhereTheyOverlap) {
+    lxtest::TestWorld tw;
+    auto* root = tw.scene().createObject("Canvas");
+    root->addComponent<Canvas>();
+    struct Box {
+        Vec2 lo, hi;
+        Color c;
+    } boxes[] = {
+        {{0.0f, 0.0f}, {0.4f, 0.4f}, Color(1, 1, 0, 1)},      // opaque
+        {{0.3f, 0.3f}, {0.7f, 0.7f}, Color(0, 0, 1, 0.5f)},   // see-through, over it
+        {{0.5f, 0.5f}, {0.9f, 0.9f}, Color(1, 0, 0, 1)},      // opaque over that: stays after it
+        {{0.6f, 0.0f}, {0.9f, 0.2f}, Color(0, 1, 0, 1)},      // opaque, over nothing: may go first
+        {{0.55f, 0.55f}, {0.8f, 0.8f}, Color(1, 1, 1, 0.5f)}, // see-through over the red
+        {{0.1f, 0.6f}, {0.3f, 0.8f}, Color(0, 1, 1, 0.5f)},   // see-through, over nothing
+    };
+    for (const Box& b : boxes) {
+        auto* go = tw.scene().createObject("Element", &root->transform());
+        auto* rt = go->addComponent<RectTransform>();
+        rt->anchorMin = b.lo;
+        rt->anchorMax = b.hi;
+        rt->sizeDelta = Vec2(0);
+        go->addComponent<Image>()->color = b.c;
+    }
+    auto f = lxtest::render(tw.world(), 100, 100);
+    const Vec3 clear(f.at(99, 0).r, f.at(99, 0).g, f.at(99, 0).b);
+    int wrong = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            Vec2 p((float(x) + 0.5f) / 100.0f, 1.0f - (float(y) + 0.5f) / 100.0f);
+            Vec3 want = clear;
+            for (const Box& b : boxes)
+                if (p.x > b.lo.x && p.x < b.hi.x && p.y > b.lo.y && p.y < b.hi.y)
+                    want = glm::mix(want, Vec3(b.c.r, b.c.g, b.c.b) * 255.0f, b.c.a);
+            Rgba c = f.at(x, y);
+            wrong += std::abs(float(c.r) - want.r) > 3 || std::abs(float(c.g) - want.g) > 3 ||
+                     std::abs(float(c.b) - want.b) > 3;
+        }
+    if (wrong) f.save("interface-order");
+    EXPECT_EQ(wrong, 0) << "pixels not as the boxes drawn in order give them";
+    EXPECT_LT(tw.world().system<render::Renderer>().stats().drawCalls, 6) << "kinds drawn together";
+}
+
 // A ground plane running through a wide slab (a level's field) is drawn only around it, in pieces:
 // from any side and height, the ground meets the slab with no gap where the clear colour shows.
 TEST(Renderer, AGroundCutAroundTheSlabItRunsThroughShowsNoSeam) {
