@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -234,6 +235,20 @@ struct Shared {
     bool sceneColorSampled = false;
     int sceneW = 0, sceneH = 0;
     bool sceneRefused = false; // the driver refused those framebuffers once: no retry every frame
+    // The interface's band at the top of the screen as last drawn (see Renderer::drawInterface),
+    // what it was drawn from, and its size.
+    GLuint bandFbo = 0, bandColor = 0;
+    int bandW = 0, bandH = 0;
+    uint64_t bandKey = 0;
+    bool bandValid = false;
+
+    void releaseBand() {
+        if (bandFbo) glDeleteFramebuffers(1, &bandFbo);
+        if (bandColor) glDeleteRenderbuffers(1, &bandColor);
+        bandFbo = bandColor = 0;
+        bandW = bandH = 0;
+        bandValid = false;
+    }
     std::unique_ptr<TextAtlas> atlas;
     std::unique_ptr<Pictures> pictures;
     bool ready = false;
@@ -379,6 +394,7 @@ struct Shared {
         sceneColor = sceneColorTex = effectFbo = sceneTargetColor = 0;
         sceneW = sceneH = 0;
         ++targetsSerial;
+        bandValid = false;
     }
 
     // Framebuffers of the frame size for a camera with a depth texture, drawing into the colour
@@ -443,6 +459,7 @@ struct Shared {
     void release() {
         if (!ready) return;
         releaseSceneTargets();
+        releaseBand();
         for (auto& list : meshBatches) {
             for (MeshBatch& b : list) {
                 glDeleteVertexArrays(1, &b.vao);
@@ -571,6 +588,14 @@ struct Renderer::Impl {
     std::vector<Group> groups;
     std::vector<QuadVertex> mergedQuads;
     std::vector<Batch> mergedBatches;
+    // drawOpaque's sort: large ones last, then by the squared distance from the eye.
+    struct SortKey {
+        bool big;
+        float distance2;
+        uint32_t index;
+    };
+    std::vector<SortKey> sortKeys;
+    std::vector<Instance> sorted;
     // The meshes of one draw, placed in the world (see drawMeshes).
     std::vector<LitVertex> litVertices;
     std::vector<Vec3> depthVertices;
@@ -579,7 +604,7 @@ struct Renderer::Impl {
     std::array<size_t, 2> meshDraws{};
     // Flat shapes no wider than this take the fog of their centre (negative: all of them).
     float fogSpan = -1;
-    std::vector<Batch> worldBatches, uiBatches, markerBatches;
+    std::vector<Batch> worldBatches, uiBatches, markerBatches, batchScratch;
     mutable std::vector<Vec2> spanScratch;
     // Wide solid boxes of the frame (lowest and highest corner) and the pieces of a plane cut by them.
     std::vector<std::pair<Vec3, Vec3>> boxScratch;
@@ -898,6 +923,63 @@ struct Renderer::Impl {
         }
     }
 
+    // A key of what the interface draws over the rows from `lo` up: each quad reaching them, with
+    // its batch's texture and fill, after `seed`.
+    uint64_t bandKey(float lo, uint64_t seed) const {
+        uint64_t h = seed;
+        auto mix = [&h](uint64_t v) {
+            h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 31;
+        };
+        for (const Batch& b : uiBatches) {
+            bool named = false;
+            for (GLint q = b.first; q + 6 <= b.first + b.count; q += 6) {
+                float y0 = uiQuads[size_t(q)].position.y, y1 = y0;
+                for (int k = 1; k < 6; ++k) {
+                    y0 = std::min(y0, uiQuads[size_t(q + k)].position.y);
+                    y1 = std::max(y1, uiQuads[size_t(q + k)].position.y);
+                }
+                if (y1 <= lo) continue;
+                if (!named) mix(uint64_t(b.texture) << 8 | uint64_t(b.fill) << 1 | uint64_t(b.opaque));
+                named = true;
+                for (int k : {0, 1, 2, 5}) { // the quad's four corners
+                    uint32_t w[9];
+                    static_assert(sizeof(QuadVertex) == sizeof(w));
+                    std::memcpy(w, &uiQuads[size_t(q + k)], sizeof(w));
+                    for (int i = 0; i < 8; i += 2)
+                        mix(uint64_t(w[i]) | uint64_t(w[i + 1]) << 32);
+                    mix(w[8]);
+                }
+            }
+        }
+        return h;
+    }
+
+    // Leaves out the interface quads lying wholly over the rows from `lo` up; those reaching
+    // across row `lo` are still drawn, and the copy of the band paints over their part in it.
+    void dropQuadsAbove(float lo) {
+        size_t to = 0;
+        std::vector<Batch>& kept = batchScratch;
+        kept.clear();
+        for (const Batch& b : uiBatches) {
+            Batch nb = b;
+            nb.first = GLint(to);
+            nb.count = 0;
+            for (GLint q = b.first; q + 6 <= b.first + b.count; q += 6) {
+                float y0 = uiQuads[size_t(q)].position.y;
+                for (int k = 1; k < 6; ++k)
+                    y0 = std::min(y0, uiQuads[size_t(q + k)].position.y);
+                if (y0 >= lo) continue;
+                std::copy_n(uiQuads.begin() + q, 6, uiQuads.begin() + std::ptrdiff_t(to));
+                to += 6;
+                nb.count += 6;
+            }
+            if (nb.count > 0) kept.push_back(nb);
+        }
+        uiQuads.resize(to);
+        uiBatches.swap(kept);
+    }
+
     // Interface quads that overlap nothing drawn between them and the last batch of their kind join
     // that batch: the same pixels from fewer draws, each of which costs the driver a change of
     // state. Wherever two quads overlap they keep their order.
@@ -1162,6 +1244,7 @@ void forgetTargetColor(GLuint colorRenderbuffer) {
     // GL reuses the names of deleted renderbuffers: a framebuffer built on one must go with it.
     Shared& sh = shared();
     if (colorRenderbuffer && sh.sceneTargetColor == colorRenderbuffer) sh.releaseSceneTargets();
+    sh.bandValid = false;
 }
 
 void Renderer::onRender(World& world) {
@@ -1621,18 +1704,29 @@ void Renderer::drawOpaque(Frame& f) {
     // Nearest first, so the depth test rejects what lies behind before it is shaded; large ones
     // (the ground's slab, mostly) after all the others, which stand on them and hide parts of them.
     const Vec3 eye = f.eye;
+    // Each instance's key is worked out once: the sort then moves small keys, and the instances
+    // move once, into the order it found.
     for (auto* lists : {&I.opaque, &I.matte})
         for (auto& level : *lists)
-            for (auto& list : level)
-                std::sort(list.begin(), list.end(), [&](const Instance& a, const Instance& b) {
-                    bool bigA = glm::dot(Vec3(a.model[0]), Vec3(a.model[0])) > 16.0f ||
-                                glm::dot(Vec3(a.model[2]), Vec3(a.model[2])) > 16.0f;
-                    bool bigB = glm::dot(Vec3(b.model[0]), Vec3(b.model[0])) > 16.0f ||
-                                glm::dot(Vec3(b.model[2]), Vec3(b.model[2])) > 16.0f;
-                    if (bigA != bigB) return bigB;
-                    Vec3 da = Vec3(a.model[3]) - eye, db = Vec3(b.model[3]) - eye;
-                    return glm::dot(da, da) < glm::dot(db, db);
+            for (auto& list : level) {
+                if (list.size() < 2) continue;
+                auto& keys = I.sortKeys;
+                keys.clear();
+                for (const Instance& in : list) {
+                    Vec3 d = Vec3(in.model[3]) - eye;
+                    keys.push_back({glm::dot(Vec3(in.model[0]), Vec3(in.model[0])) > 16.0f ||
+                                        glm::dot(Vec3(in.model[2]), Vec3(in.model[2])) > 16.0f,
+                                    glm::dot(d, d), uint32_t(keys.size())});
+                }
+                std::sort(keys.begin(), keys.end(), [](const Impl::SortKey& a, const Impl::SortKey& b) {
+                    if (a.big != b.big) return b.big;
+                    return a.distance2 < b.distance2;
                 });
+                I.sorted.clear();
+                for (const Impl::SortKey& k : keys)
+                    I.sorted.push_back(list[k.index]);
+                list.swap(I.sorted);
+            }
     // Round shapes (the runners, near the camera) first; cubes, planes and quads have flat faces
     // and take the program that lights them per vertex, highlight or none.
     constexpr unsigned flat =
@@ -1701,9 +1795,32 @@ void Renderer::drawBlended(Frame& f) {
     glDepthMask(GL_TRUE);
 }
 
-// Canvases and overlays on top of everything.
+// Canvases and overlays on top of everything. The band at the top of the screen that the
+// interface keeps to itself (see openRows) shows nothing of the world: while every quad over it is
+// the same as when it was last drawn, its pixels are copied from then (a plain copy, no shading)
+// and only the rest of the interface is drawn.
 void Renderer::drawInterface(Frame& f) {
+    Shared& sh = shared();
     Impl& I = *impl_;
+    const GLuint frameFbo = f.own ? f.sceneFbo : target_;
+    const int bandH = f.height - f.viewHi;
+    uint64_t key = 0;
+    bool banded = bandH > 0 && f.viewHi > 0 && !isGles();
+    if (banded) {
+        GLint samples = 0;
+        glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+        uint64_t seed = uint64_t(f.width) << 48 ^ uint64_t(f.height) << 32 ^ uint64_t(f.viewHi) << 16 ^
+                        uint64_t(atlas().revision()) ^ uint64_t(f.own ? targetColor_ : target_) << 24 ^
+                        sh.targetsSerial << 56;
+        uint32_t clear[3];
+        std::memcpy(clear, &f.clear, sizeof(clear));
+        seed ^= uint64_t(clear[0]) * 31 + uint64_t(clear[1]) * 131 + uint64_t(clear[2]) * 1031;
+        banded = samples == 0;
+        key = I.bandKey(float(f.viewHi), seed);
+    }
+    const bool reuse =
+        banded && sh.bandValid && sh.bandKey == key && sh.bandW == f.width && sh.bandH == bandH;
+    if (reuse) I.dropQuadsAbove(float(f.viewHi));
     Mat4 ortho = glm::ortho(0.0f, float(f.width), 0.0f, float(f.height), -1.0f, 1.0f);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -1712,6 +1829,40 @@ void Renderer::drawInterface(Frame& f) {
     I.flushQuads(false, I.uiQuads, I.uiBatches, ortho);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
+    stats_.bandReused = reuse;
+    if (reuse) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sh.bandFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
+        glBlitFramebuffer(0, 0, f.width, bandH, 0, f.viewHi, f.width, f.height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+        return;
+    }
+    sh.bandValid = false;
+    if (!banded) return;
+    if (sh.bandW != f.width || sh.bandH != bandH) {
+        sh.releaseBand();
+        glGenRenderbuffers(1, &sh.bandColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, sh.bandColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, f.width, bandH);
+        glGenFramebuffers(1, &sh.bandFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, sh.bandFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sh.bandColor);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+        if (!ok) {
+            sh.releaseBand();
+            return;
+        }
+        sh.bandW = f.width;
+        sh.bandH = bandH;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sh.bandFbo);
+    glBlitFramebuffer(0, f.viewHi, f.width, f.height, 0, 0, f.width, bandH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+    sh.bandKey = key;
+    sh.bandValid = true;
 }
 
 // Copies the world drawn aside to the target by a draw, before the interface, which then goes

@@ -28,6 +28,8 @@ struct FrameStats {
     int glyphs = 0;
     int uiQuads = 0;
     int contactShadows = 0;
+    /// Whether the interface's band was copied from the last frame that drew it the same.
+    bool bandReused = false;
 };
 
 class Renderer : public Subsystem {

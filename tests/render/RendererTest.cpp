@@ -186,6 +186,64 @@ TEST(Renderer, TheWorldShowsEverywhereButUnderOpaqueBandsAcrossTheScreen) {
     }
 }
 
+namespace {
+// Turns its text between two labels every frame, as a score changes (with letters already drawn,
+// so the glyph atlas stays as it was).
+struct LabelSwap : Component {
+    Text* text = nullptr;
+    int frames = 0;
+    void onFrame() override { text->text = ++frames % 2 ? "24" : "42"; }
+};
+
+int differingPixels(const lxtest::Frame& a, const lxtest::Frame& b) {
+    int n = 0;
+    for (int y = 0; y < a.image.height; ++y)
+        for (int x = 0; x < a.image.width; ++x)
+            n += near(a.at(x, y), b.at(x, y), 0) ? 0 : 1;
+    return n;
+}
+} // namespace
+
+// The interface's band across the top shows no world: while nothing on it changes, its pixels are
+// copied from the frame that last drew it, and a change on it shows on the frame it happens. Either
+// way the frame is the one a first frame draws.
+TEST(Renderer, TheInterfaceBandIsCopiedWhileItStaysTheSameAndRedrawnWhenItChanges) {
+    auto build = [](lxtest::TestWorld& tw, const char* label) {
+        Camera* cam = addCameraAndLight(tw.scene(), Vec3(0, 3, -5), Vec3(0));
+        cam->depthTextureMode = DepthTextureMode::Depth;
+        addMesh(tw.scene(), MeshShape::Cube, Vec3(0), Color(0.9f, 0.2f, 0.2f));
+        GameObject* band = addCanvasChild(tw.scene(), Vec2(0, 0.75f), Vec2(1, 1));
+        band->addComponent<Image>()->color = Color(0.2f, 0.25f, 0.3f, 1);
+        auto* text = band->addComponent<Text>();
+        text->text = label;
+        text->fontSize = 120;
+        return text;
+    };
+    auto reused = [](lxtest::TestWorld& tw) {
+        return tw.world().system<render::Renderer>().stats().bandReused;
+    };
+    lxtest::TestWorld still, first, counting, second;
+    build(still, "42");
+    build(first, "42");
+    Text* swapping = build(counting, "42");
+    swapping->gameObject().addComponent<LabelSwap>()->text = swapping;
+    build(second, "42");
+    auto copied = lxtest::render(still.world(), 96, 96, 2);
+    EXPECT_TRUE(reused(still)) << "an unchanged band is copied";
+    auto drawn = lxtest::render(first.world(), 96, 96, 1);
+    EXPECT_FALSE(reused(first));
+    EXPECT_EQ(differingPixels(copied, drawn), 0);
+    auto counted = lxtest::render(counting.world(), 96, 96, 2);
+    EXPECT_FALSE(reused(counting)) << "a band that changes every frame is drawn every frame";
+    auto expected = lxtest::render(second.world(), 96, 96, 1);
+    EXPECT_EQ(differingPixels(counted, expected), 0) << "the second frame shows its own label";
+    if (differingPixels(counted, expected) || differingPixels(copied, drawn)) {
+        counted.save("band-counted");
+        expected.save("band-expected");
+        copied.save("band-copied");
+    }
+}
+
 // Opaque interface quads are drawn only where no later opaque quad inside them covers them: the
 // frame must be as if each were drawn whole, in order, with one that overlaps them drawn between.
 TEST(Renderer, OpaqueQuadsUnderLaterOnesKeepTheirOrder) {
