@@ -1802,7 +1802,7 @@ void Renderer::drawBlended(Frame& f) {
 void Renderer::drawInterface(Frame& f) {
     Shared& sh = shared();
     Impl& I = *impl_;
-    const GLuint frameFbo = f.own ? f.sceneFbo : target_;
+    const GLuint frameFbo = f.own && !f.copied ? f.sceneFbo : target_;
     const int bandH = f.height - f.viewHi;
     uint64_t key = 0;
     bool banded = bandH > 0 && f.viewHi > 0 && !isGles();
