@@ -33,6 +33,17 @@ template <class T> void noteChange(uint64_t& step, T& from, const T& old, uint64
     from = old;
     step = stepClock;
 }
+// translate(p) * rotate(r) * scale(s), written out: the rotation's columns scaled, then the
+// position. The two matrix products would give the same numbers for four times the work.
+Mat4 poseMatrix(Vec3 p, Quat r, Vec3 s) {
+    const glm::mat3 m = glm::mat3_cast(r);
+    Mat4 out;
+    out[0] = Vec4(m[0] * s.x, 0);
+    out[1] = Vec4(m[1] * s.y, 0);
+    out[2] = Vec4(m[2] * s.z, 0);
+    out[3] = Vec4(p, 1);
+    return out;
+}
 } // namespace
 
 void Transform::beginPhysicsStep() {
@@ -89,7 +100,7 @@ Mat4 Transform::drawnToWorldNow() const {
     Vec3 p = positionStep_ == drawnStep ? glm::mix(stepFromPosition_, localPosition_, a) : localPosition_;
     Quat r = rotationStep_ == drawnStep ? glm::slerp(stepFromRotation_, localRotation_, a) : localRotation_;
     Vec3 s = scaleStep_ == drawnStep ? glm::mix(stepFromScale_, localScale_, a) : localScale_;
-    Mat4 local = glm::translate(Mat4(1), p) * glm::mat4_cast(r) * glm::scale(Mat4(1), s);
+    Mat4 local = poseMatrix(p, r, s);
     Mat4 world = parent_ ? parent_->drawnToWorld() * local : local;
     if (hasDrawnOffset_) {
         Vec3 at(world[3]);
@@ -132,8 +143,7 @@ void Transform::markDirtyFromParent() {
 
 void Transform::updateWorld() const {
     if (!dirty_) return;
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1), localScale_);
+    Mat4 local = poseMatrix(localPosition_, localRotation_, localScale_);
     if (parent_) {
         world_ = parent_->localToWorld() * local;
         worldRotation_ = parent_->rotation() * localRotation_;

@@ -158,6 +158,30 @@ TEST(Transform, ParentingKeepsOrReplacesTheWorldPose) {
     EXPECT_NEAR(glm::distance(parent->transform().position(), Vec3(2, 2, 3)), 0, 1e-5);
 }
 
+// The drawn matrix is kept between asks, and a snap or a drawn offset moves no pose: both must
+// still show at the next ask, and so must the next step's fraction.
+TEST(Transform, TheDrawnPoseShowsEachSnapOffsetAndFractionAtOnce) {
+    lxtest::TestWorld tw;
+    GameObject* parent = tw.scene().createObject("p");
+    GameObject* child = tw.scene().createObject("c", &parent->transform());
+    child->transform().setLocalPosition({0, 0, 1});
+    Transform& t = parent->transform();
+    Transform::beginPhysicsStep();
+    const uint64_t step = Transform::physicsStepSerial();
+    t.setPosition({2, 0, 0});
+    Transform::endPhysicsStep();
+    auto drawn = [&] { return child->transform().drawnPosition(); };
+    Transform::setDrawnStep(step, 0.5f);
+    EXPECT_NEAR(glm::distance(drawn(), Vec3(1, 0, 1)), 0, 1e-5) << "halfway through the step";
+    Transform::setDrawnStep(step, 0.25f);
+    EXPECT_NEAR(glm::distance(drawn(), Vec3(0.5f, 0, 1)), 0, 1e-5) << "a quarter of the way";
+    t.snapDrawnPose();
+    EXPECT_NEAR(glm::distance(drawn(), Vec3(2, 0, 1)), 0, 1e-5) << "snapped: drawn where it is";
+    t.setDrawnOffset({0, 1, 0});
+    EXPECT_NEAR(glm::distance(drawn(), Vec3(2, 1, 1)), 0, 1e-5) << "drawn moved up";
+    Transform::setDrawnStep(0, 1);
+}
+
 namespace {
 class Seq : public Component {
   public:
