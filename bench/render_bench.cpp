@@ -63,6 +63,7 @@ void BM_RenderStandardLevel(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["meshes"] = renderer.stats().meshInstances;
     state.counters["glyphs"] = renderer.stats().glyphs;
+    state.counters["bandReused"] = renderer.stats().bandReused ? 1 : 0;
     const char* threads = std::getenv("LP_NUM_THREADS");
     state.SetLabel(std::string("LP_NUM_THREADS=") + (threads ? threads : "all"));
     // LEXIRUN_BENCH_SHOT=FILE keeps the last measured frame, to see what was measured.

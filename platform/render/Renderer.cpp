@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -155,8 +156,8 @@ Texture shapeTexture(bool ring) {
 // GL objects that outlive one world: programs, meshes, the glyph atlas and pictures.
 struct Shared {
     GLuint meshProgram = 0, matteProgram = 0, flatProgram = 0, shapeFogProgram = 0, depthProgram = 0,
-           skyProgram = 0, contactProgram = 0, contactOwnDepthProgram = 0;
-    bool contactOwnDepthRefused = false;
+           skyProgram = 0, contactProgram = 0, contactOwnDepthProgram = 0, copyProgram = 0;
+    bool contactOwnDepthRefused = false, copyRefused = false;
     // Quads in the world (fogged) and on the screen, one program per Fill, each built when first
     // drawn with: a compiled program holds the best part of a megabyte in the software driver.
     std::array<GLuint, kFillCount> quadPrograms{}, uiPrograms{};
@@ -226,12 +227,28 @@ struct Shared {
     // target says which renderbuffer it is (no copy at the end), otherwise sceneColor.
     // Two of each, taken in turns on consecutive frames: effects then read the last frame's depth,
     // which is complete, in the same pass as the frame draws its own (see Renderer::draw).
-    GLuint sceneFbo[2] = {0, 0}, sceneDepth[2] = {0, 0}, sceneColor = 0, effectFbo = 0;
+    // sceneColorTex replaces sceneColor where the frame is copied to the target by a draw.
+    GLuint sceneFbo[2] = {0, 0}, sceneDepth[2] = {0, 0}, sceneColor = 0, sceneColorTex = 0, effectFbo = 0;
     int depthWritten = 0;       // the pair the last frame drew into
     uint64_t targetsSerial = 0; // grows whenever the pairs are made again
     GLuint sceneTargetColor = 0;
+    bool sceneColorSampled = false;
     int sceneW = 0, sceneH = 0;
     bool sceneRefused = false; // the driver refused those framebuffers once: no retry every frame
+    // The interface's band at the top of the screen as last drawn (see Renderer::drawInterface),
+    // what it was drawn from, and its size.
+    GLuint bandFbo = 0, bandColor = 0;
+    int bandW = 0, bandH = 0;
+    uint64_t bandKey = 0;
+    bool bandValid = false;
+
+    void releaseBand() {
+        if (bandFbo) glDeleteFramebuffers(1, &bandFbo);
+        if (bandColor) glDeleteRenderbuffers(1, &bandColor);
+        bandFbo = bandColor = 0;
+        bandW = bandH = 0;
+        bandValid = false;
+    }
     std::unique_ptr<TextAtlas> atlas;
     std::unique_ptr<Pictures> pictures;
     bool ready = false;
@@ -313,6 +330,18 @@ struct Shared {
         return contactOwnDepthProgram;
     }
 
+    // The full-screen copy of the frame's colour texture; built when first needed, 0 if it does not build.
+    GLuint copy() {
+        if (copyProgram || copyRefused) return copyProgram;
+        try {
+            copyProgram = buildProgram("copy", shaders::kCopyVertex, shaders::kCopyFragment);
+        } catch (const std::exception& e) {
+            log::error(e.what());
+            copyRefused = true;
+        }
+        return copyProgram;
+    }
+
     // The program of quads in the world or on the screen with this fill; 0 if it does not build.
     GLuint quadProgram(bool world, Fill fill) {
         size_t k = size_t(fill);
@@ -360,37 +389,57 @@ struct Shared {
         glDeleteFramebuffers(3, fbos);
         glDeleteTextures(2, sceneDepth);
         if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+        if (sceneColorTex) glDeleteTextures(1, &sceneColorTex);
         sceneFbo[0] = sceneFbo[1] = sceneDepth[0] = sceneDepth[1] = 0;
-        sceneColor = effectFbo = sceneTargetColor = 0;
+        sceneColor = sceneColorTex = effectFbo = sceneTargetColor = 0;
         sceneW = sceneH = 0;
         ++targetsSerial;
+        bandValid = false;
     }
 
     // Framebuffers of the frame size for a camera with a depth texture, drawing into the colour
-    // renderbuffer `targetColor` (0: one of our own); false if the driver refuses.
-    bool sceneTargets(int w, int h, GLuint targetColor) {
-        if (sceneFbo[0] && sceneW == w && sceneH == h && sceneTargetColor == targetColor) return true;
+    // renderbuffer `targetColor` (0: one of our own, a texture if `sampled`); false if the driver refuses.
+    bool sceneTargets(int w, int h, GLuint targetColor, bool sampled) {
+        sampled = sampled && !targetColor;
+        if (sceneFbo[0] && sceneW == w && sceneH == h && sceneTargetColor == targetColor &&
+            sceneColorSampled == sampled)
+            return true;
         if (sceneRefused) return false;
         releaseSceneTargets();
         GLuint color = targetColor;
-        if (!color) {
+        if (sampled) {
+            glGenTextures(1, &sceneColorTex);
+            glBindTexture(GL_TEXTURE_2D, sceneColorTex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        } else if (!color) {
             glGenRenderbuffers(1, &sceneColor);
             glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
             color = sceneColor;
         }
+        auto attachColor = [&] {
+            if (sampled)
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColorTex, 0);
+            else
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        };
         bool ok = true;
         glGenFramebuffers(2, sceneFbo);
         for (int k = 0; k < 2; ++k) {
             sceneDepth[k] = depthTexture(w, h);
             glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo[k]);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+            attachColor();
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneDepth[k], 0);
             ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         }
         glGenFramebuffers(1, &effectFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, effectFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        attachColor();
         ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (!ok) {
@@ -402,6 +451,7 @@ struct Shared {
         sceneW = w;
         sceneH = h;
         sceneTargetColor = targetColor;
+        sceneColorSampled = sampled;
         ++targetsSerial;
         return true;
     }
@@ -409,6 +459,7 @@ struct Shared {
     void release() {
         if (!ready) return;
         releaseSceneTargets();
+        releaseBand();
         for (auto& list : meshBatches) {
             for (MeshBatch& b : list) {
                 glDeleteVertexArrays(1, &b.vao);
@@ -431,9 +482,11 @@ struct Shared {
         for (GLuint p : {meshProgram, matteProgram, flatProgram, shapeFogProgram, depthProgram, skyProgram,
                          contactProgram})
             glDeleteProgram(p);
-        if (contactOwnDepthProgram) glDeleteProgram(contactOwnDepthProgram);
-        contactOwnDepthProgram = 0;
-        contactOwnDepthRefused = false;
+        for (GLuint* p : {&contactOwnDepthProgram, &copyProgram}) {
+            if (*p) glDeleteProgram(*p);
+            *p = 0;
+        }
+        contactOwnDepthRefused = copyRefused = false;
         for (auto* set : {&quadPrograms, &uiPrograms})
             for (GLuint& p : *set) {
                 if (p) glDeleteProgram(p);
@@ -551,7 +604,7 @@ struct Renderer::Impl {
     std::array<size_t, 2> meshDraws{};
     // Flat shapes no wider than this take the fog of their centre (negative: all of them).
     float fogSpan = -1;
-    std::vector<Batch> worldBatches, uiBatches, markerBatches;
+    std::vector<Batch> worldBatches, uiBatches, markerBatches, batchScratch;
     mutable std::vector<Vec2> spanScratch;
     // Wide solid boxes of the frame (lowest and highest corner) and the pieces of a plane cut by them.
     std::vector<std::pair<Vec3, Vec3>> boxScratch;
@@ -870,6 +923,63 @@ struct Renderer::Impl {
         }
     }
 
+    // A key of what the interface draws over the rows from `lo` up: each quad reaching them, with
+    // its batch's texture and fill, after `seed`.
+    uint64_t bandKey(float lo, uint64_t seed) const {
+        uint64_t h = seed;
+        auto mix = [&h](uint64_t v) {
+            h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 31;
+        };
+        for (const Batch& b : uiBatches) {
+            bool named = false;
+            for (GLint q = b.first; q + 6 <= b.first + b.count; q += 6) {
+                float y0 = uiQuads[size_t(q)].position.y, y1 = y0;
+                for (int k = 1; k < 6; ++k) {
+                    y0 = std::min(y0, uiQuads[size_t(q + k)].position.y);
+                    y1 = std::max(y1, uiQuads[size_t(q + k)].position.y);
+                }
+                if (y1 <= lo) continue;
+                if (!named) mix(uint64_t(b.texture) << 8 | uint64_t(b.fill) << 1 | uint64_t(b.opaque));
+                named = true;
+                for (int k : {0, 1, 2, 5}) { // the quad's four corners
+                    uint32_t w[9];
+                    static_assert(sizeof(QuadVertex) == sizeof(w));
+                    std::memcpy(w, &uiQuads[size_t(q + k)], sizeof(w));
+                    for (int i = 0; i < 8; i += 2)
+                        mix(uint64_t(w[i]) | uint64_t(w[i + 1]) << 32);
+                    mix(w[8]);
+                }
+            }
+        }
+        return h;
+    }
+
+    // Leaves out the interface quads lying wholly over the rows from `lo` up; those reaching
+    // across row `lo` are still drawn, and the copy of the band paints over their part in it.
+    void dropQuadsAbove(float lo) {
+        size_t to = 0;
+        std::vector<Batch>& kept = batchScratch;
+        kept.clear();
+        for (const Batch& b : uiBatches) {
+            Batch nb = b;
+            nb.first = GLint(to);
+            nb.count = 0;
+            for (GLint q = b.first; q + 6 <= b.first + b.count; q += 6) {
+                float y0 = uiQuads[size_t(q)].position.y;
+                for (int k = 1; k < 6; ++k)
+                    y0 = std::min(y0, uiQuads[size_t(q + k)].position.y);
+                if (y0 >= lo) continue;
+                std::copy_n(uiQuads.begin() + q, 6, uiQuads.begin() + std::ptrdiff_t(to));
+                to += 6;
+                nb.count += 6;
+            }
+            if (nb.count > 0) kept.push_back(nb);
+        }
+        uiQuads.resize(to);
+        uiBatches.swap(kept);
+    }
+
     // Interface quads that overlap nothing drawn between them and the last batch of their kind join
     // that batch: the same pixels from fewer draws, each of which costs the driver a change of
     // state. Wherever two quads overlap they keep their order.
@@ -1134,6 +1244,7 @@ void forgetTargetColor(GLuint colorRenderbuffer) {
     // GL reuses the names of deleted renderbuffers: a framebuffer built on one must go with it.
     Shared& sh = shared();
     if (colorRenderbuffer && sh.sceneTargetColor == colorRenderbuffer) sh.releaseSceneTargets();
+    sh.bandValid = false;
 }
 
 void Renderer::onRender(World& world) {
@@ -1199,7 +1310,7 @@ void Renderer::draw(World& world, int width, int height) {
     f.cam = f.scene.findObjectOfType<Camera>();
     f.light = f.scene.findObjectOfType<DirectionalLight>();
     f.withDepth = f.cam && f.cam->rendersDepth();
-    f.own = (f.withDepth || !targetHasDepth) && sh.sceneTargets(width, height, targetColor_);
+    f.own = (f.withDepth || !targetHasDepth) && sh.sceneTargets(width, height, targetColor_, copyByDraw);
     f.depthTex = f.withDepth && f.own;
     // On the frame right after one this renderer drew with the same camera and targets, the other
     // pair's depth is the last frame's: complete, so the contact shadows read it without waiting
@@ -1681,9 +1792,32 @@ void Renderer::drawBlended(Frame& f) {
     glDepthMask(GL_TRUE);
 }
 
-// Canvases and overlays on top of everything.
+// Canvases and overlays on top of everything. The band at the top of the screen that the
+// interface keeps to itself (see openRows) shows nothing of the world: while every quad over it is
+// the same as when it was last drawn, its pixels are copied from then (a plain copy, no shading)
+// and only the rest of the interface is drawn.
 void Renderer::drawInterface(Frame& f) {
+    Shared& sh = shared();
     Impl& I = *impl_;
+    const GLuint frameFbo = f.own ? f.sceneFbo : target_;
+    const int bandH = f.height - f.viewHi;
+    uint64_t key = 0;
+    bool banded = bandH > 0 && f.viewHi > 0 && !isGles();
+    if (banded) {
+        GLint samples = 0;
+        glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+        uint64_t seed = uint64_t(f.width) << 48 ^ uint64_t(f.height) << 32 ^ uint64_t(f.viewHi) << 16 ^
+                        uint64_t(atlas().revision()) ^ uint64_t(f.own ? targetColor_ : target_) << 24 ^
+                        sh.targetsSerial << 56;
+        uint32_t clear[3];
+        std::memcpy(clear, &f.clear, sizeof(clear));
+        seed ^= uint64_t(clear[0]) * 31 + uint64_t(clear[1]) * 131 + uint64_t(clear[2]) * 1031;
+        banded = samples == 0;
+        key = I.bandKey(float(f.viewHi), seed);
+    }
+    const bool reuse =
+        banded && sh.bandValid && sh.bandKey == key && sh.bandW == f.width && sh.bandH == bandH;
+    if (reuse) I.dropQuadsAbove(float(f.viewHi));
     Mat4 ortho = glm::ortho(0.0f, float(f.width), 0.0f, float(f.height), -1.0f, 1.0f);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -1692,12 +1826,58 @@ void Renderer::drawInterface(Frame& f) {
     I.flushQuads(false, I.uiQuads, I.uiBatches, ortho);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
+    stats_.bandReused = reuse;
+    if (reuse) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sh.bandFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
+        glBlitFramebuffer(0, 0, f.width, bandH, 0, f.viewHi, f.width, f.height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+        return;
+    }
+    sh.bandValid = false;
+    if (!banded) return;
+    if (sh.bandW != f.width || sh.bandH != bandH) {
+        sh.releaseBand();
+        glGenRenderbuffers(1, &sh.bandColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, sh.bandColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, f.width, bandH);
+        glGenFramebuffers(1, &sh.bandFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, sh.bandFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sh.bandColor);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+        if (!ok) {
+            sh.releaseBand();
+            return;
+        }
+        sh.bandW = f.width;
+        sh.bandH = bandH;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sh.bandFbo);
+    glBlitFramebuffer(0, f.viewHi, f.width, f.height, 0, 0, f.width, bandH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+    sh.bandKey = key;
+    sh.bandValid = true;
 }
 
 // Copies the frame to the window where it was drawn aside, and notes what the next draw may reuse.
 void Renderer::endFrame(Frame& f) {
     Shared& sh = shared();
-    if (f.own && !targetColor_) {
+    GLuint copy = f.own && sh.sceneColorTex ? sh.copy() : 0;
+    if (copy && !targetColor_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target_);
+        glUseProgram(copy);
+        glBindTexture(GL_TEXTURE_2D, sh.sceneColorTex);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(sh.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glEnable(GL_CULL_FACE);
+        // Unbound before the next frame draws into it.
+        glBindTexture(GL_TEXTURE_2D, 0);
+    } else if (f.own && !targetColor_) {
         // The window's framebuffer cannot share our depth texture: one colour copy to it.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, f.sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);

@@ -135,6 +135,7 @@ GLuint TextAtlas::texture() {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size_, size_, 0, GL_RED, GL_UNSIGNED_BYTE, pixels_.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         dirty_ = false;
+        ++uploads_;
     }
     return tex_;
 }

@@ -54,6 +54,8 @@ class TextAtlas {
     float basePixels() const { return float(base_); }
     /// Side of the atlas in texels; it doubles when full, up to 2048.
     int size() const { return size_; }
+    /// Grows by one whenever texture() uploads new glyphs.
+    int revision() const { return uploads_; }
 
     /// Lays out UTF-8 text ('\n' breaks lines; `wrapWidth` > 0 wraps at spaces) in base pixels.
     /// The result spans the box [0, boxWidth] x [-boxHeight, 0] positioned by the alignment
@@ -79,6 +81,7 @@ class TextAtlas {
     std::unordered_map<char32_t, Glyph> glyphs_;
     int penX_ = 1, penY_ = 1, rowH_ = 0;
     bool dirty_ = true;
+    int uploads_ = 0;
     GLuint tex_ = 0;
     // Layouts by text and box; dropped when the atlas grows (their texture coordinates move) and
     // when they grow too many (text that changes every frame).

@@ -186,6 +186,64 @@ TEST(Renderer, TheWorldShowsEverywhereButUnderOpaqueBandsAcrossTheScreen) {
     }
 }
 
+namespace {
+// Turns its text between two labels every frame, as a score changes (with letters already drawn,
+// so the glyph atlas stays as it was).
+struct LabelSwap : Component {
+    Text* text = nullptr;
+    int frames = 0;
+    void onFrame() override { text->text = ++frames % 2 ? "24" : "42"; }
+};
+
+int differingPixels(const lxtest::Frame& a, const lxtest::Frame& b) {
+    int n = 0;
+    for (int y = 0; y < a.image.height; ++y)
+        for (int x = 0; x < a.image.width; ++x)
+            n += near(a.at(x, y), b.at(x, y), 0) ? 0 : 1;
+    return n;
+}
+} // namespace
+
+// The interface's band across the top shows no world: while nothing on it changes, its pixels are
+// copied from the frame that last drew it, and a change on it shows on the frame it happens. Either
+// way the frame is the one a first frame draws.
+TEST(Renderer, TheInterfaceBandIsCopiedWhileItStaysTheSameAndRedrawnWhenItChanges) {
+    auto build = [](lxtest::TestWorld& tw, const char* label) {
+        Camera* cam = addCameraAndLight(tw.scene(), Vec3(0, 3, -5), Vec3(0));
+        cam->depthTextureMode = DepthTextureMode::Depth;
+        addMesh(tw.scene(), MeshShape::Cube, Vec3(0), Color(0.9f, 0.2f, 0.2f));
+        GameObject* band = addCanvasChild(tw.scene(), Vec2(0, 0.75f), Vec2(1, 1));
+        band->addComponent<Image>()->color = Color(0.2f, 0.25f, 0.3f, 1);
+        auto* text = band->addComponent<Text>();
+        text->text = label;
+        text->fontSize = 120;
+        return text;
+    };
+    auto reused = [](lxtest::TestWorld& tw) {
+        return tw.world().system<render::Renderer>().stats().bandReused;
+    };
+    lxtest::TestWorld still, first, counting, second;
+    build(still, "42");
+    build(first, "42");
+    Text* swapping = build(counting, "42");
+    swapping->gameObject().addComponent<LabelSwap>()->text = swapping;
+    build(second, "42");
+    auto copied = lxtest::render(still.world(), 96, 96, 2);
+    EXPECT_TRUE(reused(still)) << "an unchanged band is copied";
+    auto drawn = lxtest::render(first.world(), 96, 96, 1);
+    EXPECT_FALSE(reused(first));
+    EXPECT_EQ(differingPixels(copied, drawn), 0);
+    auto counted = lxtest::render(counting.world(), 96, 96, 2);
+    EXPECT_FALSE(reused(counting)) << "a band that changes every frame is drawn every frame";
+    auto expected = lxtest::render(second.world(), 96, 96, 1);
+    EXPECT_EQ(differingPixels(counted, expected), 0) << "the second frame shows its own label";
+    if (differingPixels(counted, expected) || differingPixels(copied, drawn)) {
+        counted.save("band-counted");
+        expected.save("band-expected");
+        copied.save("band-copied");
+    }
+}
+
 // Opaque interface quads are drawn only where no later opaque quad inside them covers them: the
 // frame must be as if each were drawn whole, in order, with one that overlaps them drawn between.
 TEST(Renderer, OpaqueQuadsUnderLaterOnesKeepTheirOrder) {
@@ -481,6 +539,36 @@ struct StepSlider : Component {
 
 // Frames at 140 per second, steps at 50: the frame draws the cube between its last two steps, so its
 // picture (and the label it carries) moves on every frame, not on two frames in three.
+// A frame drawn aside reaches its target unchanged, whether copied by a blit or by a draw (the
+// web page's way), and looks as one drawn into the target directly.
+TEST(Renderer, AFrameCopiedToItsTargetShowsTheSamePixelsAsOneDrawnIntoIt) {
+    lxtest::TestWorld tw;
+    lxtest::buildDemoScene(tw.scene(), 60, 3, true);
+    render::Renderer& r = tw.world().system<render::Renderer>();
+    auto frame = [&](bool copied, bool byDraw) {
+        r.copyByDraw = byDraw;
+        render::OffscreenTarget t(180, 320);
+        t.copiedIn = copied;
+        t.run(tw.world(), 2);
+        r.setTarget(0);
+        return lxtest::Frame{t.read()};
+    };
+    auto direct = frame(false, false), blitted = frame(true, false), drawn = frame(true, true);
+    r.copyByDraw = false;
+    int differ = 0, differBlit = 0;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 180; ++x) {
+            differ += near(drawn.at(x, y), direct.at(x, y), 0) ? 0 : 1;
+            differBlit += near(blitted.at(x, y), direct.at(x, y), 0) ? 0 : 1;
+        }
+    if (differ || differBlit) {
+        direct.save("copy-direct");
+        drawn.save("copy-drawn");
+    }
+    EXPECT_EQ(differ, 0) << "pixels that the draw copied differently";
+    EXPECT_EQ(differBlit, 0) << "pixels that the blit copied differently";
+}
+
 TEST(Renderer, ACubeMovedInPhysicsStepsMovesOnScreenEveryFrame) {
     lxtest::TestWorld tw;
     addCameraAndLight(tw.scene(), Vec3(0, 8, -0.01f), Vec3(0));
