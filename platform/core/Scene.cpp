@@ -4,9 +4,15 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 namespace lx {
+
+size_t detail::nextTypeSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
 
 void callSafely(Component* c, void (Component::*step)()) {
     log::failuresLogged([&] { (c->*step)(); }, [&] { return &c->gameObject(); }, c->typeName());

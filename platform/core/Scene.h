@@ -16,6 +16,15 @@ namespace lx {
 
 class Scene;
 
+namespace detail {
+/// A small number of its own for each type looked up by type, from 0 up, handed out once.
+size_t nextTypeSlot();
+template <class T> size_t typeSlot() {
+    static const size_t slot = nextTypeSlot();
+    return slot;
+}
+} // namespace detail
+
 /// A template of an object tree that can be instantiated many times.
 class Prefab {
   public:
@@ -152,7 +161,10 @@ class Scene {
         std::vector<void*> list;
     };
     template <class T> const std::vector<void*>& activeOfType() const {
-        TypeMatches& m = typeMatches_[std::type_index(typeid(T))];
+        // By the type's own number: a map by type would hash the type's name at every lookup.
+        const size_t slot = detail::typeSlot<T>();
+        if (slot >= typeMatches_.size()) typeMatches_.resize(slot + 1);
+        TypeMatches& m = typeMatches_[slot];
         if (m.version != structureVersion_) {
             m.list.clear();
             for (GameObject* r : roots_)
@@ -200,7 +212,7 @@ class Scene {
     int buildDepth_ = 0;
     bool anyKept_ = false;
     uint64_t structureVersion_ = 0;
-    mutable std::unordered_map<std::type_index, TypeMatches> typeMatches_;
+    mutable std::vector<TypeMatches> typeMatches_;
 };
 
 /// Calls a lifecycle step; an error that escapes it is logged and the game goes on.

@@ -18,6 +18,9 @@ thread_local uint64_t stepClock = 0;
 thread_local bool inStep = false;
 thread_local uint64_t drawnStep = 0;
 thread_local float drawnFraction = 1;
+// Grows with every change to how poses are drawn that no pose change shows (the step drawn and its
+// fraction, snaps, drawn offsets): with changeClock, it says when a kept drawn matrix is stale.
+thread_local uint64_t drawnSerial = 0;
 
 // Keeps `from` as the pose before the step that moves a part, or drops it outside a step and for
 // the rest of a step in which the pose was snapped (a cube parented and then placed, say).
@@ -42,6 +45,7 @@ void Transform::endPhysicsStep() {
 void Transform::setDrawnStep(uint64_t lastStep, float fraction) {
     drawnStep = lastStep;
     drawnFraction = std::clamp(fraction, 0.0f, 1.0f);
+    ++drawnSerial;
 }
 uint64_t Transform::physicsStepSerial() {
     return stepClock;
@@ -51,12 +55,14 @@ void Transform::snapDrawnPose() {
     positionStep_ = rotationStep_ = scaleStep_ = 0;
     snappedInStep_ = inStep ? stepClock : 0;
     hasDrawnOffset_ = false;
+    ++drawnSerial;
 }
 
 void Transform::setDrawnOffset(Vec3 offset, Quat turn) {
     drawnOffset_ = offset;
     drawnTurn_ = glm::normalize(turn);
     hasDrawnOffset_ = true;
+    ++drawnSerial;
 }
 
 bool Transform::drawnApart() const {
@@ -65,6 +71,16 @@ bool Transform::drawnApart() const {
 }
 
 Mat4 Transform::drawnToWorld() const {
+    // Asked several times a frame (a mesh, its label, its label's face test): kept until any pose
+    // or the way poses are drawn changes.
+    if (drawnClock_ == changeClock && drawnSerial_ == drawnSerial) return drawnWorld_;
+    drawnWorld_ = drawnToWorldNow();
+    drawnClock_ = changeClock;
+    drawnSerial_ = drawnSerial;
+    return drawnWorld_;
+}
+
+Mat4 Transform::drawnToWorldNow() const {
     bool any = false;
     for (const Transform* t = this; t && !any; t = t->parent_)
         any = t->drawnApart();

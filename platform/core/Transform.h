@@ -117,6 +117,7 @@ class Transform {
     void markDirty();
     void markDirtyFromParent();
     void updateWorld() const;
+    Mat4 drawnToWorldNow() const;
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
@@ -146,6 +147,9 @@ class Transform {
     Vec3 drawnOffset_{0};
     Quat drawnTurn_{1, 0, 0, 0};
     bool hasDrawnOffset_ = false;
+    // The last drawn matrix and the clocks it was worked out at (see drawnToWorld).
+    mutable Mat4 drawnWorld_{1};
+    mutable uint64_t drawnClock_ = ~uint64_t(0), drawnSerial_ = 0;
 };
 
 } // namespace lx

@@ -552,6 +552,14 @@ struct Renderer::Impl {
     std::vector<Group> groups;
     std::vector<QuadVertex> mergedQuads;
     std::vector<Batch> mergedBatches;
+    // drawOpaque's sort: large ones last, then by the squared distance from the eye.
+    struct SortKey {
+        bool big;
+        float distance2;
+        uint32_t index;
+    };
+    std::vector<SortKey> sortKeys;
+    std::vector<Instance> sorted;
     // The meshes of one draw, placed in the world (see drawMeshes).
     std::vector<LitVertex> litVertices;
     std::vector<Vec3> depthVertices;
@@ -1657,18 +1665,29 @@ void Renderer::drawOpaque(Frame& f) {
     // Nearest first, so the depth test rejects what lies behind before it is shaded; large ones
     // (the ground's slab, mostly) after all the others, which stand on them and hide parts of them.
     const Vec3 eye = f.eye;
+    // Each instance's key is worked out once: the sort then moves small keys, and the instances
+    // move once, into the order it found.
     for (auto* lists : {&I.opaque, &I.matte})
         for (auto& level : *lists)
-            for (auto& list : level)
-                std::sort(list.begin(), list.end(), [&](const Instance& a, const Instance& b) {
-                    bool bigA = glm::dot(Vec3(a.model[0]), Vec3(a.model[0])) > 16.0f ||
-                                glm::dot(Vec3(a.model[2]), Vec3(a.model[2])) > 16.0f;
-                    bool bigB = glm::dot(Vec3(b.model[0]), Vec3(b.model[0])) > 16.0f ||
-                                glm::dot(Vec3(b.model[2]), Vec3(b.model[2])) > 16.0f;
-                    if (bigA != bigB) return bigB;
-                    Vec3 da = Vec3(a.model[3]) - eye, db = Vec3(b.model[3]) - eye;
-                    return glm::dot(da, da) < glm::dot(db, db);
+            for (auto& list : level) {
+                if (list.size() < 2) continue;
+                auto& keys = I.sortKeys;
+                keys.clear();
+                for (const Instance& in : list) {
+                    Vec3 d = Vec3(in.model[3]) - eye;
+                    keys.push_back({glm::dot(Vec3(in.model[0]), Vec3(in.model[0])) > 16.0f ||
+                                        glm::dot(Vec3(in.model[2]), Vec3(in.model[2])) > 16.0f,
+                                    glm::dot(d, d), uint32_t(keys.size())});
+                }
+                std::sort(keys.begin(), keys.end(), [](const Impl::SortKey& a, const Impl::SortKey& b) {
+                    if (a.big != b.big) return b.big;
+                    return a.distance2 < b.distance2;
                 });
+                I.sorted.clear();
+                for (const Impl::SortKey& k : keys)
+                    I.sorted.push_back(list[k.index]);
+                list.swap(I.sorted);
+            }
     // Round shapes (the runners, near the camera) first; cubes, planes and quads have flat faces
     // and take the program that lights them per vertex, highlight or none.
     constexpr unsigned flat =
