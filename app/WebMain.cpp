@@ -123,6 +123,7 @@ bool boot(Game& g) {
     lx::World& world = *g.world;
     world.system<lx::render::Renderer>().drawEveryFrame = true;
     world.system<lx::render::Renderer>().targetHasDepth = false;
+    world.system<lx::render::Renderer>().copyByDraw = true;
     followCanvas(g);
     app::Booted booted = app::bootWorld(world, webNeeds());
     if (!booted.ok()) {

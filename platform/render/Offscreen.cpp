@@ -70,14 +70,14 @@ OffscreenTarget::~OffscreenTarget() {
 void OffscreenTarget::draw(World& world) {
     setScreenSize(world, w_, h_);
     Renderer& r = world.system<Renderer>();
-    r.setTarget(fbo_, color_);
+    r.setTarget(fbo_, copiedIn ? 0 : color_);
     r.draw(world, w_, h_);
 }
 
 void OffscreenTarget::run(World& world, int frames, float dt) {
     setScreenSize(world, w_, h_);
     Renderer& r = world.system<Renderer>();
-    r.setTarget(fbo_, color_);
+    r.setTarget(fbo_, copiedIn ? 0 : color_);
     for (int i = 0; i < frames; ++i)
         world.frame(dt);
 }

@@ -29,6 +29,9 @@ class OffscreenTarget {
     Image read() const;
     /// Blocks until the GL work queued so far is done.
     static void finish();
+    /// Whether the renderer draws aside and copies the frame in, as into a window's framebuffer
+    /// (which cannot hold its depth texture), instead of drawing into the target's colour.
+    bool copiedIn = false;
 
   private:
     int w_, h_;

@@ -156,8 +156,8 @@ Texture shapeTexture(bool ring) {
 // GL objects that outlive one world: programs, meshes, the glyph atlas and pictures.
 struct Shared {
     GLuint meshProgram = 0, matteProgram = 0, flatProgram = 0, shapeFogProgram = 0, depthProgram = 0,
-           skyProgram = 0, contactProgram = 0, contactOwnDepthProgram = 0;
-    bool contactOwnDepthRefused = false;
+           skyProgram = 0, contactProgram = 0, contactOwnDepthProgram = 0, copyProgram = 0;
+    bool contactOwnDepthRefused = false, copyRefused = false;
     // Quads in the world (fogged) and on the screen, one program per Fill, each built when first
     // drawn with: a compiled program holds the best part of a megabyte in the software driver.
     std::array<GLuint, kFillCount> quadPrograms{}, uiPrograms{};
@@ -227,10 +227,12 @@ struct Shared {
     // target says which renderbuffer it is (no copy at the end), otherwise sceneColor.
     // Two of each, taken in turns on consecutive frames: effects then read the last frame's depth,
     // which is complete, in the same pass as the frame draws its own (see Renderer::draw).
-    GLuint sceneFbo[2] = {0, 0}, sceneDepth[2] = {0, 0}, sceneColor = 0, effectFbo = 0;
+    // sceneColorTex replaces sceneColor where the frame is copied to the target by a draw.
+    GLuint sceneFbo[2] = {0, 0}, sceneDepth[2] = {0, 0}, sceneColor = 0, sceneColorTex = 0, effectFbo = 0;
     int depthWritten = 0;       // the pair the last frame drew into
     uint64_t targetsSerial = 0; // grows whenever the pairs are made again
     GLuint sceneTargetColor = 0;
+    bool sceneColorSampled = false;
     int sceneW = 0, sceneH = 0;
     bool sceneRefused = false; // the driver refused those framebuffers once: no retry every frame
     // The interface's band at the top of the screen as last drawn (see Renderer::drawInterface),
@@ -328,6 +330,18 @@ struct Shared {
         return contactOwnDepthProgram;
     }
 
+    // The full-screen copy of the frame's colour texture; built when first needed, 0 if it does not build.
+    GLuint copy() {
+        if (copyProgram || copyRefused) return copyProgram;
+        try {
+            copyProgram = buildProgram("copy", shaders::kCopyVertex, shaders::kCopyFragment);
+        } catch (const std::exception& e) {
+            log::error(e.what());
+            copyRefused = true;
+        }
+        return copyProgram;
+    }
+
     // The program of quads in the world or on the screen with this fill; 0 if it does not build.
     GLuint quadProgram(bool world, Fill fill) {
         size_t k = size_t(fill);
@@ -375,38 +389,57 @@ struct Shared {
         glDeleteFramebuffers(3, fbos);
         glDeleteTextures(2, sceneDepth);
         if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+        if (sceneColorTex) glDeleteTextures(1, &sceneColorTex);
         sceneFbo[0] = sceneFbo[1] = sceneDepth[0] = sceneDepth[1] = 0;
-        sceneColor = effectFbo = sceneTargetColor = 0;
+        sceneColor = sceneColorTex = effectFbo = sceneTargetColor = 0;
         sceneW = sceneH = 0;
         ++targetsSerial;
         bandValid = false;
     }
 
     // Framebuffers of the frame size for a camera with a depth texture, drawing into the colour
-    // renderbuffer `targetColor` (0: one of our own); false if the driver refuses.
-    bool sceneTargets(int w, int h, GLuint targetColor) {
-        if (sceneFbo[0] && sceneW == w && sceneH == h && sceneTargetColor == targetColor) return true;
+    // renderbuffer `targetColor` (0: one of our own, a texture if `sampled`); false if the driver refuses.
+    bool sceneTargets(int w, int h, GLuint targetColor, bool sampled) {
+        sampled = sampled && !targetColor;
+        if (sceneFbo[0] && sceneW == w && sceneH == h && sceneTargetColor == targetColor &&
+            sceneColorSampled == sampled)
+            return true;
         if (sceneRefused) return false;
         releaseSceneTargets();
         GLuint color = targetColor;
-        if (!color) {
+        if (sampled) {
+            glGenTextures(1, &sceneColorTex);
+            glBindTexture(GL_TEXTURE_2D, sceneColorTex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        } else if (!color) {
             glGenRenderbuffers(1, &sceneColor);
             glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
             color = sceneColor;
         }
+        auto attachColor = [&] {
+            if (sampled)
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColorTex, 0);
+            else
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        };
         bool ok = true;
         glGenFramebuffers(2, sceneFbo);
         for (int k = 0; k < 2; ++k) {
             sceneDepth[k] = depthTexture(w, h);
             glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo[k]);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+            attachColor();
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneDepth[k], 0);
             ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         }
         glGenFramebuffers(1, &effectFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, effectFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        attachColor();
         ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (!ok) {
@@ -418,6 +451,7 @@ struct Shared {
         sceneW = w;
         sceneH = h;
         sceneTargetColor = targetColor;
+        sceneColorSampled = sampled;
         ++targetsSerial;
         return true;
     }
@@ -448,9 +482,11 @@ struct Shared {
         for (GLuint p : {meshProgram, matteProgram, flatProgram, shapeFogProgram, depthProgram, skyProgram,
                          contactProgram})
             glDeleteProgram(p);
-        if (contactOwnDepthProgram) glDeleteProgram(contactOwnDepthProgram);
-        contactOwnDepthProgram = 0;
-        contactOwnDepthRefused = false;
+        for (GLuint* p : {&contactOwnDepthProgram, &copyProgram}) {
+            if (*p) glDeleteProgram(*p);
+            *p = 0;
+        }
+        contactOwnDepthRefused = copyRefused = false;
         for (auto* set : {&quadPrograms, &uiPrograms})
             for (GLuint& p : *set) {
                 if (p) glDeleteProgram(p);
@@ -1274,7 +1310,7 @@ void Renderer::draw(World& world, int width, int height) {
     f.cam = f.scene.findObjectOfType<Camera>();
     f.light = f.scene.findObjectOfType<DirectionalLight>();
     f.withDepth = f.cam && f.cam->rendersDepth();
-    f.own = (f.withDepth || !targetHasDepth) && sh.sceneTargets(width, height, targetColor_);
+    f.own = (f.withDepth || !targetHasDepth) && sh.sceneTargets(width, height, targetColor_, copyByDraw);
     f.depthTex = f.withDepth && f.own;
     // On the frame right after one this renderer drew with the same camera and targets, the other
     // pair's depth is the last frame's: complete, so the contact shadows read it without waiting
@@ -1829,7 +1865,19 @@ void Renderer::drawInterface(Frame& f) {
 // Copies the frame to the window where it was drawn aside, and notes what the next draw may reuse.
 void Renderer::endFrame(Frame& f) {
     Shared& sh = shared();
-    if (f.own && !targetColor_) {
+    GLuint copy = f.own && sh.sceneColorTex ? sh.copy() : 0;
+    if (copy && !targetColor_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target_);
+        glUseProgram(copy);
+        glBindTexture(GL_TEXTURE_2D, sh.sceneColorTex);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(sh.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glEnable(GL_CULL_FACE);
+        // Unbound before the next frame draws into it.
+        glBindTexture(GL_TEXTURE_2D, 0);
+    } else if (f.own && !targetColor_) {
         // The window's framebuffer cannot share our depth texture: one colour copy to it.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, f.sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);

@@ -43,6 +43,9 @@ class Renderer : public Subsystem {
     /// Whether the target framebuffer has a depth buffer. A window opened without one (its depth
     /// would go unused beside the camera's depth texture) is drawn through the renderer's own.
     bool targetHasDepth = true;
+    /// Whether a frame drawn aside reaches the target through a full-screen draw instead of a blit
+    /// (the browser's software GL blits to the page's canvas at several times a draw's cost).
+    bool copyByDraw = false;
 
     /// Draws one frame of the world into the target framebuffer of `width` x `height` pixels.
     void draw(World& world, int width, int height);

@@ -247,6 +247,20 @@ out vec4 oColor;
 void main() { oColor = vec4(vSky, 1.0); }
 )";
 
+// The frame drawn aside, copied pixel for pixel to the target by one full-screen triangle.
+inline constexpr const char* kCopyVertex = R"(
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kCopyFragment = R"(
+uniform sampler2D uFrame;
+out vec4 oColor;
+void main() { oColor = texelFetch(uFrame, ivec2(gl_FragCoord.xy), 0); }
+)";
+
 // Contact shadow: a flat quad under each small caster, dark where it lies on what the depth
 // texture holds and faded where that surface is nearer or farther (the object itself, a drop).
 // The gap between the two surfaces is measured along the view from their depth-buffer values:

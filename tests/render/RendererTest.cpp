@@ -539,6 +539,36 @@ struct StepSlider : Component {
 
 // Frames at 140 per second, steps at 50: the frame draws the cube between its last two steps, so its
 // picture (and the label it carries) moves on every frame, not on two frames in three.
+// A frame drawn aside reaches its target unchanged, whether copied by a blit or by a draw (the
+// web page's way), and looks as one drawn into the target directly.
+TEST(Renderer, AFrameCopiedToItsTargetShowsTheSamePixelsAsOneDrawnIntoIt) {
+    lxtest::TestWorld tw;
+    lxtest::buildDemoScene(tw.scene(), 60, 3, true);
+    render::Renderer& r = tw.world().system<render::Renderer>();
+    auto frame = [&](bool copied, bool byDraw) {
+        r.copyByDraw = byDraw;
+        render::OffscreenTarget t(180, 320);
+        t.copiedIn = copied;
+        t.run(tw.world(), 2);
+        r.setTarget(0);
+        return lxtest::Frame{t.read()};
+    };
+    auto direct = frame(false, false), blitted = frame(true, false), drawn = frame(true, true);
+    r.copyByDraw = false;
+    int differ = 0, differBlit = 0;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 180; ++x) {
+            differ += near(drawn.at(x, y), direct.at(x, y), 0) ? 0 : 1;
+            differBlit += near(blitted.at(x, y), direct.at(x, y), 0) ? 0 : 1;
+        }
+    if (differ || differBlit) {
+        direct.save("copy-direct");
+        drawn.save("copy-drawn");
+    }
+    EXPECT_EQ(differ, 0) << "pixels that the draw copied differently";
+    EXPECT_EQ(differBlit, 0) << "pixels that the blit copied differently";
+}
+
 TEST(Renderer, ACubeMovedInPhysicsStepsMovesOnScreenEveryFrame) {
     lxtest::TestWorld tw;
     addCameraAndLight(tw.scene(), Vec3(0, 8, -0.01f), Vec3(0));
