@@ -3,6 +3,7 @@
 #include "tests/support/TestWorld.h"
 
 #include "platform/effects/ParticleSystem.h"
+#include "platform/render/Gl.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -229,7 +230,8 @@ TEST(Renderer, TheInterfaceBandIsCopiedWhileItStaysTheSameAndRedrawnWhenItChange
     swapping->gameObject().addComponent<LabelSwap>()->text = swapping;
     build(second, "42");
     auto copied = lxtest::render(still.world(), 96, 96, 2);
-    EXPECT_TRUE(reused(still)) << "an unchanged band is copied";
+    // GLES draws the band every frame (no copy there); the pixels must match all the same.
+    EXPECT_EQ(reused(still), !render::isGles()) << "an unchanged band is copied";
     auto drawn = lxtest::render(first.world(), 96, 96, 1);
     EXPECT_FALSE(reused(first));
     EXPECT_EQ(differingPixels(copied, drawn), 0);
