@@ -700,8 +700,12 @@ struct Renderer::Impl {
         for (size_t q = 0; q + 6 <= contactQuads.size(); q += 6) {
             const Vec3 a = contactQuads[q].position, b = contactQuads[q + 2].position;
             rects.assign(1, Box2{Vec2(a.x, a.z), Vec2(b.x, b.z)});
+            const Vec2 qlo = glm::min(Vec2(a.x, a.z), Vec2(b.x, b.z)),
+                       qhi = glm::max(Vec2(a.x, a.z), Vec2(b.x, b.z));
             for (auto& [lo, hi] : boxScratch) {
                 if (!(lo.y + kInside < a.y && a.y < hi.y - kInside)) continue;
+                // Most boxes are nowhere near this quad: no cutting for them.
+                if (hi.x <= qlo.x || lo.x >= qhi.x || hi.z <= qlo.y || lo.z >= qhi.y) continue;
                 next.clear();
                 for (const Box2& r : rects)
                     appendOutside(r, Box2{Vec2(lo.x, lo.z), Vec2(hi.x, hi.z)}, 0.0f, next);
