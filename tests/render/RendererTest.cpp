@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 
 using namespace lx;
 using lxtest::addCameraAndLight;
@@ -246,22 +247,19 @@ TEST(Renderer, TheInterfaceBandIsCopiedWhileItStaysTheSameAndRedrawnWhenItChange
     }
 }
 
-// Opaque interface quads are drawn only where no later opaque quad inside them covers them: the
-// frame must be as if each were drawn whole, in order, with one that overlaps them drawn between.
-TEST(Renderer, OpaqueQuadsUnderLaterOnesKeepTheirOrder) {
-    lxtest::TestWorld tw;
+namespace {
+
+// Plain interface boxes under a canvas, given in anchors, drawn in their order.
+struct UiBox {
+    Vec2 lo, hi;
+    Color c;
+    bool covers(Vec2 p) const { return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y; }
+};
+
+void addUiBoxes(lxtest::TestWorld& tw, std::initializer_list<UiBox> boxes) {
     auto* root = tw.scene().createObject("Canvas");
     root->addComponent<Canvas>();
-    struct Box {
-        Vec2 lo, hi;
-        Color c;
-    } boxes[] = {
-        {{0.0f, 0.5f}, {1.0f, 1.0f}, Color(1, 1, 0, 1)}, // a band from the top edge
-        {{0.5f, 0.4f}, {1.0f, 0.7f}, Color(1, 0, 1, 1)}, // over its lower right, beyond it
-        {{0.2f, 0.6f}, {0.6f, 0.9f}, Color(0, 1, 0, 1)}, // a panel inside the band
-        {{0.7f, 0.8f}, {0.9f, 0.9f}, Color(1, 0, 0, 1)}, // and another
-    };
-    for (const Box& b : boxes) {
+    for (const UiBox& b : boxes) {
         auto* go = tw.scene().createObject("Element", &root->transform());
         auto* rt = go->addComponent<RectTransform>();
         rt->anchorMin = b.lo;
@@ -269,15 +267,35 @@ TEST(Renderer, OpaqueQuadsUnderLaterOnesKeepTheirOrder) {
         rt->sizeDelta = Vec2(0);
         go->addComponent<Image>()->color = b.c;
     }
+}
+
+// The centre of pixel (x, y) of a frame `n` pixels square, in anchors.
+Vec2 pixelCentre(int x, int y, int n) {
+    return Vec2((float(x) + 0.5f) / float(n), 1.0f - (float(y) + 0.5f) / float(n));
+}
+
+} // namespace
+
+// Opaque interface quads are drawn only where no later opaque quad inside them covers them: the
+// frame must be as if each were drawn whole, in order, with one that overlaps them drawn between.
+TEST(Renderer, OpaqueQuadsUnderLaterOnesKeepTheirOrder) {
+    lxtest::TestWorld tw;
+    const std::initializer_list<UiBox> boxes = {
+        {{0.0f, 0.5f}, {1.0f, 1.0f}, Color(1, 1, 0, 1)}, // a band from the top edge
+        {{0.5f, 0.4f}, {1.0f, 0.7f}, Color(1, 0, 1, 1)}, // over its lower right, beyond it
+        {{0.2f, 0.6f}, {0.6f, 0.9f}, Color(0, 1, 0, 1)}, // a panel inside the band
+        {{0.7f, 0.8f}, {0.9f, 0.9f}, Color(1, 0, 0, 1)}, // and another
+    };
+    addUiBoxes(tw, boxes);
     auto f = lxtest::render(tw.world(), 100, 100);
     int wrong = 0;
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x) {
             // The last box over the pixel's centre, if any.
-            Vec2 p((float(x) + 0.5f) / 100.0f, 1.0f - (float(y) + 0.5f) / 100.0f);
-            const Box* top = nullptr;
-            for (const Box& b : boxes)
-                if (p.x > b.lo.x && p.x < b.hi.x && p.y > b.lo.y && p.y < b.hi.y) top = &b;
+            const Vec2 p = pixelCentre(x, y, 100);
+            const UiBox* top = nullptr;
+            for (const UiBox& b : boxes)
+                if (b.covers(p)) top = &b;
             if (!top) continue;
             Rgba c = f.at(x, y);
             wrong += std::abs(c.r - int(top->c.r * 255)) > 2 || std::abs(c.g - int(top->c.g * 255)) > 2 ||
@@ -291,12 +309,7 @@ TEST(Renderer, OpaqueQuadsUnderLaterOnesKeepTheirOrder) {
 // overlap none of those: every pixel must be as if the quads were drawn one by one, in order.
 TEST(Renderer, InterfaceQuadsDrawnTogetherKeepTheirOrderWhereTheyOverlap) {
     lxtest::TestWorld tw;
-    auto* root = tw.scene().createObject("Canvas");
-    root->addComponent<Canvas>();
-    struct Box {
-        Vec2 lo, hi;
-        Color c;
-    } boxes[] = {
+    const std::initializer_list<UiBox> boxes = {
         {{0.0f, 0.0f}, {0.4f, 0.4f}, Color(1, 1, 0, 1)},      // opaque
         {{0.3f, 0.3f}, {0.7f, 0.7f}, Color(0, 0, 1, 0.5f)},   // see-through, over it
         {{0.5f, 0.5f}, {0.9f, 0.9f}, Color(1, 0, 0, 1)},      // opaque over that: stays after it
@@ -304,24 +317,16 @@ TEST(Renderer, InterfaceQuadsDrawnTogetherKeepTheirOrderWhereTheyOverlap) {
         {{0.55f, 0.55f}, {0.8f, 0.8f}, Color(1, 1, 1, 0.5f)}, // see-through over the red
         {{0.1f, 0.6f}, {0.3f, 0.8f}, Color(0, 1, 1, 0.5f)},   // see-through, over nothing
     };
-    for (const Box& b : boxes) {
-        auto* go = tw.scene().createObject("Element", &root->transform());
-        auto* rt = go->addComponent<RectTransform>();
-        rt->anchorMin = b.lo;
-        rt->anchorMax = b.hi;
-        rt->sizeDelta = Vec2(0);
-        go->addComponent<Image>()->color = b.c;
-    }
+    addUiBoxes(tw, boxes);
     auto f = lxtest::render(tw.world(), 100, 100);
     const Vec3 clear(f.at(99, 0).r, f.at(99, 0).g, f.at(99, 0).b);
     int wrong = 0;
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x) {
-            Vec2 p((float(x) + 0.5f) / 100.0f, 1.0f - (float(y) + 0.5f) / 100.0f);
+            const Vec2 p = pixelCentre(x, y, 100);
             Vec3 want = clear;
-            for (const Box& b : boxes)
-                if (p.x > b.lo.x && p.x < b.hi.x && p.y > b.lo.y && p.y < b.hi.y)
-                    want = glm::mix(want, Vec3(b.c.r, b.c.g, b.c.b) * 255.0f, b.c.a);
+            for (const UiBox& b : boxes)
+                if (b.covers(p)) want = glm::mix(want, Vec3(b.c.r, b.c.g, b.c.b) * 255.0f, b.c.a);
             Rgba c = f.at(x, y);
             wrong += std::abs(float(c.r) - want.r) > 3 || std::abs(float(c.g) - want.g) > 3 ||
                      std::abs(float(c.b) - want.b) > 3;
