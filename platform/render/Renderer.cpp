@@ -853,14 +853,21 @@ struct Renderer::Impl {
         hi = std::clamp(int(std::ceil(top)), lo, height);
     }
 
+    // The screen box of the interface quad whose six vertices start at `q`.
+    Box2 uiQuadBox(size_t q) const {
+        Box2 box{Vec2(uiQuads[q].position), Vec2(uiQuads[q].position)};
+        for (size_t k = 1; k < 6; ++k) {
+            box.lo = glm::min(box.lo, Vec2(uiQuads[q + k].position));
+            box.hi = glm::max(box.hi, Vec2(uiQuads[q + k].position));
+        }
+        return box;
+    }
+
     // An opaque interface quad's box, if it is an unturned rectangle: its lowest and highest corner.
     bool opaqueBox(GLint q, Vec2& mn, Vec2& mx) const {
-        mn = Vec2(std::numeric_limits<float>::max());
-        mx = Vec2(-std::numeric_limits<float>::max());
-        for (int k = 0; k < 6; ++k) {
-            mn = glm::min(mn, Vec2(uiQuads[size_t(q + k)].position));
-            mx = glm::max(mx, Vec2(uiQuads[size_t(q + k)].position));
-        }
+        const Box2 box = uiQuadBox(size_t(q));
+        mn = box.lo;
+        mx = box.hi;
         for (int k = 0; k < 6; ++k) {
             Vec2 p(uiQuads[size_t(q + k)].position);
             if (!((p.x == mn.x || p.x == mx.x) && (p.y == mn.y || p.y == mx.y))) return false;
@@ -938,12 +945,7 @@ struct Renderer::Impl {
         for (const Batch& b : uiBatches) {
             bool named = false;
             for (GLint q = b.first; q + 6 <= b.first + b.count; q += 6) {
-                float y0 = uiQuads[size_t(q)].position.y, y1 = y0;
-                for (int k = 1; k < 6; ++k) {
-                    y0 = std::min(y0, uiQuads[size_t(q + k)].position.y);
-                    y1 = std::max(y1, uiQuads[size_t(q + k)].position.y);
-                }
-                if (y1 <= lo) continue;
+                if (uiQuadBox(size_t(q)).hi.y <= lo) continue;
                 if (!named) mix(uint64_t(b.texture) << 8 | uint64_t(b.fill) << 1 | uint64_t(b.opaque));
                 named = true;
                 for (int k : {0, 1, 2, 5}) { // the quad's four corners
@@ -970,10 +972,7 @@ struct Renderer::Impl {
             nb.first = GLint(to);
             nb.count = 0;
             for (GLint q = b.first; q + 6 <= b.first + b.count; q += 6) {
-                float y0 = uiQuads[size_t(q)].position.y;
-                for (int k = 1; k < 6; ++k)
-                    y0 = std::min(y0, uiQuads[size_t(q + k)].position.y);
-                if (y0 >= lo) continue;
+                if (uiQuadBox(size_t(q)).lo.y >= lo) continue;
                 std::copy_n(uiQuads.begin() + q, 6, uiQuads.begin() + std::ptrdiff_t(to));
                 to += 6;
                 nb.count += 6;
@@ -1002,11 +1001,7 @@ struct Renderer::Impl {
         for (size_t bi = 0; bi < uiBatches.size(); ++bi) {
             const Batch& b = uiBatches[bi];
             for (size_t q = size_t(b.first) / 6; q < size_t(b.first + b.count) / 6; ++q) {
-                Box2 box{Vec2(uiQuads[q * 6].position), Vec2(uiQuads[q * 6].position)};
-                for (size_t k = 1; k < 6; ++k) {
-                    box.lo = glm::min(box.lo, Vec2(uiQuads[q * 6 + k].position));
-                    box.hi = glm::max(box.hi, Vec2(uiQuads[q * 6 + k].position));
-                }
+                const Box2 box = uiQuadBox(q * 6);
                 quadBoxes[q] = box;
                 size_t g = groups.size();
                 while (g > 0 && !sameKind(uiBatches[groups[g - 1].batch], b))
